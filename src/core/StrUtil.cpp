@@ -1,0 +1,92 @@
+#include "core/StrUtil.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/TxtParse.h"
+
+const char *const FileTypeNames[FILETYPE_COUNT] = {
+    "unknown", "pcx", "sff", "wav", "snd", "mp3", "mid", "mod", "da", "zip", "ogg", "png",
+};
+static_assert(sizeof(FileTypeNames) / sizeof(FileTypeNames[0]) == FILETYPE_COUNT);
+
+static char languageCode[4];
+
+int CharIsSpace(int ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+int CharIsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+
+int CharToLower(int ch) { return (ch >= 'A' && ch <= 'Z') ? ch + ('a' - 'A') : ch; }
+
+int StrPrefixNoCase(const char *a, const char *b) {
+  for (; *a && *b; a++, b++)
+    if (CharToLower((unsigned char)*a) != CharToLower((unsigned char)*b)) return 0;
+  return 1;
+}
+
+int StrNEqNoCase(const char *a, const char *b, int n) {
+  for (int i = 0; i < n; i++) {
+    if (!a[i] || !b[i]) return 0;
+    if (CharToLower((unsigned char)a[i]) != CharToLower((unsigned char)b[i])) return 0;
+  }
+  return 1;
+}
+
+int StrNEq(const char *a, const char *b, int n) {
+  for (int i = 0; i < n; i++) {
+    if (!a[i] || !b[i]) return 0;
+    if (a[i] != b[i]) return 0;
+  }
+  return 1;
+}
+
+int RoundHalfUp(float x) { return (int)floorf(x + 0.5f); }
+
+static int ExtIs(const char *ext, const char *want) {
+  return strlen(ext) == strlen(want) && StrNEqNoCase(ext, want, (int)strlen(want));
+}
+
+int FileTypeFromExt(const char *path) {
+  if (!path) return FILETYPE_UNKNOWN;
+  size_t len = strlen(path);
+  if (len > 4 && path[len - 4] == '.') {
+    static const struct {
+      const char *ext;
+      int code;
+    } three[] = {
+        {"pcx", FILETYPE_PCX}, {"sff", FILETYPE_SFF}, {"wav", FILETYPE_WAV},
+        {"snd", FILETYPE_SND}, {"mp3", FILETYPE_MP3}, {"mid", FILETYPE_MID},
+        {"mod", FILETYPE_MOD}, {"s3m", FILETYPE_MOD}, {"zip", FILETYPE_ZIP},
+        {"ogg", FILETYPE_OGG}, {"png", FILETYPE_PNG},
+    };
+    for (const auto &t : three)
+      if (ExtIs(path + len - 3, t.ext)) return t.code;
+  }
+  if (len > 3 && path[len - 3] == '.') {
+    if (ExtIs(path + len - 2, "xm")) return FILETYPE_MOD;
+    if (ExtIs(path + len - 2, "da")) return FILETYPE_DA;
+  }
+  return FILETYPE_UNKNOWN;
+}
+
+int VersionParseDateTriple(const char *text) {
+  int month, day, year;
+  if (!text || TxtParseScanValues(text, "%d,%d,%d", &month, &day, &year) != 3) return 0;
+  // %d, not %i: a zero-padded "08" or "09" month would read as octal and fail.
+  // 64-bit so that absurd years in content cannot overflow.
+  long long v = (long long)year * 10000 + (long long)month * 100 + day;
+  if (v > 0x7fffffffLL || v < -0x7fffffffLL) return 0;
+  return (int)v;
+}
+
+int SetLanguageCode(const char *text) {
+  memset(languageCode, 0, sizeof languageCode);
+  if (!text || !*text) return 0;
+  for (int i = 0; i < 3 && text[i]; i++) languageCode[i] = text[i];
+  return 1;
+}
+
+const char *LanguageCodeGet(void) { return languageCode; }

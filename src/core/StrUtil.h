@@ -1,0 +1,52 @@
+// ASCII character tests, case-insensitive comparisons, rounding, file types
+// by extension, dates given as version numbers and the language code.
+// Text is bytes: only ASCII letters have case; bytes 128..255 compare exactly.
+#pragma once
+
+// File type codes of FileTypeFromExt.
+enum FileTypeCode {
+  FILETYPE_UNKNOWN = 0,
+  FILETYPE_PCX = 1,
+  FILETYPE_SFF = 2,
+  FILETYPE_WAV = 3,
+  FILETYPE_SND = 4,
+  FILETYPE_MP3 = 5,
+  FILETYPE_MID = 6,
+  FILETYPE_MOD = 7,  // mod, s3m or xm
+  FILETYPE_DA = 8,
+  FILETYPE_ZIP = 9,
+  FILETYPE_OGG = 10,
+  FILETYPE_PNG = 11,
+  FILETYPE_COUNT
+};
+extern const char *const FileTypeNames[FILETYPE_COUNT];
+
+// 1 for blank characters among codes 1..127, 0 for every other code.
+int CharIsSpace(int ch);
+// 1 for '0'..'9', 0 otherwise.
+int CharIsDigit(int ch);
+// ch lowered for codes 1..127, otherwise unchanged.
+int CharToLower(int ch);
+
+// 1 when a and b agree ignoring ASCII case up to the end of the shorter one.
+int StrPrefixNoCase(const char *a, const char *b);
+// 1 when the first n characters agree ignoring ASCII case and neither string
+// ends before n.
+int StrNEqNoCase(const char *a, const char *b, int n);
+// StrNEqNoCase, case-sensitive.
+int StrNEq(const char *a, const char *b, int n);
+
+// floor(x + 0.5).
+int RoundHalfUp(float x);
+
+// Type code of path by its three- or two-letter extension (ignoring case).
+int FileTypeFromExt(const char *path);
+
+// year * 10000 + month * 100 + day for the text "month,day,year"; 0 otherwise.
+int VersionParseDateTriple(const char *text);
+
+// Keeps the first three characters of text as the language code: 1. NULL or
+// an empty text clears the code: 0.
+int SetLanguageCode(const char *text);
+// The language code ("" when unset); 4 bytes, NUL-terminated.
+const char *LanguageCodeGet(void);

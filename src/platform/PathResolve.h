@@ -1,0 +1,33 @@
+// Finding content files by the names that definition files use.
+//
+// Content is written for a case-insensitive file system with '\' separators.
+// Every open of a content file goes through this resolver: '\' becomes '/',
+// and when the exact path is missing each component is matched against the
+// folder's entries ignoring ASCII case. A name that still does not exist is
+// not found.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// 1 when name exists (file or folder): out holds the real path; 0 when not
+// found or when the real path does not fit in outSize bytes (out then empty).
+int PathResolve(const char *name, char *out, size_t outSize);
+
+// Like PathResolve, but for a file about to be created: the folders must
+// exist (matched ignoring case); an existing file is matched ignoring case,
+// otherwise the last component is kept as written. 1 / 0.
+int PathResolveForWrite(const char *name, char *out, size_t outSize);
+
+// fopen through the resolver: modes that only read need the file to exist;
+// writing modes resolve the folders and create the file. NULL (errno set)
+// when not found or not opened.
+FILE *PathFopen(const char *name, const char *mode);
+
+// 1 when the resolved path is a regular file (not a folder or device).
+int PathIsRegularFile(const char *path);
+
+// Stand-in for the system fonts folder: searches file (ignoring case) below
+// /usr/share/fonts, /usr/local/share/fonts and ~/.local/share/fonts, in that
+// order and in name order within each folder. 1 and the path in out, or 0.
+int PathFindSystemFont(const char *file, char *out, size_t n);
