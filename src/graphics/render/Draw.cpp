@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cstring>
 
+#include "core/Video.h"
 #include "graphics/Palette.h"
 #include "graphics/render/BlitLocal.h"
 #include "graphics/render/ScreenBuffer.h"
@@ -56,6 +57,14 @@ void DrawClear(int colour)
     }
 }
 
+// SDL updates only the screen; on any other surface (or before video is up)
+// SDL_UpdateRect would dereference a missing video device.
+static void DrawUpdatePixel(const DrawTarget *t, int x, int y)
+{
+    if (t->surface && t->surface == VideoSurface())
+        SDL_UpdateRect(t->surface, x, y, 1, 1);
+}
+
 static int DrawInClip(const DrawTarget *t, int x, int y)
 {
     return x >= t->clipLeft && x <= t->clipRight && y >= t->clipTop && y <= t->clipBottom;
@@ -74,8 +83,7 @@ void DrawPixel(int x, int y, int colour)
     case 4: ((uint32_t *)row)[x] = c; break;
     default: return;
     }
-    if (t->surface)
-        SDL_UpdateRect(t->surface, x, y, 1, 1);
+    DrawUpdatePixel(t, x, y);
 }
 
 void DrawInvertPixel(int x, int y)
@@ -84,8 +92,7 @@ void DrawInvertPixel(int x, int y)
     if (!t || !DrawInClip(t, x, y))
         return;
     DrawRow(t, y)[x] ^= 0xFFFF;
-    if (t->surface)
-        SDL_UpdateRect(t->surface, x, y, 1, 1);
+    DrawUpdatePixel(t, x, y);
 }
 
 enum SpanOp { SPAN_SET, SPAN_ADD, SPAN_SUB, SPAN_HALF_ADD };
