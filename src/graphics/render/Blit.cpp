@@ -112,6 +112,43 @@ const uint16_t *AlphaTable(const uint16_t *pal, int s, uint16_t *table)
     return table;
 }
 
+static inline bool HasZeroByte(uint64_t v)
+{
+    return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+}
+
+// One row of an unscaled draw. Transparent pixels come in runs, so eight
+// source bytes are tested at once: all clear is skipped, all set is drawn
+// without a test per pixel.
+template <bool FlipH, class Op>
+static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, Op op)
+{
+    int i = 0;
+    if (Op::kSkipZero) {
+        for (; i + 8 <= cols; i += 8) {
+            uint64_t v;
+            memcpy(&v, FlipH ? s - i - 7 : s + i, 8);
+            if (!v)
+                continue;
+            if (!HasZeroByte(v)) {
+                for (int k = 0; k < 8; k++)
+                    op(d + i + k, FlipH ? s[-(i + k)] : s[i + k]);
+            } else {
+                for (int k = 0; k < 8; k++) {
+                    const uint8_t p = FlipH ? s[-(i + k)] : s[i + k];
+                    if (p)
+                        op(d + i + k, p);
+                }
+            }
+        }
+    }
+    for (; i < cols; i++) {
+        const uint8_t p = FlipH ? s[-i] : s[i];
+        if (!Op::kSkipZero || p)
+            op(d + i, p);
+    }
+}
+
 // Unscaled placement and clipping; the loop runs rows top to bottom with the
 // source row and column directions fixed by the flip.
 template <bool FlipH, class Op>
@@ -135,11 +172,7 @@ static void BlitUnscaledRun(const BlitCtx *c, int x, int y, bool flipV, Op op)
         const int sr = flipV ? (int)(h - 1 - j) : (int)j;
         const uint8_t *s = BlitSrcRow(c, sr) + srcCol;
         uint16_t *d = BlitDstRow(c, ty) + x0;
-        for (int i = 0; i < cols; i++) {
-            const uint8_t p = FlipH ? s[-i] : s[i];
-            if (!Op::kSkipZero || p)
-                op(d + i, p);
-        }
+        BlitUnscaledRow<FlipH>(s, d, cols, op);
     }
 }
 
