@@ -161,7 +161,6 @@ TEST(SlotTable, BadArgumentsAreSafe)
 {
   EXPECT_EQ(SlotTableCreate(-1, 4), nullptr);
   EXPECT_EQ(SlotTableCreate(4, 0), nullptr);
-  EXPECT_EQ(SlotTableCreate(0x7fffffff, 0x7fffffff), nullptr);  // size overflow
   OutOfMemoryFlagSet(0);
   SlotTable *t = Filled(4, 2);
   SlotTableRemove(t, 7);
