@@ -133,10 +133,18 @@ int VideoSetMode(int width, int height, int bitsPerPixel, unsigned int modeFlags
 
 void VideoResize(int width, int height)
 {
+    int oldWidth = video.surface ? video.surface->w : video.width;
+    int oldHeight = video.surface ? video.surface->h : video.height;
     SDL_Surface *surface = SDL_SetVideoMode(width, height, video.depth, video.sdlFlags);
-    // SDL keeps the old mode when it refuses the new size; so do we.
-    if (!surface)
+    if (!surface) {
+        // A refused size can leave the old surface without pixels (SDL frees
+        // the frame before it fails): set the old size again, and keep the old
+        // surface only if even that is refused.
+        SDL_Surface *back = SDL_SetVideoMode(oldWidth, oldHeight, video.depth, video.sdlFlags);
+        if (back)
+            video.surface = back;
         return;
+    }
     video.surface = surface;
     if (video.renderMode == RENDER_MODE_SOFTWARE) {
         video.width = width;
