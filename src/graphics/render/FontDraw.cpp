@@ -113,7 +113,7 @@ int FontTextWidth(const char *text, Font *f)
         for (const char *p = text; *p;) {
             const char *end = strchr(p, '\n');
             size_t n = end ? (size_t)(end - p) + 1 : strlen(p);
-            line.assign(p, n < TtfLineMeasureMax ? n : TtfLineMeasureMax);
+            line.assign(p, n < (size_t)TtfLineMeasureMax ? n : (size_t)TtfLineMeasureMax);
             const int w = TtfWidth(f, line.c_str());
             if (w > widest)
                 widest = w;

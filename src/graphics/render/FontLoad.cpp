@@ -240,7 +240,7 @@ Font *FontLoadV1(MFstream *s, int header)
         columns[code] = x;
         widths[code] = w;
     }
-    widths[' '] = f->sizeW;
+    widths[(int)' '] = f->sizeW;
     TxtParseClose(text);
     text = nullptr;
 
