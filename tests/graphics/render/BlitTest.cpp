@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "core/Video.h"
 #include "graphics/render/Blit.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/RenderTestKit.h"
@@ -157,7 +158,7 @@ TEST(BlitBlend, IndexZeroIsTransparentExceptOpaque)
 TEST(BlitBlend, GlobalMultiplierDarkensSprites)
 {
     ASSERT_EQ(PalGlobalEffectInit(), 1);
-    PaletteSetRenderMode(0);
+    VideoSetRenderMode(RENDER_MODE_SOFTWARE);
     uint16_t pal[256] = {0};
     pal[1] = 0xFFFF;
     SpriteKit k(1, 1, 0, 0, {1}, pal);
