@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (n >= 2 && n - 2 < sizeof name) {
       memcpy(name, header + 1, n - 2);
       name[n - 2] = 0;
+      // A later group of the same name finds the first one: walk on from
+      // the group the walk is at.
+      int at = f->groupNo;
       TxtParseFindGroup(f, name);
+      TxtParseSelectGroup(f, at - 1);
     }
     char key[256], value[256];
     while (TxtParseNextKeyValue(f, key, value)) {
