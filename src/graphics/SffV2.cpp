@@ -295,6 +295,14 @@ SpriteSet *SffLoadV2(MFstream *stream, const SffHeader *h, const SpriteFilter *f
       return nullptr;
     }
   }
+  // Every node must lie inside its block, selected or not.
+  for (const SffSprNode &s : sprs) {
+    const int64_t end = (int64_t)s.offset + s.length;
+    if ((s.flags & 1) ? (int64_t)h->translatedOffset + end > st.fileSize : end > h->literalLength) {
+      LogPrintf("Sprite %d,%d: data outside its block\n", s.group, s.number);
+      return nullptr;
+    }
+  }
   if (!st.all) {
     blockSize = 0;
     for (const SffPalNode &p : pals) blockSize += p.length;
