@@ -89,7 +89,7 @@ uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *s
   const int rowValues = bytesPerLine * planes;
   for (int y = 0; y < h; y++) {
     uint8_t *row = pixels + (size_t)y * w * planes;
-    int v = 0;
+    int v = 0, plane = 0, x = 0;  // x counts values within the current plane
     while (v < rowValues) {
       int b = PcxNextByte(r);
       int count = 1;
@@ -97,16 +97,24 @@ uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *s
         count = b & 0x3F;
         b = PcxNextByte(r);
       }
-      // A run stops at the end of its row.
+      // A run stops at the end of its row; values past the width are padding.
       if (count > rowValues - v) count = rowValues - v;
-      for (; count > 0; count--, v++) {
-        const int plane = v / bytesPerLine;
-        const int x = v - plane * bytesPerLine;
-        if (x >= w) continue;
-        if (planes == 1)
-          row[x] = (uint8_t)b;
-        else
-          row[3 * x + 2 - plane] = (uint8_t)b;
+      v += count;
+      while (count > 0) {
+        const int inPlane = count < bytesPerLine - x ? count : bytesPerLine - x;
+        const int visible = x < w ? (inPlane < w - x ? inPlane : w - x) : 0;
+        if (planes == 1) {
+          memset(row + x, b, (size_t)visible);
+        } else {
+          uint8_t *dst = row + 3 * x + 2 - plane;
+          for (int k = 0; k < visible; k++) dst[3 * k] = (uint8_t)b;
+        }
+        x += inPlane;
+        count -= inPlane;
+        if (x == bytesPerLine) {
+          x = 0;
+          plane++;
+        }
       }
     }
   }
