@@ -251,6 +251,23 @@ TEST(ErrExit, FormattedExitReplacesErrorText)
   EXPECT_EQ(r.err.find("old context"), std::string::npos);
 }
 
+void FailingMusicStop(void)
+{
+  ErrExit("music stop failed");
+}
+
+TEST(ErrExit, FatalHookDoesNotRecurse)
+{
+  ChildResult r = RunInChild([] {
+    ErrExitSetMusicStopHook(FailingMusicStop);
+    ErrExit("first");
+  });
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error message: music stop failed\n\n"), std::string::npos) << r.err;
+  // The log was closed once; the second pass only adds nothing after it.
+  EXPECT_EQ(r.log, std::string(kHeader) + "Exit with an error.\n\nLog file successfully closed.\n");
+}
+
 // A stand-in player record: core only sees `struct Player;`.
 struct FakePlayer {
   const char *name;

@@ -172,7 +172,7 @@ TEST(StreamFile, SameResultsAsMemory)
   EXPECT_EQ(MFstreamErrorGet(), MFSERR_OPEN);
 
   // Found ignoring case, through the resolver.
-  MFstream *f = MFstreamOpen((dir / "test.def").c_str(), "rb");
+  MFstream *f = MFstreamOpen((dir / "test.def").c_str(), "rt");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->kind, MFSTREAM_FILE);
   EXPECT_EQ(MFstreamSize(f), (int)text.size());
