@@ -104,8 +104,10 @@ int ReadGameType(TxtParseFile *f, ConfigValues *c) {
 void ReadConfigGroup(TxtParseFile *f, ConfigValues *c) {
   // a missing language leaves "Cannot find parameter: language" behind; it
   // only shows when a later fatal error appends to it
-  char lang[4] = "";
-  if (TxtGetParamCopy(f, "language", 3, lang)) snprintf(c->language, sizeof c->language, "%s", lang);
+  char lang[64] = "";
+  if (TxtGetParamCopy(f, "language", (int)sizeof lang - 1, lang)) {
+    snprintf(c->language, sizeof c->language, "%.3s", lang);
+  }
   c->gameWidth = 640;
   c->gameHeight = 480;
   c->gameSpeed = 60;

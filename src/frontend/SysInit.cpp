@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "core/Path.h"
@@ -22,7 +23,10 @@ void MotifPathFromCommandLine(GameVars *gv, const char *given) {
   snprintf(path, sizeof path, "%s%s", given, isDef ? "" : "/system.def");
   char dir[GV_PATH_SIZE];
   PathSplit(path, gv->motifFile, dir);
-  snprintf(gv->motifDir, sizeof gv->motifDir, "data/%s", dir);
+  std::string folder = std::string("data/") + dir;
+  size_t n = folder.size() < sizeof gv->motifDir - 1 ? folder.size() : sizeof gv->motifDir - 1;
+  memcpy(gv->motifDir, folder.data(), n);
+  gv->motifDir[n] = '\0';
 }
 
 void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) {
