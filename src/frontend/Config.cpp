@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Input.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
@@ -47,7 +48,7 @@ void ConfigFillUnset(int table[13], int unset) {
 }
 
 void ConfigUpdateActiveJoy(GameVars *gv) {
-  KeyValues *k = &gv->keys;
+  InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
     k->joyEnabled[p] = gv->config.joystickType[p] != 0;
     if (k->joyEnabled[p]) {
@@ -297,7 +298,7 @@ int ReadKeys(TxtParseFile *f, GameVars *gv) {
   static const char *const kKeyGroups[2] = {"P1 Keys", "P2 Keys"};
   static const char *const kJoyGroups[2] = {"P1 Joystick", "P2 Joystick"};
   static const char *const kKeyErrors[2] = {"Can't read p1 key config.", "Can't read p2 key config."};
-  KeyValues *k = &gv->keys;
+  InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
     if (gv->config.useKeyboard[p] && !KeyConfigRead(kKeyGroups[p], f, k->keys[p])) {
       ErrorTextSet(kKeyErrors[p]);

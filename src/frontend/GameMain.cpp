@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
@@ -13,8 +14,14 @@ int GameMain(int argc, char **argv) {
   SysInit(&normalMode, args);
   LogPrintf("Initialize OK\n");
 
-  // TODO: graphics: "Set up graphics..." ScreenBufferSelect(gGameVars->screen), DrawClear(0), DrawSetClip over the buffer
-  // TODO: timer: "timer..." FpsReset; FrameRateSet(60); FrameTimerReset; gGameVars->runStart = ClockNow(); "OK\n"
+  LogPrintf("Set up graphics...");
+  // TODO: graphics: ScreenBufferSelect(gGameVars->screen), DrawClear(0), DrawSetClip over the whole buffer
+  LogPrintf("timer...");
+  FpsReset();
+  FrameRateSet(60);
+  FrameTimerReset();
+  gGameVars->runStart = ClockNow();
+  LogPrintf("OK\n");
 
   if (args.storyboard[0]) {
     // TODO: storyboard: StoryboardPlay(args.storyboard)

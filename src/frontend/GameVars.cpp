@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/Clock.h"
+#include "core/Containers.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
 #include "frontend/GameVars.h"
@@ -67,7 +70,7 @@ int GameVarsInit(void) {
   // TODO: afterimage pool: AfterImagePoolCreate(c->afterImageMax) ("Can't init afterimages.")
   gv->palFX = PalFXListCreate();
   if (!gv->palFX) return FailInit("Can't create palgroup array.");
-  // TODO: fight key ring: IntRingInit(&ring, FIGHT_KEY_RING_SIZE); on failure FailInit(NULL)
+  if (!IntRingInit(&gv->fightKeys, FIGHT_KEY_RING_SIZE)) return FailInit(nullptr);
 
   gv->vretrace = c->vretrace;
   gv->lifebarsShown = 1;
@@ -76,7 +79,11 @@ int GameVarsInit(void) {
   gv->cameraX = gv->cameraY = 0.0f;
   gv->shake = 0.0f;
   gv->quit = 0;
-  // TODO: game clock: frame-skip -1, game tick, skip counter and flag 0 (FramePacingGet)
+  FramePacing *pacing = FramePacingGet();
+  pacing->frameSkip = -1;
+  pacing->gameTick = 0;
+  pacing->skipCounter = 0;
+  pacing->skipFlag = 0;
   gv->mainSlots = 4;
   gv->helperSlots = c->helperMax;
   gv->slotCount = 4 + c->helperMax;
@@ -92,9 +99,11 @@ int GameVarsInit(void) {
 
   gv->startTime = (int64_t)time(nullptr);
   srand((unsigned)gv->startTime);
-  // TODO: program random stream: RandSeedProgram(gv->cmd.seed) (0 = the clock)
+  RandSeedProgram(gv->cmd.seed);
 
-  // TODO: debug clipboard: ClipboardCreate(DEBUG_CLIPBOARD_LINES) ("Can't create clipboard."), DebugClipboardSet
+  gv->debugClipboard = ClipboardCreate(DEBUG_CLIPBOARD_LINES);
+  if (!gv->debugClipboard) return FailInit("Can't create clipboard.");
+  DebugClipboardSet(gv->debugClipboard);
   return 1;
 }
 
@@ -102,12 +111,13 @@ void GameVarsFree(void) {
   GameVars *gv = gGameVars;
   if (!gv) return;
   // TODO: system fonts: FontFree the options font (unless it is the 6x9 font), the 4x6 and the 6x9 font
-  // TODO: fight key ring: free its items
+  IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
   // TODO: AfterImagePoolFree(gv->afterImages); AnimObjectListFree(gv->animObjects); DrawListFree(gv->drawList)
   if (gv->sprCache) SprCacheShutdown();
   // TODO: screen buffer: deselect when it is the drawing target, then free it
-  // TODO: debug clipboard: DebugClipboardSet(NULL), ClipboardFree
+  if (DebugClipboardGet() == gv->debugClipboard) DebugClipboardSet(nullptr);
+  ClipboardFree(gv->debugClipboard);
   // TODO: music plug-in list: BGMFreePluginConfig(gv->config.musicPlugins)
   free(gv);
   gGameVars = nullptr;

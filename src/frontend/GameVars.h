@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/Containers.h"
 #include "core/Coord.h"
 #include "frontend/CmdLine.h"
 
@@ -14,8 +15,6 @@ struct Font;
 struct DrawList;
 struct AnimObjectList;
 struct PalFXList;
-struct SlotTable;
-struct Clipboard;
 struct SprCache;
 struct BGMPluginConfig;
 struct Player;
@@ -131,14 +130,6 @@ struct VolumeValues {
   int sfxMuted;      // muted while the window is in the background
 };
 
-// Both players' key tables (KeyConfig: 13 ints, entries 1..11).
-struct KeyValues {
-  int keys[2][KEYCONFIG_SIZE];       // [P1 Keys], [P2 Keys]; 512 unset
-  int joy[2][KEYCONFIG_SIZE];        // [P1 Joystick], [P2 Joystick]; 128 unset
-  int activeJoy[2][KEYCONFIG_SIZE];  // joy, or all unset for a disabled joystick
-  int joyEnabled[2];
-};
-
 // What the options screen changes (Options.cpp).
 struct OptionValues {
   int difficulty;
@@ -201,8 +192,9 @@ struct GameVars {
   float cameraX;
   float cameraY;
   float shake;
-  // keys
-  KeyValues keys;
+  // keys: the key tables live in the input layer (InputKeysGet)
+  // fight key ring
+  IntRing fightKeys;
   // player slots
   int mainSlots;          // 4
   int helperSlots;        // "helpermax"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Input.h"
 #include "core/Log.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
@@ -85,7 +86,7 @@ void OptionsLoad(void) {
   }
   gv->hitOptions = 1;
 
-  KeyValues *k = &gv->keys;
+  InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
     KeyConfigRead(kKeyGroups[p], f, k->keys[p]);
     ConfigFillUnset(k->keys[p], KEYCONFIG_UNSET_KEY);
@@ -102,7 +103,8 @@ void OptionsLoad(void) {
   }
   ConfigUpdateActiveJoy(gv);
   TxtParseClose(f);
-  // TODO: input remap: InputReinitPads(); InputRemapKeys() with the tables above, on failure ErrExitf("Cannot init input")
+  InputReinitPads();
+  if (!InputRemapKeys()) ErrExitf("Cannot init input");
 }
 
 void OptionsSave(void) {
@@ -134,7 +136,7 @@ void OptionsSave(void) {
     TxtParseSetValue(f, "p1.joystick.type", "%i", o->joystickType[0]);
     TxtParseSetValue(f, "p2.joystick.type", "%i", o->joystickType[1]);
   }
-  KeyValues *k = &gv->keys;
+  InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
     int table[KEYCONFIG_SIZE];
     if (TxtParseFindGroup(f, kKeyGroups[p]) >= 0) {

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/Clock.h"
+#include "core/Input.h"
 #include "core/Log.h"
+#include "core/Video.h"
 #include "core/Path.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
@@ -44,6 +47,7 @@ void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) 
   memcpy(o->life, args->life, sizeof o->life);
   memcpy(o->power, args->power, sizeof o->power);
   o->noJoy = args->noJoy;
+  InputKeysGet()->noJoy = args->noJoy;
   o->speedTest = args->speedTest;
   o->stressTest = args->stressTest;
   o->seed = args->seed;
@@ -51,7 +55,30 @@ void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) 
   else gv->QuickVsFlag = 1;
 }
 
+void InitGraphics(GameVars *gv) {
+  const ConfigValues *c = &gv->config;
+  LogPrintf("Initializing graphics...");
+  printf("Initializing graphics.\n");
+  LogPrintf("gameCoord %ix%i...", (int)c->gameCoord.width, (int)c->gameCoord.height);
+  if (!GfxInit()) ErrExit();
+  LogPrintf("render mode %i_%i...", c->renderMode, (int)c->videoFlags);
+  if (c->renderMode < 0 || c->renderMode > 2) ErrExitf("Unknown render mode %i", c->renderMode);
+  VideoSetRenderMode(c->renderMode);
+  LogPrintf("trying %ix%ix%i mode 0x%X...", c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags);
+  VideoSetConfiguredMode(c->videoWidth, c->videoHeight, c->videoDepth);
+  if (!VideoSetMode(c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags)) {
+    LogPrintf("failed. ");
+    ErrExit();
+  }
+  LogPrintf("success...");
+  // a full-screen game loses the screen when it loses the focus: pause the music then
+  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN)) gv->config.bgmBackgroundMode = BGM_BG_PAUSE;
+  LogPrintf("OK\n");
+}
+
 }  // namespace
+
+int GameTickNow(void) { return FramePacingGet()->gameTick; }
 
 void SysMotifPathSet(GameVars *gv, const char *given) { MotifPathFromCommandLine(gv, given); }
 
@@ -91,16 +118,41 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
 
   CopyCommandLine(gv, &args, normalModeOut);
 
-  // TODO: timer: "Initializing timer..." ClockInit unless installed; "performance timer enabled..."; "frequency %lli..."; "OK\n"
-  // TODO: keyboard: "Initializing keyboard..." (stdout "Initializing keyboard.\n") KeyboardInit; "configuring..." KeyboardFlush, key repeat off, releases queued; "OK\n"
-  // TODO: input engine: "Initializing input engine..." InputSetDefaultKeys; KeyStateInstall or ErrExitf("Can't init input"); "OK\n"
-  // TODO: sound: "Initializing sound..." (nosound / SoundInit with [Sound]; soundOpen; LibErrorCodeSet(0) after)
-  if (args.noSound) gv->volume.soundEnabled = 0;
+  LogPrintf("Initializing timer...");
+  ClockState *clock = ClockGet();
+  if (!clock->installed) ClockInit();
+  if (clock->useQpc) LogPrintf("performance timer enabled...");
+  LogPrintf("frequency %lli...", (long long)clock->frequency);
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing keyboard...");
+  printf("Initializing keyboard.\n");
+  KeyboardInit();
+  LogPrintf("configuring...");
+  KeyboardFlush();
+  InputSetKeyRepeatFlag(0);
+  SDL_EnableKeyRepeat(0, 0);
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing input engine...");
+  InputSetDefaultKeys();
+  if (!KeyStateInstall()) ErrExit("Can't init input");
+  LogPrintf("OK\n");
+
+  // TODO: sound: "Initializing sound..." (stdout too); nosound: both flags 0, "sound is disabled\n"; else
+  // SoundInit with [Sound] ("Could not initialize sound mixer.\n" / soundOpen, "OK\n", stdout "ok\n"); LibErrorCodeSet(0)
+  if (args.noSound) {
+    gv->volume.soundEnabled = 0;
+    gv->volume.soundOpen = 0;
+  }
   // TODO: music: "Initializing BGM..." BGMInit when sound is enabled and !noMusic, musicRunning, "bgmbackgroundmode"
-  // TODO: graphics mode: "Initializing graphics..." "gameCoord %ix%i..." GfxInit; render mode 0..2; "trying %ix%ix%i mode 0x%X..." VideoSetMode; full screen with music forces BGM_BG_PAUSE
+
+  InitGraphics(gv);
 
   gv->focus = 1;
-  // TODO: focus handler: "Setting callbacks..." InputSetFocusCallback(FocusHandler); "OK\n"
+  LogPrintf("Setting callbacks...");
+  InputSetFocusCallback(FocusHandler);
+  LogPrintf("OK\n");
 
   LogPrintf("Initializing font...");
   if (TTF_Init() != 0) {
@@ -151,7 +203,7 @@ void FocusHandler(int gained) {
     return;
   }
   gv->focus = 1;
-  // TODO: keys: KeyStateRefresh()
+  KeyStateRefresh();
   if (gv->config.sfxBackgroundMode == SFX_BG_MUTE && gv->volume.sfxMuted) {
     gv->volume.sfxMuted = 0;
     // TODO: sound: when the device is open, SndChanRefreshVolumes()
@@ -168,8 +220,10 @@ void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond) {
 
 void SysDeinit(int normalMode) {
   GameVars *gv = gGameVars;
-  // TODO: run statistics: gv->runEnd = ClockNow(); unless gv->cmd.noRunStats, SysLogRunStats(game tick, runStart, runEnd, ClockGet()->unitsPerSecond)
-  (void)gv;
+  gv->runEnd = ClockNow();
+  if (!gv->cmd.noRunStats) {
+    SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
+  }
   // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
   // TODO: character list: "Freeing character info..." the character list and arcade order "OK\n"
   if (normalMode) {
@@ -182,11 +236,27 @@ void SysDeinit(int normalMode) {
   LogPrintf("Freeing game variables...");
   GameVarsFree();
   LogPrintf("OK\n");
-  // TODO: input: "Deinitializing input..." KeyStateUninstall; "pad..." JoystickShutdown; "keyboard..." KeyboardShutdown; "OK\n"
+
+  LogPrintf("Deinitializing input...");
+  KeyStateUninstall();
+  LogPrintf("pad...");
+  JoystickShutdown();
+  LogPrintf("keyboard...");
+  if (KeyboardActive()) KeyboardShutdown();
+  LogPrintf("OK\n");
+
   TTF_Quit();
-  // TODO: focus handler: "Removing callbacks..." InputSetFocusCallback(NULL) "OK\n"
-  // TODO: timer: "Deintializing timer..." ClockShutdown when installed "OK\n"
-  // TODO: graphics: "Deinitializing graphics..." GfxShutdown "OK\n"
+  LogPrintf("Removing callbacks...");
+  InputSetFocusCallback(nullptr);
+  LogPrintf("OK\n");
+
+  LogPrintf("Deintializing timer...");
+  if (ClockGet()->installed) ClockShutdown();
+  LogPrintf("OK\n");
+
+  LogPrintf("Deinitializing graphics...");
+  GfxShutdown();
+  LogPrintf("OK\n");
   // TODO: music: "Deinitializing BGM..." BGMShutdown (joins the music thread) "OK\n"
   // TODO: sound: "Deinitializing sound..." SoundShutdown "OK\n"
   SDL_Quit();

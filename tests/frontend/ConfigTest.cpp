@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Input.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
@@ -43,6 +44,10 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ErrorTextClear();
+    InputKeys *k = InputKeysGet();
+    memset(k->keys, 0, sizeof k->keys);
+    memset(k->joy, 0, sizeof k->joy);
+    memset(k->activeJoy, 0, sizeof k->activeJoy);
     ASSERT_TRUE(GameVarsAlloc());
   }
   void TearDown() override {
@@ -150,8 +155,8 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"arcade ramp start", {{"Arcade", "arcade.AIramp.start = 3, 7"}}, FIELD(config.aiRamp[0][0][1]), 7},
       {"survival ramp end", {{"Arcade", "survival.AIramp.end = 9,2"}}, FIELD(config.aiRamp[2][1][0]), 9},
       {"team ramp end", {{"Arcade", "team.AIramp.end = 4,5"}}, FIELD(config.aiRamp[1][1][1]), 5},
-      {"joystick type", {{"Input", "p2.joystick.type = 1"}}, FIELD(keys.joyEnabled[1]), 1},
-      {"joystick off", {}, FIELD(keys.joyEnabled[0]), 0},
+      {"joystick type", {{"Input", "p2.joystick.type = 1"}}, [](const GameVars *) { return (double)InputKeysGet()->joyEnabled[1]; }, 1},
+      {"joystick off", {}, [](const GameVars *) { return (double)InputKeysGet()->joyEnabled[0]; }, 0},
   };
   for (const ValueCase &c : cases) {
     ASSERT_EQ(1, Load(MakeConfig(c.lines))) << c.name << ": " << ErrorTextGet();
@@ -201,7 +206,7 @@ TEST_F(ConfigTest, KeyTables) {
   ASSERT_EQ(1, Load(MakeConfig({{"Input", "p1.usekeyboard = 1\np1.joystick.type = 1"},
                                 {"P1 Keys", "Jump = 273\nA = 0\nStart = 13"},
                                 {"P2 Joystick", "Jump = 7\nZ = 12"}})));
-  const KeyValues &k = gGameVars->keys;
+  const InputKeys &k = *InputKeysGet();
   // keyboard: given keys, every other entry unset (512)
   EXPECT_EQ(273, k.keys[0][KEYCFG_JUMP]);
   EXPECT_EQ(13, k.keys[0][KEYCFG_START]);
@@ -261,7 +266,7 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(640, g->config.gameWidth);
   EXPECT_EQ(RENDER_MODE_SOFTWARE, g->config.renderMode);
   EXPECT_EQ(0u, g->config.videoFlags);
-  EXPECT_EQ(273, g->keys.keys[0][KEYCFG_JUMP]);
+  EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
   EXPECT_STREQ("en", g->config.language);
 }
 

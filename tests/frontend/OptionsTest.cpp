@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 
+#include "core/Input.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
@@ -48,6 +49,11 @@ class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ErrorTextClear();
+    InputKeys *k = InputKeysGet();
+    memset(k->keys, 0, sizeof k->keys);
+    memset(k->joy, 0, sizeof k->joy);
+    memset(k->activeJoy, 0, sizeof k->activeJoy);
+    k->noJoy = 1;  // no pads are opened: the enabled flags stay as configured
     FrontendTestDir::Write("data/tovak.cfg", kConfig);
     ASSERT_TRUE(GameVarsAlloc());
     ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
@@ -72,14 +78,14 @@ TEST_F(OptionsTest, LoadReadsOptionsVolumesAndKeys) {
   EXPECT_EQ(-1, g->options.volume[1]);
   EXPECT_EQ(50, g->options.volume[2]);
   EXPECT_EQ(1, g->hitOptions);
-  EXPECT_EQ(273, g->keys.keys[0][KEYCFG_JUMP]);
-  EXPECT_EQ(512, g->keys.keys[0][KEYCFG_A]);
-  EXPECT_EQ(512, g->keys.keys[1][KEYCFG_START]);
-  EXPECT_EQ(3, g->keys.joy[0][KEYCFG_JUMP]);
-  EXPECT_EQ(128, g->keys.joy[0][KEYCFG_B]);
-  EXPECT_EQ(0, g->keys.joyEnabled[0]);
-  EXPECT_EQ(1, g->keys.joyEnabled[1]);
-  EXPECT_EQ(128, g->keys.activeJoy[0][KEYCFG_JUMP]);
+  EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
+  EXPECT_EQ(512, InputKeysGet()->keys[0][KEYCFG_A]);
+  EXPECT_EQ(512, InputKeysGet()->keys[1][KEYCFG_START]);
+  EXPECT_EQ(3, InputKeysGet()->joy[0][KEYCFG_JUMP]);
+  EXPECT_EQ(128, InputKeysGet()->joy[0][KEYCFG_B]);
+  EXPECT_EQ(0, InputKeysGet()->joyEnabled[0]);
+  EXPECT_EQ(1, InputKeysGet()->joyEnabled[1]);
+  EXPECT_EQ(128, InputKeysGet()->activeJoy[0][KEYCFG_JUMP]);
 }
 
 TEST_F(OptionsTest, MissingMotifMeansTheDefaultScreenPack) {
@@ -98,10 +104,10 @@ TEST_F(OptionsTest, SaveWritesInPlaceKeepingLayout) {
   g->options.teamLoseOnKO = 1;
   g->options.volume[2] = 60;              // 50.25 -> 60.25, the fraction survives
   g->options.joystickType[0] = 1;
-  g->keys.keys[0][KEYCFG_JUMP] = 119;
-  g->keys.keys[0][KEYCFG_A] = 512;        // unset is written as 0
-  g->keys.joy[0][KEYCFG_JUMP] = 128;
-  g->keys.joy[0][KEYCFG_B] = 6;
+  InputKeysGet()->keys[0][KEYCFG_JUMP] = 119;
+  InputKeysGet()->keys[0][KEYCFG_A] = 512;        // unset is written as 0
+  InputKeysGet()->joy[0][KEYCFG_JUMP] = 128;
+  InputKeysGet()->joy[0][KEYCFG_B] = 6;
   OptionsSave();
 
   std::string expected = kConfig;
