@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "platform/TextDialog.h"
 
 namespace {
 
@@ -158,9 +159,8 @@ void CmdLineShowHelp(void) {
       " -nosound            Disables all sound effects and music\n"
       "\n"
       "\n";
-  // the text dialog of a desktop build is standard output here
-  printf("Tovak ver %i.%i%i (%i.%02i.%02i)\n\n", 1, 0, 0, 2010, 6, 29);
-  fputs(kOptions, stdout);
-  fflush(stdout);
+  char text[2048];
+  snprintf(text, sizeof text, "Tovak ver %i.%i%i (%i.%02i.%02i)\n\n%s", 1, 0, 0, 2010, 6, 29, kOptions);
+  TextDialogShow("Tovak Command line options", text, TEXT_DIALOG_HELP);
   exit(0);
 }

@@ -104,6 +104,7 @@ int GameVarsInit(void) {
   gv->debugClipboard = ClipboardCreate(DEBUG_CLIPBOARD_LINES);
   if (!gv->debugClipboard) return FailInit("Can't create clipboard.");
   DebugClipboardSet(gv->debugClipboard);
+  WarnSetGameTickHook(GameTickNow);
   return 1;
 }
 

@@ -179,7 +179,10 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   if (args.speed >= -9 && args.speed <= 9) gv->options.gameSpeed = args.speed;
 
   LogPrintf("Loading system...\n");
-  if (args.motif[0]) MotifPathFromCommandLine(gv, args.motif);
+  if (args.motif[0]) {
+    MotifPathFromCommandLine(gv, args.motif);
+    FileFindSetMotifDir(gv->motifDir);
+  }
   // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
   // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
   LogPrintf("System loaded OK\n");

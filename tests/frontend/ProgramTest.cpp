@@ -63,15 +63,13 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, HelpIsPrintedExactlyAndExitsZero) {
   RunResult r = RunTovak("-h");
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_NE(std::string::npos, r.out.find(kHelp));
-  EXPECT_EQ(r.out.size() - strlen(kHelp), r.out.find(kHelp)) << "the help ends the output";
+  EXPECT_EQ(std::string("Tovak Command line options\n\n") + kHelp, r.out);
 }
 
 TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
   RunResult r = RunTovak("-x");
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ(0u, r.out.find("Error: Invalid option -x\n\n"));
-  EXPECT_NE(std::string::npos, r.out.find(kHelp));
+  EXPECT_EQ(std::string("Error: Invalid option -x\n\nTovak Command line options\n\n") + kHelp, r.out);
 }
 
 TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
