@@ -49,6 +49,8 @@ void KeyboardFlush(void);                // empties the keyboard ring
 
 int JoystickInit(void);                  // virtual button count of the first usable stick; 0 none
 void JoystickShutdown(void);
+// Registers stick's layout without a device (no SDL handle); the result as JoystickInit.
+int JoystickOpenLayout(int stick, int axes, int hats, int buttons);
 int JoystickActive(void);
 void JoystickOnEvent(const SDL_Event *event);
 void JoystickPush(int code);             // only while joysticks are active

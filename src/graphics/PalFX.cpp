@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Containers.h"
 #include "graphics/Palette.h"
+#include "graphics/Sprite.h"
 
 static PalFXList *palFXList = nullptr;
 static PalFXListSourcesFn palFXSources = nullptr;
@@ -110,6 +112,18 @@ int PalFXListAdd(Palette *palette, int mask0, int mask1, int mask2, int mask3, i
     for (int i = 0; i < PalFXMaskWords; i++)
         e->mask[i] = masks[i];
     return 1;
+}
+
+void PalFXListAddSet(SpriteSet *set, int mask0, int mask1, int mask2, int mask3, int mask4)
+{
+    if (!set || !set->palettes)
+        return;
+    // By index, so a walk the caller has open over the table is not disturbed.
+    for (int i = 0; i < set->palettes->capacity; i++) {
+        Palette *p = (Palette *)SlotTableAt(set->palettes, i);
+        if (p)
+            PalFXListAdd(p, mask0, mask1, mask2, mask3, mask4);
+    }
 }
 
 void PalFXListRemove(int mask0, int mask1, int mask2, int mask3, int mask4)

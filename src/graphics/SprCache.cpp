@@ -4,9 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/SprCodec.h"
+
 static SprCache *sprCache = nullptr;
 
 static_assert(sizeof(SprCacheBlock) % SprCacheAlign == 0, "block headers must keep blocks aligned");
+
+static void SprCacheForgetLocked(SprCache *c, const void *owner);
 
 static inline SprCacheBlock *SprCacheFirst(SprCache *c)
 {
@@ -16,6 +20,12 @@ static inline SprCacheBlock *SprCacheFirst(SprCache *c)
 static inline SprCacheBlock *SprCacheNext(SprCacheBlock *b)
 {
     return (SprCacheBlock *)((uint8_t *)b + b->size);
+}
+
+// Window sums grow with the inflation they include; saturate instead of wrapping.
+static inline int64_t SprCacheSatAdd(int64_t a, int64_t b)
+{
+    return (b > 0 && a > INT64_MAX - b) ? INT64_MAX : a + b;
 }
 
 // 64-bit so that a size read from a file cannot wrap the check.
@@ -134,7 +144,7 @@ uint8_t *SprCacheAlloc(const SprCacheRequest *r)
         while (w->size != 0 && total < needed) {
             total += w->size;
             if (w->owner)
-                sum += w->priority;
+                sum = SprCacheSatAdd(sum, w->priority);
             w = SprCacheNext(w);
         }
         if (total < needed)
@@ -176,7 +186,7 @@ uint8_t *SprCacheAlloc(const SprCacheRequest *r)
 
     merged->owner = r->owner;
     merged->cost = (int32_t)r->size;
-    merged->priority = merged->cost + c->inflation;
+    merged->priority = SprCacheSatAdd(c->inflation, merged->cost);
     c->freeBlocks--;
     c->usedBlocks++;
     c->bytesUsed += (int32_t)merged->size;
@@ -198,7 +208,7 @@ SprCacheResult SprCacheAcquire(const SprCacheRequest *r)
             continue;
         if (b->size >= needed) {
             b->cost = (int32_t)r->size;
-            b->priority = b->cost + c->inflation;
+            b->priority = SprCacheSatAdd(c->inflation, b->cost);
             c->hits++;
             res.data = (uint8_t *)b + SprCacheHeaderSize;
             res.hit = 1;
@@ -212,11 +222,40 @@ SprCacheResult SprCacheAcquire(const SprCacheRequest *r)
     return res;
 }
 
+int SprCacheGetPixels(int kind, const uint8_t *data, int dataSize, uint8_t **out)
+{
+    SprCache *c = sprCache;
+    if (out)
+        *out = nullptr;
+    if (!c || !data || !out || kind < 0 || kind >= 5 || !SprDecoders[kind])
+        return 0;
+    const int64_t n = SprDecodedSize(data, dataSize);
+    if (n < 0)
+        return 0;
+    std::lock_guard<std::mutex> guard(c->lock);
+    SprCacheRequest r = {c, (uint32_t)n, data};
+    SprCacheResult res = SprCacheAcquire(&r);
+    if (!res.data)
+        return 0;
+    if (!res.hit && SprDecoders[kind](data, dataSize, res.data) != n) {
+        // A block whose decode came out short or long must not serve later hits.
+        SprCacheForgetLocked(c, data);
+        return 0;
+    }
+    *out = res.data;
+    return 1;
+}
+
 void SprCacheForgetIn(SprCache *c, const void *owner)
 {
     if (!c || !owner)
         return;
     std::lock_guard<std::mutex> guard(c->lock);
+    SprCacheForgetLocked(c, owner);
+}
+
+static void SprCacheForgetLocked(SprCache *c, const void *owner)
+{
     SprCacheBlock *prev = nullptr;
     for (SprCacheBlock *b = SprCacheFirst(c); b->size != 0; prev = b, b = SprCacheNext(b)) {
         if (b->owner == owner) {

@@ -8,7 +8,8 @@
 #include <mutex>
 
 // Block header at the start of every block; data follow it. Sized and aligned
-// for 64-bit pointers; priorities are 64-bit so the inflation never wraps.
+// for 64-bit pointers. Priorities are 64-bit and saturate: the inflation is a
+// sum of priorities that already include it, so it can grow fast.
 struct SprCacheBlock {
     const void *owner;  // compressed data of the sprite, NULL when free
     int64_t priority;
@@ -30,7 +31,8 @@ struct SprCache {
     int32_t blocks, usedBlocks, freeBlocks;  // terminator not counted
     int32_t evictions;
     int32_t bytesUsed;       // used blocks, headers included
-    std::mutex lock;         // the precache thread forgets sprites beside the main thread's draws
+    std::mutex lock;         // held by SprCacheGetPixels and SprCacheForget: the precache
+                             // thread forgets sprites beside the main thread's draws
 };
 
 struct SprCacheRequest {

@@ -1,0 +1,364 @@
+#include "core/Log.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/Containers.h"
+#include "platform/TextDialog.h"
+
+namespace {
+
+// ---- status log ----
+std::mutex g_logMutex;
+FILE *g_logFile = nullptr;
+bool g_logFirst = true;
+
+const char kLogDashes[] = "------------------------------------------\n";
+
+// ---- error texts ----
+std::mutex g_errMutex;
+char g_errorText[ERROR_TEXT_SIZE];
+char g_libErrorText[LIB_ERROR_TEXT_SIZE];
+std::atomic<int> g_libErrorCode{0};
+std::atomic<int> g_outOfMemory{0};
+
+// ---- warnings ----
+std::mutex g_warnMutex;
+Clipboard *g_debugClipboard = nullptr;
+WarnPlayerInfoFn g_warnInfo = nullptr;
+WarnGameTickFn g_warnTick = nullptr;
+
+// ---- fatal exit ----
+std::atomic<ErrExitHookFn> g_musicStopHook{nullptr};
+std::atomic<bool> g_exiting{false};
+std::atomic<std::thread::id> g_exitingThread;
+
+// Bounded copy; dst always terminated.
+void CopyText(char *dst, size_t size, const char *src)
+{
+  if (size == 0) return;
+  if (!src) src = "";
+  size_t n = strlen(src);
+  if (n >= size) n = size - 1;
+  memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+void AppendText(char *dst, size_t size, const char *src)
+{
+  size_t len = strnlen(dst, size);
+  if (len >= size) return;
+  CopyText(dst + len, size - len, src);
+}
+
+void PlayerInfo(const Player *p, WarnPlayerInfo *info)
+{
+  info->name = "";
+  info->id = 0;
+  info->state = 0;
+  WarnPlayerInfoFn fn;
+  {
+    std::lock_guard<std::mutex> lock(g_warnMutex);
+    fn = g_warnInfo;
+  }
+  if (fn) fn(p, info);
+  if (!info->name) info->name = "";
+}
+
+int GameTick(void)
+{
+  WarnGameTickFn fn;
+  {
+    std::lock_guard<std::mutex> lock(g_warnMutex);
+    fn = g_warnTick;
+  }
+  return fn ? fn() : 0;
+}
+
+void AppendWarning(const char *line)
+{
+  std::lock_guard<std::mutex> lock(g_warnMutex);
+  if (g_debugClipboard) ClipboardAppendText(g_debugClipboard, line);
+}
+
+const char *LibErrorName(int code)
+{
+  switch (code) {
+    case LIBERR_FONTS: return "Can't load fonts";
+    case LIBERR_SOUND: return "Can't init sound";
+    case LIBERR_GRAPHICS: return "Can't init graphics";
+    case LIBERR_VIDEO_MODE: return "Can't change video mode";
+    default: return "Error not defined";
+  }
+}
+
+}  // namespace
+
+// ---- status log ----------------------------------------------------------
+
+void LogPrintf(const char *fmt, ...)
+{
+  if (!fmt) return;
+  char msg[LOG_MESSAGE_SIZE];
+  const bool closing = strcmp(fmt, "close log") == 0;
+  if (!closing) {
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(msg, sizeof msg, fmt, ap);
+    va_end(ap);
+  }
+
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  if (g_logFirst) {
+    // One try per run: an unopenable log means a silent run.
+    g_logFirst = false;
+    g_logFile = fopen("tovak.log", "w");
+    if (g_logFile) {
+      fputs(kLogDashes, g_logFile);
+      fprintf(g_logFile, "Tovak ver %i.%i%i (%i.%02i.%02i) status log\n", 1, 0, 0, 2010, 6, 29);
+      fputs(kLogDashes, g_logFile);
+    }
+  }
+  if (!g_logFile) return;
+  if (closing) {
+    fputs("\nLog file successfully closed.\n", g_logFile);
+    fflush(g_logFile);
+    fclose(g_logFile);
+    g_logFile = nullptr;
+    return;
+  }
+  fputs(msg, g_logFile);
+  // Flushed per message so a crash keeps the last lines.
+  fflush(g_logFile);
+}
+
+// ---- error texts ---------------------------------------------------------
+
+void ErrorTextSet(const char *text)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  CopyText(g_errorText, sizeof g_errorText, text);
+}
+
+void ErrorTextSetf(const char *fmt, ...)
+{
+  char buf[ERROR_TEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  ErrorTextSet(buf);
+}
+
+void ErrorTextAppend(const char *text)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  AppendText(g_errorText, sizeof g_errorText, text);
+}
+
+void ErrorTextAppendf(const char *fmt, ...)
+{
+  char buf[ERROR_TEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  ErrorTextAppend(buf);
+}
+
+void ErrorTextClear(void)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  g_errorText[0] = '\0';
+}
+
+const char *ErrorTextGet(void)
+{
+  return g_errorText;
+}
+
+void ErrorTextCopy(char *out, int size)
+{
+  if (!out || size <= 0) return;
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  CopyText(out, (size_t)size, g_errorText);
+}
+
+void LibErrorTextSet(const char *text)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  CopyText(g_libErrorText, sizeof g_libErrorText, text);
+}
+
+void LibErrorTextSetf(const char *fmt, ...)
+{
+  char buf[LIB_ERROR_TEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  LibErrorTextSet(buf);
+}
+
+void LibErrorTextClear(void)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  g_libErrorText[0] = '\0';
+}
+
+const char *LibErrorTextGet(void)
+{
+  return g_libErrorText;
+}
+
+int LibErrorCodeGet(void) { return g_libErrorCode.load(); }
+void LibErrorCodeSet(int code) { g_libErrorCode.store(code); }
+int OutOfMemoryFlagGet(void) { return g_outOfMemory.load(); }
+void OutOfMemoryFlagSet(int flag) { g_outOfMemory.store(flag); }
+
+// ---- player warnings -----------------------------------------------------
+
+void DebugClipboardSet(Clipboard *clipboard)
+{
+  std::lock_guard<std::mutex> lock(g_warnMutex);
+  g_debugClipboard = clipboard;
+}
+
+Clipboard *DebugClipboardGet(void)
+{
+  std::lock_guard<std::mutex> lock(g_warnMutex);
+  return g_debugClipboard;
+}
+
+void WarnPlayerSetInfoHook(WarnPlayerInfoFn fn)
+{
+  std::lock_guard<std::mutex> lock(g_warnMutex);
+  g_warnInfo = fn;
+}
+
+void WarnSetGameTickHook(WarnGameTickFn fn)
+{
+  std::lock_guard<std::mutex> lock(g_warnMutex);
+  g_warnTick = fn;
+}
+
+void WarnPlayer(Player *p, const char *text)
+{
+  if (!p) return;
+  WarnPlayerInfo info;
+  PlayerInfo(p, &info);
+  char line[CLIPBOARD_MSG_SIZE];
+  snprintf(line, sizeof line, "%-4i: Warning: Player %s (%i) in state %i: %s\n", GameTick(),
+           info.name, info.id, info.state, text ? text : "");
+  AppendWarning(line);
+}
+
+void WarnPlayerf(Player *p, const char *fmt, ...)
+{
+  if (!p) return;
+  char buf[WARN_TEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  WarnPlayer(p, buf);
+}
+
+void WarnPlayerRedirected(Player *p, Player *from, const char *text)
+{
+  if (!p) return;
+  WarnPlayerInfo info, finfo;
+  PlayerInfo(p, &info);
+  PlayerInfo(from, &finfo);
+  char line[CLIPBOARD_MSG_SIZE];
+  snprintf(line, sizeof line,
+           "%-4i: Warning: Player %s (%i) in state %i: in redirected trigger from player %s (%i) "
+           "in state %i: %s\n",
+           GameTick(), info.name, info.id, info.state, finfo.name, finfo.id, finfo.state,
+           text ? text : "");
+  AppendWarning(line);
+}
+
+// ---- fatal exit ----------------------------------------------------------
+
+void ErrExitSetMusicStopHook(ErrExitHookFn fn)
+{
+  g_musicStopHook.store(fn);
+}
+
+int ErrExitComposeText(char *out, int size)
+{
+  std::string text;
+  char buf[ERROR_TEXT_SIZE + 64];
+  int code = LibErrorCodeGet();
+  if (code != 0) {
+    snprintf(buf, sizeof buf, "Library (built in) message: %s.\n\n", LibErrorName(code));
+    text += buf;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_errMutex);
+    if (g_errorText[0]) {
+      text += "Error message: ";
+      text += g_errorText;
+      text += "\n\n";
+    } else {
+      text += "Error detected.\n\n";
+    }
+    if (g_libErrorText[0]) {
+      text += "Library error message: ";
+      text += g_libErrorText;
+      text += "\n\n";
+    }
+  }
+  if (OutOfMemoryFlagGet()) text += "Out of memory error.\n\n";
+  if (out && size > 0) CopyText(out, (size_t)size, text.c_str());
+  return (int)text.size();
+}
+
+void ErrExit(const char *text)
+{
+  bool expected = false;
+  bool reentered = false;
+  if (!g_exiting.compare_exchange_strong(expected, true)) {
+    // Another thread is already on its way out: let it finish the exit.
+    if (g_exitingThread.load() != std::this_thread::get_id())
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    reentered = true;  // a hook failed fatally: skip the hooks this time
+  } else {
+    g_exitingThread.store(std::this_thread::get_id());
+  }
+
+  if (text) ErrorTextSet(text);
+  LogPrintf("Exit with an error.\n");
+  LogPrintf("close log");
+
+  int len = ErrExitComposeText(nullptr, 0);
+  std::string msg((size_t)len + 1, '\0');
+  ErrExitComposeText(msg.data(), len + 1);
+  msg.resize((size_t)len);
+
+  if (!reentered) {
+    ErrExitHookFn stop = g_musicStopHook.load();
+    if (stop) stop();
+  }
+  TextDialogShow("Tovak Error", msg.c_str(), TEXT_DIALOG_ERROR);
+  SDL_Quit();
+  exit(1);
+}
+
+void ErrExitf(const char *fmt, ...)
+{
+  char buf[ERROR_TEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  ErrExit(buf);
+}
