@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Containers.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
 #include "graphics/DrawList.h"
