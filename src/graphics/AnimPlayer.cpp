@@ -75,8 +75,8 @@ void DrawElement(AnimPlayer *p, const AnimElement *e, const DrawArgs *d)
     float sy = (d->flip & 2) ? -1.0f : 1.0f;
     int x, y;
     if (d->form == FORM_SCALED) {
-        x = d->x + TruncToInt(floor((double)(sx * (float)e->x * d->offsetScaleX) + 0.5));
-        y = d->y + TruncToInt(floor((double)(sy * (float)e->y * d->offsetScaleY) + 0.5));
+        x = TruncToInt((double)d->x + floor((double)(sx * (float)e->x * d->offsetScaleX) + 0.5));
+        y = TruncToInt((double)d->y + floor((double)(sy * (float)e->y * d->offsetScaleY) + 0.5));
     } else {
         x = TruncToInt((double)((float)e->x * d->offsetScaleX * sx + (float)d->x));
         y = TruncToInt((double)((float)e->y * d->offsetScaleY * sy + (float)d->y));
@@ -238,15 +238,27 @@ int AnimPlayerSetElement(AnimPlayer *player, int elementIndex)
         return 0;
     if (elementIndex == 0)
         return 1;
-    while (player->elementIndex != elementIndex) {
-        // An element skipped over (zero ticks) is never shown: stop rather than step for ever.
-        if (player->elementIndex > elementIndex)
-            return 0;
-        if (AnimPlayerStep(player))
-            return 0;
+    // Stepping from the start reaches the element at the first time its start and all earlier
+    // starts have passed; computed at once, since element times from a file can be huge.
+    int64_t reach = 0;
+    for (int i = 1; i <= elementIndex; ++i) {
+        const AnimElement *e = AnimActionElement(a, i);
+        if (e && e->start > reach)
+            reach = e->start;
     }
-    --player->actionTime;
-    --player->ticksInAction;
+    // A loop comes first.
+    if (a->totalTime != -1 && reach >= a->totalTime)
+        return 0;
+    // The element after it starts no later: it is skipped over and never shown.
+    const AnimElement *next = AnimActionElement(a, elementIndex + 1);
+    if (next && next->start <= reach)
+        return 0;
+    const AnimElement *e = AnimActionElement(a, elementIndex);
+    player->elementIndex = elementIndex;
+    player->element = (AnimElement *)e;
+    player->spriteSlot = player->sprites ? SprSetFindSpriteSlot(player->sprites, e->group, e->image) : -1;
+    player->actionTime = (int)reach;
+    player->ticksInAction = (int)reach;
     return 1;
 }
 

@@ -169,9 +169,10 @@ int PlanTiles(int tile, float edge, float step, float size, int limit, TileAxis 
             edge += step;
     } else if (count > 1 && edge + size < 0.0f) {
         // Copies wholly before the target are skipped at once, so a far-off layer cannot take long.
-        long long skip = (long long)((-(double)size - edge) / step);
-        if (skip >= count)
+        double skipD = (-(double)size - edge) / step;
+        if (!(skipD < (double)count))
             return 0;
+        long long skip = (long long)skipD;
         count -= skip;
         edge += (float)((double)skip * step);
     }
@@ -185,9 +186,8 @@ int PlanTiles(int tile, float edge, float step, float size, int limit, TileAxis 
 // Number of copies from the first one whose leading edge stays before the limit.
 long long CopiesBefore(const TileAxis *a, float step, int limit)
 {
-    long long n = (long long)ceil(((double)limit - a->first) / step);
-    if (n < 1)
-        n = 1;
+    double d = ceil(((double)limit - a->first) / step);
+    long long n = d < 1.0 ? 1 : d > 1e12 ? (long long)1e12 : (long long)d;
     if (a->count >= 0 && n > a->count)
         n = a->count;
     return n;
@@ -231,7 +231,7 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
     float v = scaleY * l->yFactor;
     if (!(v > 0.0f) || !std::isfinite(v))
         return;
-    int height = sp->height;
+    int height = l->height < sp->height ? l->height : sp->height;
     int halfW = t->width / 2;
     float y0f = floorf((float)(l->posY * scaleY - (float)ClampToInt((double)sp->axisY * v)) + 0.5f);
     if (!std::isfinite(y0f) || y0f > (float)t->clipBottom)
@@ -314,6 +314,9 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
             }
         }
         f = f + inv;
+        // Past the last source row: done (and the count would not fit an int).
+        if (!(f < (float)(height - e)))
+            break;
         int whole = (int)f;
         e += whole;
         f -= (float)whole;
@@ -463,12 +466,13 @@ void BGDrawLayer(BGLayer *layer, BGSet *set)
     const DrawTarget *t = DrawTargetGet();
     int x = RoundToInt(layer->posX * layer->scaleX);
     int y = RoundToInt(layer->posY * layer->scaleY);
-    int sx = x + t->width / 2;
+    int sx = ClampToInt((double)x + t->width / 2);
     int saved[4] = {t->clipLeft, t->clipTop, t->clipBottom, t->clipRight};
     if (layer->hasWindow) {
-        DrawSetClipScaled((float)(layer->windowX1 - layer->windowOffsetX), (float)(layer->windowY1 - layer->windowOffsetY),
-                          (float)(layer->windowX2 - layer->windowOffsetX), (float)(layer->windowY2 - layer->windowOffsetY),
-                          layer->scaleX, layer->scaleY);
+        DrawSetClipScaled((float)layer->windowX1 - (float)layer->windowOffsetX,
+                          (float)layer->windowY1 - (float)layer->windowOffsetY,
+                          (float)layer->windowX2 - (float)layer->windowOffsetX,
+                          (float)layer->windowY2 - (float)layer->windowOffsetY, layer->scaleX, layer->scaleY);
     }
     switch (layer->type) {
     case BG_LAYER_NORMAL:
