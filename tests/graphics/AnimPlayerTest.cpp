@@ -120,6 +120,20 @@ TEST(AnimPlayer, SetElementNeverShownDoesNotHang)
     EXPECT_EQ(r.player->actionTime, 5);
 }
 
+TEST(AnimPlayer, SetElementPastHugeTimesIsImmediate)
+{
+    Rig r("[Begin Action 1]\n0,0,0,0,5\n0,1,0,0,2000000000\n0,2,0,0,5\n0,3,0,0,99999999999\n", 1);
+    EXPECT_EQ(AnimPlayerSetElement(r.player, 2), 1);
+    EXPECT_EQ(r.player->actionTime, 2000000005);
+    EXPECT_EQ(r.player->elementIndex, 2);
+    AnimPlayerStep(r.player);
+    EXPECT_EQ(r.player->elementIndex, 2);
+    // The last time saturates at the int limit and so does the total.
+    EXPECT_EQ(AnimPlayerSetElement(r.player, 3), 1);
+    EXPECT_EQ(r.player->actionTime, 2000000010);
+    EXPECT_EQ(AnimSetFindAction(r.anims, 1)->totalTime, 2147483647);
+}
+
 TEST(AnimPlayer, ElemStartAndAtTime)
 {
     Rig r(kThreeFives, 2);

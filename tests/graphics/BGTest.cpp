@@ -631,4 +631,27 @@ TEST(BGDraw, ParallaxThatCannotBeDrawnDrawsNothing)
     }
 }
 
+TEST(BGDraw, ExtremeValuesStayInBounds)
+{
+    const char *cases[] = {
+        "type = parallax\nspriteno = 1,0\nwidth = 16,40\nyscaledelta = 333333333333333333333\n",
+        "type = parallax\nspriteno = 1,0\nxscale = 1,1\ntile = 1\nstart = 1e30,-1e30\n",
+        "type = parallax\nspriteno = 3,0\nwidth = 0,4000\ntile = 1\nyscalestart = 0.0001\n",
+        "type = normal\nspriteno = 0,0\ntile = 2000000000,2000000000\nstart = -1e9,-1e9\n",
+        "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\n"
+        "windowdelta = 1e30,1e30\n",
+        "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
+    };
+    for (const char *c : cases) {
+        FixtureTarget target(64, 16);
+        Stage s(std::string("[BGdef]\n[BG 0]\n") + c + "[Begin Action 1]\n0,0,2147483647,-2147483648,1\n");
+        ASSERT_NE(s.set, nullptr) << c << LibErrorTextGet();
+        for (int i = 0; i < 3; ++i) {
+            BGTick(s.set);
+            BGUpdatePositions(s.set, -1e9f * (float)i, -4.0f * (float)i, 0, 0);
+            BGDraw(s.set, 0);
+        }
+    }
+}
+
 } // namespace
