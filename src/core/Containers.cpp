@@ -260,7 +260,7 @@ void GrowArrayFree(GrowArray *a)
 
 void *GrowArrayAppend(GrowArray *a, const void *element)
 {
-  if (!a) return nullptr;
+  if (!a || !element) return nullptr;
   if (a->count >= a->capacity) {
     if (a->capacity > INT_MAX / 2) return nullptr;
     void *data = ReallocChecked(a->data, (long long)a->capacity * 2, a->elemSize);

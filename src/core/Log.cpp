@@ -88,15 +88,18 @@ void AppendWarning(const char *line)
   if (g_debugClipboard) ClipboardAppendText(g_debugClipboard, line);
 }
 
+// Texts of LibErrorCode 0..LIBERR_VIDEO_MODE, in code order.
+const char *const kLibErrorNames[] = {
+    "No error", "Can't load fonts", "Can't init sound", "Can't init graphics",
+    "Can't change video mode",
+};
+static_assert(sizeof kLibErrorNames / sizeof kLibErrorNames[0] == LIBERR_VIDEO_MODE + 1,
+              "one text per library error code");
+
 const char *LibErrorName(int code)
 {
-  switch (code) {
-    case LIBERR_FONTS: return "Can't load fonts";
-    case LIBERR_SOUND: return "Can't init sound";
-    case LIBERR_GRAPHICS: return "Can't init graphics";
-    case LIBERR_VIDEO_MODE: return "Can't change video mode";
-    default: return "Error not defined";
-  }
+  if (code <= LIBERR_NONE || code > LIBERR_VIDEO_MODE) return "Error not defined";
+  return kLibErrorNames[code];
 }
 
 }  // namespace

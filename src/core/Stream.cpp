@@ -18,6 +18,16 @@ namespace {
 
 thread_local int t_streamError = 0;
 
+// Names of the stream kinds 0..MFSTREAM_ZIP, for warnings.
+const char *const kStreamKindNames[] = {"none", "file", "memory", "zip entry"};
+static_assert(sizeof kStreamKindNames / sizeof kStreamKindNames[0] == MFSTREAM_ZIP + 1,
+              "one name per stream kind");
+
+const char *StreamKindName(int kind)
+{
+  return kind >= 0 && kind <= MFSTREAM_ZIP ? kStreamKindNames[kind] : "unknown";
+}
+
 bool IsMemKind(const MFstream *s)
 {
   return s->kind == MFSTREAM_MEM || s->kind == MFSTREAM_ZIP;
@@ -123,7 +133,7 @@ int MFstreamClose(MFstream *s)
       if (s->zip) unzClose((unzFile)s->zip);
       break;
     default:
-      LogPrintf("MFstreamClose: unknown stream kind %d\n", s->kind);
+      LogPrintf("MFstreamClose: unexpected stream kind %d (%s)\n", s->kind, StreamKindName(s->kind));
       break;
   }
   free(s);
@@ -350,7 +360,9 @@ int MFstreamEof(MFstream *s)
     case MFSTREAM_FILE: return feof(s->file) != 0 || s->atEnd;
     case MFSTREAM_MEM:
     case MFSTREAM_ZIP: return s->atEnd;
-    default: return 1;
+    default:
+      LogPrintf("MFstreamEof: unexpected stream kind %d (%s)\n", s->kind, StreamKindName(s->kind));
+      return 1;
   }
 }
 
@@ -543,6 +555,10 @@ SDL_RWops *MFstreamToSDLRW(MFstream *s)
     case MFSTREAM_FILE: return SDL_RWFromFP(s->file, 0);
     case MFSTREAM_MEM:
       return s->start ? SDL_RWFromMem(s->cursor, (int)(s->end - s->cursor)) : nullptr;
-    default: return nullptr;
+    case MFSTREAM_ZIP: return nullptr;  // its block is replaced when another entry loads
+    default:
+      LogPrintf("MFstreamToSDLRW: unexpected stream kind %d (%s)\n", s->kind,
+                StreamKindName(s->kind));
+      return nullptr;
   }
 }

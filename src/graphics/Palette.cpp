@@ -1,10 +1,12 @@
 #include "graphics/Palette.h"
 
+#include "core/Stream.h"
+#include "core/Video.h"
+
 #include <cstdlib>
 #include <cstring>
 
 static PalGlobalEffect *palGlobal = nullptr;
-static int palRenderMode = 0;
 
 PalEffect PalEffectIdentity(void)
 {
@@ -146,7 +148,8 @@ void PaletteMulEffect(Palette *p, int r, int g, int b)
 
 static int PalGlobalTakesPart(void)
 {
-    return palGlobal && (palRenderMode == 0 || palRenderMode == 2);
+    const int mode = VideoGet()->renderMode;
+    return palGlobal && (mode == 0 || mode == 2);
 }
 
 void PaletteApplyEffect(Palette *p)
@@ -173,6 +176,23 @@ void PaletteApplyEffect(Palette *p)
     p->applied = p->effect;
     p->flags &= ~(PalFlagDirty | PalFlagForce);
     p->stamp = generation;
+}
+
+int PaletteReadReversed(uint8_t *colours, MFstream *stream)
+{
+    if (!colours || !stream)
+        return 0;
+    for (int i = 0; i < PalMaxColours; i++) {
+        uint8_t *c = colours + 4 * (PalMaxColours - 1 - i);
+        for (int k = 0; k < 3; k++) {
+            const int v = MFstreamGetc(stream);
+            c[k] = (uint8_t)(v < 0 ? 255 : v);
+        }
+        // A file cut short loses colours; only the last triplet may be incomplete.
+        if (i < PalMaxColours - 1 && MFstreamEof(stream))
+            return 0;
+    }
+    return 1;
 }
 
 void PalMul(const uint8_t *src, uint8_t *dst, int first, int last, int r, int g, int b)
@@ -380,7 +400,3 @@ void PalGlobalEffectFramePresented(void)
     palGlobal->changed = 0;
 }
 
-void PaletteSetRenderMode(int mode)
-{
-    palRenderMode = mode;
-}

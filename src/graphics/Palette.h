@@ -53,7 +53,8 @@ void PaletteFree(Palette *palette);
 void PaletteResetEffect(Palette *palette);
 // Scales the own multipliers by r, g, b (256 = 1.0); nothing when all are 256.
 void PaletteMulEffect(Palette *palette, int r, int g, int b);
-// Brings the RGB565 table up to date with the own and the global effect.
+// Brings the RGB565 table up to date with the own and the global effect (the
+// latter only in the video layer's render modes 0 and 2).
 void PaletteApplyEffect(Palette *palette);
 
 // Global effect combined with an own effect.
@@ -99,5 +100,3 @@ void PalGlobalEffectFrameStart(void);
 // Frame protocol, after presenting a drawn frame: publishes a changed effect.
 void PalGlobalEffectFramePresented(void);
 
-// Render mode of the video layer (0 software, 2 OpenGL); the global effect only takes part in 0 and 2.
-void PaletteSetRenderMode(int mode);

@@ -1,11 +1,49 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/Input.h"
+#include "core/Log.h"
 
 namespace {
+
+// The remap and the pads write the status log: keep it in a folder of our own.
+class TempFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tovak_input_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_TRUE(getcwd(old, sizeof old));
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        LogPrintf("close log");
+        ASSERT_EQ(chdir(old), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string dir;
+    char old[4096];
+};
+::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+
+std::string ReadLog(void)
+{
+    std::ifstream f("tovak.log");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+int focusSeen = -1;
 
 std::vector<int> DrainKeyEvents(void)
 {
@@ -118,6 +156,45 @@ TEST_F(InputTest, PushedKeyEventsReachTheRings)
     EventPump();
     EXPECT_EQ(InputQuitFlag(), 1);
     InputSetQuitFlag(0);
+
+    // Focus changes reach the focus callback.
+    InputSetFocusCallback([](int gained) { focusSeen = gained; });
+    SDL_Event focus = {};
+    focus.type = SDL_ACTIVEEVENT;
+    focus.active.state = SDL_APPINPUTFOCUS;
+    focus.active.gain = 0;
+    SDL_PushEvent(&focus);
+    EventPump();
+    EXPECT_EQ(focusSeen, 0);
+    InputSetFocusCallback(nullptr);
+}
+
+TEST_F(InputTest, ReinitPadsWithoutJoysticksTurnsJoystickUseOff)
+{
+    if (SDL_Init(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
+        GTEST_SKIP() << "a joystick is attached";
+    InputKeys *k = InputKeysGet();
+    for (int b = 0; b < 13; b++)
+        k->joy[0][b] = b;
+    k->joyEnabled[0] = 1;
+    k->joyEnabled[1] = 0;
+    k->noJoy = 0;
+    InputReinitPads();
+    EXPECT_EQ(k->joyEnabled[0], 0);
+    EXPECT_EQ(k->activeJoy[0][5], 5);
+    EXPECT_EQ(k->activeJoy[1][5], 128);
+    EXPECT_EQ(k->activeJoy[1][12], 128);
+    EXPECT_FALSE(JoystickActive());
+    std::string log = ReadLog();
+    EXPECT_NE(log.find("Initializing pads...failed\nReinitializing input engine...OK\n"), std::string::npos) << log;
+
+    // Switched off on the command line: no attempt at all.
+    k->joyEnabled[0] = 1;
+    k->noJoy = 1;
+    InputReinitPads();
+    EXPECT_EQ(k->joyEnabled[0], 1);
+    k->joyEnabled[0] = 0;
+    k->noJoy = 0;
 }
 
 TEST_F(InputTest, RingsDropTheOldestAndHold255)

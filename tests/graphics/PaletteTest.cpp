@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "core/Stream.h"
+#include "core/Video.h"
 #include "graphics/Palette.h"
 
 namespace {
@@ -24,12 +30,12 @@ protected:
     {
         PalGlobalEffectShutdown();
         ASSERT_TRUE(PalGlobalEffectInit());
-        PaletteSetRenderMode(0);
+        VideoSetRenderMode(0);
     }
     void TearDown() override
     {
         PalGlobalEffectShutdown();
-        PaletteSetRenderMode(0);
+        VideoSetRenderMode(0);
     }
     PalGlobalEffect *G() { return PalGlobalEffectGet(); }
     // One presented frame: logic sets the effect, then the frame is drawn and presented.
@@ -266,7 +272,7 @@ TEST_F(PaletteGlobal, LazyRebuild)
 
     // Render mode 1 leaves the global effect out: a new generation rebuilds
     // nothing, and a rebuild uses the own effect alone.
-    PaletteSetRenderMode(1);
+    VideoSetRenderMode(1);
     PalGlobalEffectSetMul(64, 64, 64);
     PalGlobalEffectFrameStart();
     colours[0] = colours[1] = colours[2] = 200;
@@ -288,4 +294,67 @@ TEST_F(PaletteGlobal, CombineMultipliesAndAdds)
     EXPECT_TRUE(PalEffectEqual(&c, &want));
     want.spare = 1;
     EXPECT_FALSE(PalEffectEqual(&c, &want));
+}
+
+namespace {
+
+// Palette files made by Python, so the reader is not checked against our own writer.
+std::vector<uint8_t> PythonPaletteFile(int bytes)
+{
+    char dir[] = "/tmp/tovak_palXXXXXX";
+    if (!mkdtemp(dir))
+        return {};
+    const std::string path = std::string(dir) + "/p.act";
+    const std::string cmd = "python3 -c \"import struct,sys; d=b''.join(struct.pack('BBB', i, (i*7)%256, 255-i) "
+                            "for i in range(256)); open(sys.argv[1],'wb').write(d[:" +
+                            std::to_string(bytes) + "])\" " + path;
+    std::vector<uint8_t> data;
+    if (system(cmd.c_str()) == 0) {
+        FILE *f = fopen(path.c_str(), "rb");
+        if (f) {
+            int c;
+            while ((c = fgetc(f)) != EOF)
+                data.push_back((uint8_t)c);
+            fclose(f);
+        }
+    }
+    remove(path.c_str());
+    rmdir(dir);
+    return data;
+}
+
+}  // namespace
+
+TEST(Palette, ReadReversedFile)
+{
+    struct Case {
+        int bytes;
+        int ok;
+    } cases[] = {{768, 1}, {767, 1}, {766, 1}, {764, 0}, {700, 0}, {0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.bytes);
+        std::vector<uint8_t> file = PythonPaletteFile(k.bytes);
+        ASSERT_EQ((int)file.size(), k.bytes);
+        file.push_back(0);  // a block of size 0 still needs an address
+        MFstream *s = MFstreamOpenMem(file.data(), k.bytes);
+        ASSERT_NE(s, nullptr);
+        uint8_t colours[256 * 4];
+        memset(colours, 0x55, sizeof colours);
+        EXPECT_EQ(PaletteReadReversed(colours, s), k.ok);
+        MFstreamClose(s);
+        if (!k.ok)
+            continue;
+        // Triplet i of the file is colour 255 - i; the fourth bytes stay as they were.
+        for (int i = 0; i < 255; i++) {
+            const uint8_t *c = colours + 4 * (255 - i);
+            ASSERT_EQ(c[0], i) << i;
+            ASSERT_EQ(c[1], (i * 7) % 256) << i;
+            ASSERT_EQ(c[2], 255 - i) << i;
+            ASSERT_EQ(c[3], 0x55) << i;
+        }
+        // Bytes missing from the last triplet read as 255.
+        EXPECT_EQ(colours[0], 255);
+        EXPECT_EQ(colours[1], k.bytes >= 767 ? (255 * 7) % 256 : 255);
+        EXPECT_EQ(colours[2], k.bytes == 768 ? 0 : 255);
+    }
 }
