@@ -641,8 +641,7 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
         "type = parallax\nspriteno = 1,0\nxscale = 1,1\ntile = 1\nstart = 1e30,-1e30\n",
         "type = parallax\nspriteno = 3,0\nwidth = 0,4000\ntile = 1\nyscalestart = 0.0001\n",
         "type = normal\nspriteno = 0,0\ntile = 2000000000,2000000000\nstart = -1e9,-1e9\n",
-        "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\n"
-        "windowdelta = 1e30,1e30\n",
+        "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\nwindowdelta = 1e30,1e30\n",
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
     };
     for (const char *c : cases) {
