@@ -1,5 +1,6 @@
 #include "core/StrUtil.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,13 @@ int StrNEq(const char *a, const char *b, int n) {
   return 1;
 }
 
-int RoundHalfUp(float x) { return (int)floorf(x + 0.5f); }
+int RoundHalfUp(float x) {
+  float r = floorf(x + 0.5f);
+  // Values from content can lie outside int; converting those is undefined.
+  if (!(r > -2147483648.0f)) return r != r ? 0 : INT_MIN;
+  if (r >= 2147483648.0f) return INT_MAX;
+  return (int)r;
+}
 
 static int ExtIs(const char *ext, const char *want) {
   return strlen(ext) == strlen(want) && StrNEqNoCase(ext, want, (int)strlen(want));

@@ -114,8 +114,8 @@ int TxtParseNextKeyValue(TxtParseFile *file, char *keyOut, char *valueOut);
 // memory, -1 no raw lines or no '=' on the raw line.
 int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...);
 // Writes the raw lines to path through a temporary file in the same folder,
-// renamed over the old one when every write succeeded: 1, or 0 with the old
-// file kept (and ErrorText set).
+// renamed over the old one when every write and the close succeeded: 1, or
+// 0 with the old file kept.
 int TxtParseWriteFile(TxtParseFile *file, const char *path);
 // TxtParseWriteFile to "data/tovak.cfg"; 0 without raw lines or on failure.
 int TxtParseWriteConfig(TxtParseFile *file);
