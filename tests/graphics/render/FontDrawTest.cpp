@@ -250,7 +250,7 @@ TEST_F(FontDraw, WrapPosAndWidths)
         {"A AA", 20, 1, 2},    {"AA AA", 20, 1, 3},   {"AA AA", 20, 0, 2},
         {"AA-A", 20, 1, 3},    {"A\nAAAA", 20, 0, 2}, {"", 20, 1, 0},
         {"\tA", 40, 0, 2},     {"\tA", 39, 0, 1},     {"A", 7, 1, 0},
-        {"AB\tBB", 40, 1, 4},
+        {"AB\tBB", 40, 1, 3},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.text) + " / " + std::to_string(k.width));

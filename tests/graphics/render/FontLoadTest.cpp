@@ -234,8 +234,9 @@ TEST(FontLoad, V1InsideALargerStreamAndTextFirst)
         Font *f = FontLoadStream(s, "", 0);
         EXPECT_NE(f, nullptr);
         EXPECT_EQ(MFstreamTell(s), 100);
-        if (f)
+        if (f) {
             EXPECT_NE(SprSetFindSprite(f->glyphs, 0, 'A'), nullptr);
+        }
         FontFree(f);
         // A failed load leaves the stream where it was too.
         ASSERT_EQ(MFstreamSeek(s, 3, 0), 0);
@@ -273,8 +274,9 @@ TEST_F(TtfEnv, V2TrueTypeFromTheSystemFonts)
         EXPECT_EQ(f->blend, 1);
         ASSERT_NE(f->ttf, nullptr);
         // Opened at the point size: a 30-point face is taller than a 20-point one.
-        if (k.height == 30)
+        if (k.height == 30) {
             EXPECT_GT(TTF_FontHeight(f->ttf), 30);
+        }
         FontFree(f);
     }
 
