@@ -1,0 +1,52 @@
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "frontend/CmdLine.h"
+#include "frontend/GameVars.h"
+
+int GameMain(int argc, char **argv) {
+  CmdLineArgs args;
+  LogPrintf("Parsing command line...\n");
+  CmdLineParse(&args, argc, argv);
+  LogPrintf("Parse command line OK\n");
+
+  int normalMode = 0;
+  LogPrintf("Initializing...\n");
+  SysInit(&normalMode, args);
+  LogPrintf("Initialize OK\n");
+
+  LogPrintf("Set up graphics...");
+  // TODO: graphics: ScreenBufferSelect(gGameVars->screen), DrawClear(0), DrawSetClip over the whole buffer
+  LogPrintf("timer...");
+  FpsReset();
+  FrameRateSet(60);
+  FrameTimerReset();
+  gGameVars->runStart = ClockNow();
+  LogPrintf("OK\n");
+
+  if (args.storyboard[0]) {
+    // TODO: storyboard: StoryboardPlay(args.storyboard)
+  } else {
+    if (normalMode) {
+      // TODO: logo storyboard: StoryboardPlay of the screen pack's logo storyboard
+    }
+    // TODO: character list: "Initializing character info..." SelectCharListNew (fatal) "OK\n"
+    if (normalMode) {
+      // TODO: select data: "Initializing select screen..." SelectOpenDef ("\nCannot load char select data in "),
+      // "finding characters..." SelectLoadDef ("\nError finding characters/stages in "), "OK\n"
+    } else {
+      LogPrintf("Playing quick VS.\n");
+      // TODO: quick match: MatchSetupQuickVs(&args)
+    }
+    LogPrintf("\nEntering main loop");
+    LogPrintf("\n");
+    // TODO: mode loop: GameModeLoop(normalMode)
+    LogPrintf("Returned from main loop");
+    LogPrintf("\n");
+  }
+
+  LogPrintf("Deinitializing...\n");
+  SysDeinit(normalMode);
+  LogPrintf("Successful program termination.\n");
+  LogPrintf("close log");
+  return 0;
+}

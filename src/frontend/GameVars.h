@@ -1,0 +1,265 @@
+// The game variables: one zeroed record shared by every subsystem, reached
+// through gGameVars; the start-up and shut-down sequences and the program's
+// main. Each block is filled by the module named beside it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Containers.h"
+#include "core/Coord.h"
+#include "frontend/CmdLine.h"
+
+typedef struct SpriteSet ScreenBuffer;
+struct SpriteSet;
+struct Font;
+struct DrawList;
+struct AnimObjectList;
+struct PalFXList;
+struct SprCache;
+struct BGMPluginConfig;
+struct Player;
+
+enum {
+  GV_PATH_SIZE = 512,
+  GV_VERSION_1_0 = 0x01000000,   // version word of 1.0
+  GV_FONTS_FOLDER_SIZE = 512,
+  KEYCONFIG_SIZE = 13,           // entries 1..11 used
+  KEYCONFIG_UNSET_KEY = 512,
+  KEYCONFIG_UNSET_BUTTON = 128,
+  FIGHT_KEY_RING_SIZE = 32,
+  DEBUG_CLIPBOARD_LINES = 8
+};
+
+// KeyConfig entries (table index of each configured key).
+enum {
+  KEYCFG_JUMP = 1,
+  KEYCFG_RIGHT = 2,
+  KEYCFG_CROUCH = 3,
+  KEYCFG_LEFT = 4,
+  KEYCFG_A = 5,
+  KEYCFG_B = 6,
+  KEYCFG_C = 7,
+  KEYCFG_X = 8,
+  KEYCFG_Y = 9,
+  KEYCFG_Z = 10,
+  KEYCFG_START = 11
+};
+
+// [Misc] background modes.
+enum { SFX_BG_MUTE = 0, SFX_BG_PLAY = 1 };
+enum { BGM_BG_PAUSE = 0, BGM_BG_MUTE = 1, BGM_BG_PLAY = 2 };
+// Resample methods of [Sound].
+enum { RESAMPLE_SDL = 0, RESAMPLE_LIBRESAMPLE = 1 };
+
+// The values of "data/tovak.cfg" (Config.cpp).
+struct ConfigValues {
+  // [Rules]
+  int gameType;                    // 1 "m...", 0 "v..."
+  float attackLifeToPowerMul;
+  float getHitLifeToPowerMul;
+  float superTargetDefenceMul;
+  // [Config]
+  char language[4];
+  int gameWidth;
+  int gameHeight;
+  CoordSpace gameCoord;            // the game area as floats, aspect, centre
+  int gameSpeed;
+  int drawShadows;
+  int afterImageMax;
+  int layeredSpriteMax;
+  int spriteDecompressionBufferSize;  // kilobytes
+  int explodMax;
+  int sysExplodMax;
+  int helperMax;
+  int playerProjectileMax;
+  int playerPalMax;
+  int firstRun;
+  // [Debug]
+  int debug;
+  int allowDebugMode;
+  int allowDebugKeys;
+  int speedup;
+  char startStage[GV_PATH_SIZE];
+  // [Video]
+  int videoWidth;
+  int videoHeight;
+  int videoDepth;
+  int vretrace;
+  int renderMode;                  // 0 software, 2 OpenGL
+  unsigned int videoFlags;         // VIDEO_FLAG_* of core/Video.h
+  // [Sound]
+  int stereoEffects;
+  int panningWidth;
+  int stereoDirection;             // 1 normal, -1 reversed
+  int sfxResampleMethod;
+  int sfxResampleQuality;
+  int bgmResampleMethod;
+  int bgmResampleQuality;
+  int sampleRate;
+  int channels;
+  int bitDepth;
+  int bufferSize;                  // power of two
+  int wavChannels;
+  // [Music]
+  BGMPluginConfig *musicPlugins;   // NULL when the group is missing
+  // [Misc]
+  int playerCache;                 // the value + 2
+  int precache;
+  int bufferedRead;
+  int unloadSystem;
+  int sfxBackgroundMode;
+  int bgmBackgroundMode;
+  // [Arcade]
+  int aiRandomColor;
+  int aiCheat;
+  int aiRamp[3][2][2];             // arcade, team, survival; start, end; pair
+  // [Input]
+  int useKeyboard[2];
+  int joystickType[2];
+};
+
+// Volumes and the sound switch.
+struct VolumeValues {
+  double master;     // 0..100
+  double sfx;
+  double music;
+  int soundEnabled;
+  int soundOpen;     // the sound device is open
+  int noMusic;       // the music system is not used
+  int musicRunning;  // the music system started
+  int sfxMuted;      // muted while the window is in the background
+};
+
+// What the options screen changes (Options.cpp).
+struct OptionValues {
+  int difficulty;
+  int life;
+  int time;
+  int gameSpeed;
+  int team1VS2Life;
+  int teamLoseOnKO;
+  int volume[3];          // master, sfx, music: -1 silent, 101 full, else rounded
+  int joystickType[2];
+  char motif[GV_PATH_SIZE];
+};
+
+// Command-line values copied by SysInit.
+struct CmdLineOverrides {
+  int ai[4];
+  int color[4];
+  int life[4];
+  int power[4];
+  int noJoy;
+  int speedTest;
+  int stressTest;
+  int seed;
+  int noRunStats;  // nothing sets it; kept for the run statistics switch
+};
+
+struct GameVars {
+  // folder probe and version words
+  int folderWritable;
+  int versionWords[2];
+  // match stage choice
+  char stagePath[GV_PATH_SIZE];
+  // mode state
+  int modeClass;          // 0 normal, 1 survival, 2 watch, 3 training
+  int gameMode;
+  int loopKind;
+  int humanSideArcade;
+  int humanSideSurvival;
+  // quit flag
+  int quit;
+  // system drawing resources
+  ScreenBuffer *screen;
+  Font *font4x6;
+  Font *font6x9;
+  Font *fontOptions;      // the 6x9 font when options.def is missing
+  AnimObjectList *animObjects;
+  DrawList *drawList;
+  PalFXList *palFX;
+  SlotTable *afterImages;
+  SprCache *sprCache;
+  int vretrace;
+  // element lists
+  int lifebarsShown;
+  // screen pack
+  char motifFile[GV_PATH_SIZE];
+  char motifDir[GV_PATH_SIZE];
+  // volumes and sound switch
+  VolumeValues volume;
+  // camera
+  float cameraX;
+  float cameraY;
+  float shake;
+  // keys: the key tables live in the input layer (InputKeysGet)
+  // fight key ring
+  IntRing fightKeys;
+  // player slots
+  int mainSlots;          // 4
+  int helperSlots;        // "helpermax"
+  int slotCount;          // 4 + "helpermax"
+  int lastUsedSlot;       // -1 while no player exists
+  int inputSet[2];        // the two sides' input-set numbers
+  int sideValues[2][4];   // per-side start values 1, 1, 0, 0
+  // fight state
+  int focus;              // 1 while the window has the focus
+  int hitOptions;         // set by OptionsLoad
+  // configuration
+  ConfigValues config;
+  // match log
+  int logEnabled;
+  char logPath[CMDLINE_PATH_SIZE];
+  // command-line overrides
+  CmdLineOverrides cmd;
+  // options
+  OptionValues options;
+  // run timing, hundredths of a second
+  int runStart;
+  int runEnd;
+  // quick match
+  int QuickVsFlag;
+  // debug clipboard
+  Clipboard *debugClipboard;
+  // program random stream: wall-clock start time
+  int64_t startTime;
+};
+
+extern GameVars *gGameVars;
+// Fonts folder of the platform, "" when none (TrueType fonts are looked for there last).
+extern char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
+
+// Allocates the zeroed record into gGameVars: 1, or 0 (out-of-memory flag set).
+int GameVarsAlloc(void);
+// Creates the record's resources: 1, or 0 with ErrorText set after GameVarsFree.
+int GameVarsInit(void);
+// Frees the record and what it holds; gGameVars becomes NULL. NULL-safe.
+void GameVarsFree(void);
+
+// The program's main: runs start-up, the game and shut-down; 0.
+int GameMain(int argc, char **argv);
+// Start-up in its fixed order; *normalModeOut = 1 when no second player was
+// named (else QuickVsFlag = 1). Returns only on success.
+void SysInit(int *normalModeOut, CmdLineArgs args);
+// Shut-down in its fixed order; ends with SDL_Quit.
+void SysDeinit(int normalMode);
+// Loads the three system fonts: 1, or 0 with ErrorText = the font's file name.
+int SystemFontsLoad(void);
+// Height override of the options font for a game height.
+int SystemOptionsFontHeight(int gameHeight);
+// Frees the fight-screen resources and both element lists.
+void FightDataFree(void);
+// Window focus handler of the event layer (gained 1 / lost 0).
+void FocusHandler(int gained);
+// The current game tick (the music commands' clock).
+int GameTickNow(void);
+// Sets the window icon (none on this platform).
+void WindowSetIcon(void);
+// Screen pack from a command-line name: "data/" + folder, and system.def
+// unless the name ends in ".def" (any case).
+void SysMotifPathSet(GameVars *gv, const char *given);
+// Logs the run statistics (nothing when unitsPerSecond is not above 0).
+void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond);
+// Creates the writable-folder probe "_tovak__.tmp" in the working folder and
+// removes it again: 1 when the folder is writable.
+int GameVarsProbeFolder(void);

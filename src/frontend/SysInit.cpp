@@ -1,0 +1,266 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/Clock.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "core/Video.h"
+#include "core/Path.h"
+#include "frontend/Config.h"
+#include "frontend/GameVars.h"
+
+namespace {
+
+// A named screen pack lives under data/: a bare folder name means its
+// system.def, a name ending in ".def" is that file.
+void MotifPathFromCommandLine(GameVars *gv, const char *given) {
+  char path[GV_PATH_SIZE];
+  size_t len = strlen(given);
+  int isDef = len >= 4 && strncasecmp(given + len - 4, ".def", 4) == 0;
+  snprintf(path, sizeof path, "%s%s", given, isDef ? "" : "/system.def");
+  char dir[GV_PATH_SIZE];
+  PathSplit(path, gv->motifFile, dir);
+  std::string folder = std::string("data/") + dir;
+  size_t n = folder.size() < sizeof gv->motifDir - 1 ? folder.size() : sizeof gv->motifDir - 1;
+  memcpy(gv->motifDir, folder.data(), n);
+  gv->motifDir[n] = '\0';
+}
+
+void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) {
+  if (args->noMusic) gv->volume.noMusic = 1;
+  if (args->logEnabled) {
+    gv->logEnabled = 1;
+    snprintf(gv->logPath, sizeof gv->logPath, "%s", args->logPath);
+    // the match log starts empty; a log that cannot be made is not fatal
+    FILE *log = fopen(gv->logPath, "wt");
+    if (log) fclose(log);
+  }
+  CmdLineOverrides *o = &gv->cmd;
+  memcpy(o->ai, args->ai, sizeof o->ai);
+  memcpy(o->color, args->color, sizeof o->color);
+  memcpy(o->life, args->life, sizeof o->life);
+  memcpy(o->power, args->power, sizeof o->power);
+  o->noJoy = args->noJoy;
+  InputKeysGet()->noJoy = args->noJoy;
+  o->speedTest = args->speedTest;
+  o->stressTest = args->stressTest;
+  o->seed = args->seed;
+  if (args->names[1][0] == '\0') *normalModeOut = 1;
+  else gv->QuickVsFlag = 1;
+}
+
+void InitGraphics(GameVars *gv) {
+  const ConfigValues *c = &gv->config;
+  LogPrintf("Initializing graphics...");
+  printf("Initializing graphics.\n");
+  LogPrintf("gameCoord %ix%i...", (int)c->gameCoord.width, (int)c->gameCoord.height);
+  if (!GfxInit()) ErrExit();
+  LogPrintf("render mode %i_%i...", c->renderMode, (int)c->videoFlags);
+  if (c->renderMode < 0 || c->renderMode > 2) ErrExitf("Unknown render mode %i", c->renderMode);
+  VideoSetRenderMode(c->renderMode);
+  LogPrintf("trying %ix%ix%i mode 0x%X...", c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags);
+  VideoSetConfiguredMode(c->videoWidth, c->videoHeight, c->videoDepth);
+  if (!VideoSetMode(c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags)) {
+    LogPrintf("failed. ");
+    ErrExit();
+  }
+  LogPrintf("success...");
+  // a full-screen game loses the screen when it loses the focus: pause the music then
+  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN)) gv->config.bgmBackgroundMode = BGM_BG_PAUSE;
+  LogPrintf("OK\n");
+}
+
+}  // namespace
+
+int GameTickNow(void) { return FramePacingGet()->gameTick; }
+
+void SysMotifPathSet(GameVars *gv, const char *given) { MotifPathFromCommandLine(gv, given); }
+
+int SystemOptionsFontHeight(int gameHeight) {
+  if (gameHeight < 480) return 10;
+  if (gameHeight < 720) return 20;
+  return 30;
+}
+
+void WindowSetIcon(void) {
+  // no icon resource on this platform
+}
+
+void SysInit(int *normalModeOut, CmdLineArgs args) {
+  SDL_putenv((char *)"SDL_DISABLE_LOCK_KEYS=1");
+  SDL_Init(0xFFFF);
+  LibErrorCodeSet(LIBERR_NONE);
+  ErrorTextClear();
+  LibErrorTextClear();
+  SDL_WM_SetCaption("Tovak", "TOVAK");
+  WindowSetIcon();
+
+  LogPrintf("Allocating game variables\n");
+  if (!GameVarsAlloc()) {
+    printf("Can't allocate game variables.\n\n");
+    OutOfMemoryFlagSet(1);
+    exit(1);
+  }
+  GameVars *gv = gGameVars;
+
+  LogPrintf("Reading configuration file...");
+  if (!ConfigLoad()) {
+    ErrorTextAppend("\nError reading data/tovak.cfg");
+    ErrExit();
+  }
+  LogPrintf("OK\n");
+
+  CopyCommandLine(gv, &args, normalModeOut);
+
+  LogPrintf("Initializing timer...");
+  ClockState *clock = ClockGet();
+  if (!clock->installed) ClockInit();
+  if (clock->useQpc) LogPrintf("performance timer enabled...");
+  LogPrintf("frequency %lli...", (long long)clock->frequency);
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing keyboard...");
+  printf("Initializing keyboard.\n");
+  KeyboardInit();
+  LogPrintf("configuring...");
+  KeyboardFlush();
+  InputSetKeyRepeatFlag(0);
+  SDL_EnableKeyRepeat(0, 0);
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing input engine...");
+  InputSetDefaultKeys();
+  if (!KeyStateInstall()) ErrExit("Can't init input");
+  LogPrintf("OK\n");
+
+  // TODO: sound: "Initializing sound..." (stdout too); nosound: both flags 0, "sound is disabled\n"; else
+  // SoundInit with [Sound] ("Could not initialize sound mixer.\n" / soundOpen, "OK\n", stdout "ok\n"); LibErrorCodeSet(0)
+  if (args.noSound) {
+    gv->volume.soundEnabled = 0;
+    gv->volume.soundOpen = 0;
+  }
+  // TODO: music: "Initializing BGM..." BGMInit when sound is enabled and !noMusic, musicRunning, "bgmbackgroundmode"
+
+  InitGraphics(gv);
+
+  gv->focus = 1;
+  LogPrintf("Setting callbacks...");
+  InputSetFocusCallback(FocusHandler);
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing font...");
+  if (TTF_Init() != 0) {
+    LogPrintf("failed. ");
+    ErrExit();
+  }
+  // no fonts folder is reported on this platform: the font loader searches
+  // the standard font folders by name instead
+  SystemFontsFolder[0] = '\0';
+  LogPrintf("OK\n");
+
+  LogPrintf("Initializing game variables...");
+  if (!GameVarsInit()) ErrExit();
+  gv = gGameVars;
+  LogPrintf("OK\n");
+
+  // TODO: system fonts: "Loading system fonts..." SystemFontsLoad() or ErrExit(); "OK\n"
+
+  LogPrintf("Loading options...\n");
+  OptionsSetDefaults();
+  OptionsLoad();
+  LogPrintf("Options loaded OK\n");
+  if (args.aiLevel > 0) gv->options.difficulty = args.aiLevel;
+  if (args.speed >= -9 && args.speed <= 9) gv->options.gameSpeed = args.speed;
+
+  LogPrintf("Loading system...\n");
+  if (args.motif[0]) {
+    MotifPathFromCommandLine(gv, args.motif);
+    FileFindSetMotifDir(gv->motifDir);
+  }
+  // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
+  // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
+  LogPrintf("System loaded OK\n");
+}
+
+void FightDataFree(void) {
+  // TODO: fight-screen data: its ten fonts (not the shared 4x6), sprites, animations, sound sets, hit sparks
+  // TODO: element lists: the system and fight element lists
+}
+
+void FocusHandler(int gained) {
+  GameVars *gv = gGameVars;
+  if (!gv) return;
+  if (!gained) {
+    gv->focus = 0;
+    if (gv->config.sfxBackgroundMode == SFX_BG_MUTE && !gv->volume.sfxMuted) {
+      gv->volume.sfxMuted = 1;
+      if (gv->volume.soundOpen) Mix_Volume(-1, 0);
+    }
+    // TODO: music: under the music queue's mutex post global pause (8, reason 4) or mute (12) by bgmBackgroundMode, set wake flag
+    return;
+  }
+  gv->focus = 1;
+  KeyStateRefresh();
+  if (gv->config.sfxBackgroundMode == SFX_BG_MUTE && gv->volume.sfxMuted) {
+    gv->volume.sfxMuted = 0;
+    // TODO: sound: when the device is open, SndChanRefreshVolumes()
+  }
+  // TODO: music: global resume (9, reason 4) or BGMPostMute(0) by bgmBackgroundMode, set wake flag
+}
+
+void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond) {
+  if (unitsPerSecond <= 0) return;
+  LogPrintf("Frames      : %u\nTime elapsed: %.3f sec\n", frames, (double)(end - start) / unitsPerSecond);
+  LogPrintf("ticks: %i, tps: %i, start %i, end %i\n", end - start, unitsPerSecond, start, end);
+  LogPrintf("\n");
+}
+
+void SysDeinit(int normalMode) {
+  GameVars *gv = gGameVars;
+  gv->runEnd = ClockNow();
+  if (!gv->cmd.noRunStats) {
+    SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
+  }
+  // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
+  // TODO: character list: "Freeing character info..." the character list and arcade order "OK\n"
+  if (normalMode) {
+    // TODO: select screen: "Freeing select screen..." its cell data "OK\n"
+  }
+  LogPrintf("Freeing fight data...");
+  FightDataFree();
+  LogPrintf("OK\n");
+  // TODO: screen pack: "Freeing system data..." MotifFree "OK\n"
+  LogPrintf("Freeing game variables...");
+  GameVarsFree();
+  LogPrintf("OK\n");
+
+  LogPrintf("Deinitializing input...");
+  KeyStateUninstall();
+  LogPrintf("pad...");
+  JoystickShutdown();
+  LogPrintf("keyboard...");
+  if (KeyboardActive()) KeyboardShutdown();
+  LogPrintf("OK\n");
+
+  TTF_Quit();
+  LogPrintf("Removing callbacks...");
+  InputSetFocusCallback(nullptr);
+  LogPrintf("OK\n");
+
+  LogPrintf("Deintializing timer...");
+  if (ClockGet()->installed) ClockShutdown();
+  LogPrintf("OK\n");
+
+  LogPrintf("Deinitializing graphics...");
+  GfxShutdown();
+  LogPrintf("OK\n");
+  // TODO: music: "Deinitializing BGM..." BGMShutdown (joins the music thread) "OK\n"
+  // TODO: sound: "Deinitializing sound..." SoundShutdown "OK\n"
+  SDL_Quit();
+}

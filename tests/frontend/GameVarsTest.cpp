@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "core/Log.h"
+#include "frontend/GameVars.h"
+#include "FrontendTestDir.h"
+
+namespace {
+
+class GameVarsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ErrorTextClear();
+    ASSERT_TRUE(GameVarsAlloc());
+    gGameVars->config.spriteDecompressionBufferSize = 128;
+    gGameVars->config.helperMax = 56;
+  }
+  void TearDown() override { GameVarsFree(); }
+  FrontendTestDir dir_;
+};
+
+TEST_F(GameVarsTest, InitSetsStartValuesAndProbesTheFolder) {
+  ASSERT_EQ(1, GameVarsInit()) << ErrorTextGet();
+  const GameVars *g = gGameVars;
+  EXPECT_EQ(1, g->folderWritable);
+  EXPECT_NE(0, access("_tovak__.tmp", F_OK)) << "the probe is removed again";
+  EXPECT_EQ(0x01000000, g->versionWords[0]);
+  EXPECT_EQ(0x01000000, g->versionWords[1]);
+  EXPECT_STREQ("system.def", g->motifFile);
+  EXPECT_STREQ("data/", g->motifDir);
+  EXPECT_EQ(60, g->slotCount);
+  EXPECT_EQ(-1, g->lastUsedSlot);
+  EXPECT_EQ(1, g->inputSet[0]);
+  EXPECT_EQ(2, g->inputSet[1]);
+  EXPECT_EQ(1, g->lifebarsShown);
+  EXPECT_NE(nullptr, g->sprCache);
+  EXPECT_NE(nullptr, g->palFX);
+}
+
+TEST_F(GameVarsTest, UnwritableFolderLeavesTheFlagClear) {
+  // a folder in the probe's place makes the create fail, even for root
+  ASSERT_EQ(0, mkdir("_tovak__.tmp", 0755));
+  ASSERT_EQ(1, GameVarsInit());
+  EXPECT_EQ(0, gGameVars->folderWritable);
+}
+
+TEST_F(GameVarsTest, FailedInitFreesTheRecordAndKeepsItsMessage) {
+  // kilobytes x 1,024 does not fit the cache's size
+  gGameVars->config.spriteDecompressionBufferSize = 3000000;
+  EXPECT_EQ(0, GameVarsInit());
+  EXPECT_EQ(nullptr, gGameVars);
+  EXPECT_STREQ("Can't allocate sprite decompression buffer.", ErrorTextGet());
+  GameVarsFree();  // a second free does nothing
+}
+
+TEST(SystemFonts, OptionsFontHeightFollowsTheGameHeight) {
+  const int cases[][2] = {{240, 10}, {479, 10}, {480, 20}, {719, 20}, {720, 30}, {1080, 30}};
+  for (const auto &c : cases) EXPECT_EQ(c[1], SystemOptionsFontHeight(c[0])) << c[0];
+}
+
+TEST(SysMotif, CommandLineScreenPackLivesUnderData) {
+  struct Case {
+    const char *given, *dir, *file;
+  };
+  const Case cases[] = {
+      {"kfm", "data/kfm/", "system.def"},
+      {"kfm/other.DEF", "data/kfm/", "other.DEF"},
+      {"kfm\\x.def", "data/kfm\\", "x.def"},
+      {"a/b", "data/a/b/", "system.def"},
+      {".def", "data/", ".def"},
+  };
+  GameVars g = {};
+  for (const Case &c : cases) {
+    SysMotifPathSet(&g, c.given);
+    EXPECT_STREQ(c.dir, g.motifDir) << c.given;
+    EXPECT_STREQ(c.file, g.motifFile) << c.given;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "FrontendTestDir.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string out;
+};
+
+// Runs the program in the working folder with dummy drivers; stdout only.
+RunResult RunTovak(const std::string &args) {
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " + args +
+                    " 2>stderr.txt";
+  RunResult r{-1, ""};
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+const char kHelp[] =
+    "Tovak ver 1.00 (2010.06.29)\n"
+    "\n"
+    "Options (case sensitive):\n"
+    " -h -?               Help\n"
+    " -log <logfile>      Records match data to <logfile>\n"
+    " -r <sysfile>        Loads motif <sysfile>. eg. -r motifdir or -r motifdir/system.def\n"
+    "\n"
+    "Quick VS Options:\n"
+    " -p<n> <playername>  Loads player n, eg. -p3 qel\n"
+    " -p<n>.ai 1          Enables AI for player ?, eg. -p1.ai 1\n"
+    " -p<n>.color <col>   Set player n's color to <col>\n"
+    " -p<n>.life <life>   Sets player n's life to <life>\n"
+    " -p<n>.power <power> Sets player n's power to <power>\n"
+    " -rounds <num>       Plays for <num> rounds, and then quits\n"
+    " -s <stagename>      Loads stage <stagename>\n"
+    "\n"
+    "Debug Options:\n"
+    " -nojoy              Disables joysticks\n"
+    " -nomusic            Disables music\n"
+    " -nosound            Disables all sound effects and music\n"
+    "\n"
+    "\n";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FrontendTestDir::Write("data/tovak.cfg", FrontendTestDir::Read(TOVAK_SOURCE_DIR "/game/data/tovak.cfg"));
+  }
+  FrontendTestDir dir_;
+};
+
+TEST_F(ProgramTest, HelpIsPrintedExactlyAndExitsZero) {
+  RunResult r = RunTovak("-h");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(std::string("Tovak Command line options\n\n") + kHelp, r.out);
+}
+
+TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
+  RunResult r = RunTovak("-x");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(std::string("Error: Invalid option -x\n\nTovak Command line options\n\n") + kHelp, r.out);
+}
+
+TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
+  RunResult r = RunTovak("-nosound -seed 5 kfm");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  const char *const steps[] = {
+      "Parsing command line...\n",
+      "Command line: " TOVAK_BINARY_DIR "/tovak -nosound -seed 5 kfm\n",
+      "Parse command line OK\n",
+      "Initializing...\n",
+      "Allocating game variables\n",
+      "Reading configuration file...OK\n",
+      "Initializing timer...",
+      "Initializing keyboard...configuring...OK\n",
+      "Initializing input engine...OK\n",
+      "Initializing graphics...gameCoord 640x480...render mode 0_0...trying 640x480x0 mode 0x0...success...OK\n",
+      "Setting callbacks...OK\n",
+      "Initializing font...OK\n",
+      "Initializing game variables...OK\n",
+      "Loading options...\n",
+      "Options loaded OK\n",
+      "Loading system...\n",
+      "System loaded OK\n",
+      "Initialize OK\n",
+      "Set up graphics...timer...OK\n",
+      "\nEntering main loop\n",
+      "Returned from main loop\n",
+      "Deinitializing...\n",
+      "Frames      : ",
+      "Freeing fight data...OK\n",
+      "Freeing game variables...OK\n",
+      "Deinitializing input...pad...keyboard...OK\n",
+      "Removing callbacks...OK\n",
+      "Deintializing timer...OK\n",
+      "Deinitializing graphics...OK\n",
+      "Successful program termination.\n\nLog file successfully closed.\n",
+  };
+  size_t at = 0;
+  for (const char *step : steps) {
+    size_t found = log.find(step, at);
+    ASSERT_NE(std::string::npos, found) << "missing in order: " << step << "\nlog:\n" << log;
+    at = found + strlen(step);
+  }
+  EXPECT_EQ(log.size(), at) << "the closing line ends the log";
+  // the write probe is removed again
+  EXPECT_NE(0, access("_tovak__.tmp", F_OK));
+}
+
+TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
+  FrontendTestDir::Write("data/tovak.cfg", "[Config]\n");
+  RunResult r = RunTovak("");
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_NE(std::string::npos,
+            FrontendTestDir::Read("stderr.txt").find("Can't load rules.\nError reading data/tovak.cfg"));
+  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("Reading configuration file..."));
+}
+
+}  // namespace
