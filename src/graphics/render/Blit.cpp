@@ -1,5 +1,6 @@
 #include "graphics/render/Blit.h"
 
+#include <SDL.h>
 #include <climits>
 #include <cstring>
 
@@ -67,6 +68,8 @@ int BlitCtxBegin(BlitCtx *c, SpriteSet *set, int slot, int needPalette)
     c->axisY = spr->axisY;
     c->pixels = pixels;
     c->rows = spr->rows;
+    // Without a row table a surface's rows follow its pitch.
+    c->srcPitch = (spr->kind == SPRITE_KIND_SURFACE && spr->data) ? ((SDL_Surface *)spr->data)->pitch : spr->width;
     c->pal = pal;
     c->dst = t->pixels;
     c->dstPitch = t->pitch;

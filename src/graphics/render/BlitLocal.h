@@ -26,7 +26,8 @@ struct BlitCtx {
     int width, height;
     int axisX, axisY;
     const uint8_t *pixels;
-    const int32_t *rows;     // source row offsets, NULL: rows are width bytes apart
+    const int32_t *rows;     // source row offsets, NULL: rows are srcPitch bytes apart
+    int srcPitch;
     const uint16_t *pal;     // palette RGB565 table, NULL for the shadow blend
     uint8_t *dst;            // target pixels
     int dstPitch;            // bytes between target rows
@@ -44,7 +45,7 @@ const Sprite *BlitSprite(SpriteSet *set, int slot);
 
 static inline const uint8_t *BlitSrcRow(const BlitCtx *c, int r)
 {
-    return c->pixels + (c->rows ? c->rows[r] : (int64_t)r * c->width);
+    return c->pixels + (c->rows ? c->rows[r] : (int64_t)r * c->srcPitch);
 }
 static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y)
 {

@@ -98,9 +98,47 @@ static int ScaledPlanMake(const BlitCtx *c, float x, float y, float W, float H, 
     return 1;
 }
 
+enum { SCALED_TABLE_COLUMNS = 4096 };
+
+// Every row samples the same columns: the source column of each target column
+// is worked out once per draw, so a row is a table walk.
+template <class Op>
+static void BlitScaledRunTable(const BlitCtx *c, const ScaledPlan *p, bool flipH, bool flipV, Op op)
+{
+    int32_t cols[SCALED_TABLE_COLUMNS];
+    int64_t col = flipH ? c->width - 1 - p->baseCol : p->baseCol;
+    int64_t acc = p->G;
+    for (int i = 0; i < p->cols; i++) {
+        cols[i] = (int32_t)col;
+        acc += p->xstep;
+        col += flipH ? -(acc >> 16) : (acc >> 16);
+        acc &= 0xFFFF;
+    }
+    int64_t F = p->F;
+    const int64_t hLast = c->height - 1;
+    for (int j = 0; j < p->rows; j++, F += p->ystep) {
+        int64_t sr = p->baseRow + (F >> 16);
+        if (sr > hLast)
+            sr = hLast;
+        if (flipV)
+            sr = hLast - sr;
+        const uint8_t *s = BlitSrcRow(c, (int)sr);
+        uint16_t *d = BlitDstRow(c, p->row0 + j) + p->col0;
+        for (int i = 0; i < p->cols; i++) {
+            const uint8_t px = s[cols[i]];
+            if (!Op::kSkipZero || px)
+                op(d + i, px);
+        }
+    }
+}
+
 template <bool FlipH, class Op>
 static void BlitScaledRun(const BlitCtx *c, const ScaledPlan *p, bool flipV, Op op)
 {
+    if (p->cols <= SCALED_TABLE_COLUMNS) {
+        BlitScaledRunTable(c, p, FlipH, flipV, op);
+        return;
+    }
     int64_t F = p->F;
     const int64_t hLast = c->height - 1;
     for (int j = 0; j < p->rows; j++, F += p->ystep) {

@@ -389,3 +389,46 @@ TEST(BlitMisc, CeilToIntAndPaletteOverride)
 }
 
 } // namespace
+
+#include "graphics/SprCache.h"
+#include "support/SprEncode.h"
+
+namespace {
+
+TEST(BlitCompressed, DecodedThroughTheCacheAsTheRawSprite)
+{
+    const int w = 23, h = 11;
+    std::vector<uint8_t> px((size_t)(w * h));
+    for (int i = 0; i < w * h; i++)
+        px[(size_t)i] = (i / 5) % 3 ? (uint8_t)(i % 31) : 0;
+    Target t(64, 32);
+    SpriteKit raw(w, h, 3, 4, px);
+    t.Fill(0);
+    SprDrawRotated(raw.set, 0, 30, 15, 20, 1, 1, 1, 1);
+    SprDrawAlphaH(raw.set, 0, 10, 10, 100, 150);
+    const std::vector<uint16_t> want = t.Pixels();
+
+    for (int kind : {SPRITE_KIND_RLE8, SPRITE_KIND_RLE5, SPRITE_KIND_LZ5}) {
+        SpriteKit packed(w, h, 3, 4, px);
+        Sprite *spr = packed.Spr();
+        free(spr->data);
+        int length = 0;
+        spr->data = SprEncoders[kind](px.data(), w, h, &length);
+        ASSERT_NE(spr->data, nullptr);
+        spr->dataSize = length;
+        spr->kind = kind;
+        // Without a decode cache the pixels are not available: nothing drawn.
+        SprCacheShutdown();
+        t.Fill(0);
+        SprDraw(packed.set, 0, 30, 15);
+        EXPECT_EQ(t.Pixels(), std::vector<uint16_t>(64 * 32, 0)) << kind;
+        ASSERT_EQ(SprCacheInit(1 << 16), 1);
+        t.Fill(0);
+        SprDrawRotated(packed.set, 0, 30, 15, 20, 1, 1, 1, 1);
+        SprDrawAlphaH(packed.set, 0, 10, 10, 100, 150);
+        EXPECT_EQ(t.Pixels(), want) << kind;
+        SprCacheShutdown();
+    }
+}
+
+} // namespace
