@@ -9,6 +9,7 @@
 #include "core/Random.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
+#include "platform/SystemFonts.h"
 #include "frontend/GameVars.h"
 
 GameVars *gGameVars = nullptr;
@@ -111,7 +112,7 @@ int GameVarsInit(void) {
 void GameVarsFree(void) {
   GameVars *gv = gGameVars;
   if (!gv) return;
-  // TODO: system fonts: FontFree the options font (unless it is the 6x9 font), the 4x6 and the 6x9 font
+  SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
   // TODO: AfterImagePoolFree(gv->afterImages); AnimObjectListFree(gv->animObjects); DrawListFree(gv->drawList)

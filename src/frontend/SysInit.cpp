@@ -169,7 +169,9 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   gv = gGameVars;
   LogPrintf("OK\n");
 
-  // TODO: system fonts: "Loading system fonts..." SystemFontsLoad() or ErrExit(); "OK\n"
+  LogPrintf("Loading system fonts...");
+  if (!SystemFontsLoad()) ErrExit();
+  LogPrintf("OK\n");
 
   LogPrintf("Loading options...\n");
   OptionsSetDefaults();
