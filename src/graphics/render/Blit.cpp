@@ -122,20 +122,6 @@ static inline bool HasZeroByte(uint64_t v)
     return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
 }
 
-// A pixel of a block that mixes clear and set pixels; the normal blend
-// selects without a branch, since the edges of a sprite are unpredictable.
-template <class Op>
-static inline void OpMaybe(const Op &op, uint16_t *d, uint8_t p)
-{
-    if (p)
-        op(d, p);
-}
-static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p)
-{
-    const uint16_t v = op.pal[p];
-    *d = p ? v : *d;
-}
-
 // One row of an unscaled draw. Transparent pixels come in runs, so eight
 // source bytes are tested at once: all clear is skipped, all set is drawn
 // without a test per pixel.
