@@ -55,6 +55,22 @@ TEST_F(GameVarsTest, FailedInitFreesTheRecordAndKeepsItsMessage) {
   GameVarsFree();  // a second free does nothing
 }
 
+TEST_F(GameVarsTest, FocusLossMutesSoundEffectsOnlyWhenAsked) {
+  struct Case {
+    int mode, mutedWhileAway;
+  };
+  const Case cases[] = {{SFX_BG_MUTE, 1}, {SFX_BG_PLAY, 0}};
+  for (const Case &c : cases) {
+    gGameVars->config.sfxBackgroundMode = c.mode;
+    FocusHandler(0);
+    EXPECT_EQ(0, gGameVars->focus);
+    EXPECT_EQ(c.mutedWhileAway, gGameVars->volume.sfxMuted) << c.mode;
+    FocusHandler(1);
+    EXPECT_EQ(1, gGameVars->focus);
+    EXPECT_EQ(0, gGameVars->volume.sfxMuted) << c.mode;
+  }
+}
+
 TEST(SystemFonts, OptionsFontHeightFollowsTheGameHeight) {
   const int cases[][2] = {{240, 10}, {479, 10}, {480, 20}, {719, 20}, {720, 30}, {1080, 30}};
   for (const auto &c : cases) EXPECT_EQ(c[1], SystemOptionsFontHeight(c[0])) << c[0];
