@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "graphics/PalFX.h"
+#include "graphics/render/Font.h"
 #include "graphics/SprCache.h"
 #include "frontend/GameVars.h"
 
@@ -111,7 +112,9 @@ int GameVarsInit(void) {
 void GameVarsFree(void) {
   GameVars *gv = gGameVars;
   if (!gv) return;
-  // TODO: system fonts: FontFree the options font (unless it is the 6x9 font), the 4x6 and the 6x9 font
+  if (gv->fontOptions != gv->font6x9) FontFree(gv->fontOptions);
+  FontFree(gv->font4x6);
+  FontFree(gv->font6x9);
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
   // TODO: AfterImagePoolFree(gv->afterImages); AnimObjectListFree(gv->animObjects); DrawListFree(gv->drawList)

@@ -71,6 +71,39 @@ TEST_F(GameVarsTest, FocusLossMutesSoundEffectsOnlyWhenAsked) {
   }
 }
 
+TEST_F(GameVarsTest, SystemFontsNameTheMissingFile) {
+  struct Case {
+    const char *removed;
+    int result;
+    const char *error;
+  };
+  const Case cases[] = {
+      {nullptr, 1, ""},
+      {"font/options.def", 1, ""},  // the 6x9 font serves instead
+      {"font/f-6x9.def", 0, "f-6x9.def"},
+      {"font/f-4x6.def", 0, "f-4x6.def"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, system("rm -rf font && cp -r " TOVAK_SOURCE_DIR "/game/font ."));
+    if (c.removed) {
+      ASSERT_EQ(0, remove(c.removed));
+    }
+    ErrorTextClear();
+    LibErrorCodeSet(LIBERR_NONE);
+    gGameVars->config.gameHeight = 480;
+    EXPECT_EQ(c.result, SystemFontsLoad()) << c.error;
+    EXPECT_STREQ(c.error, ErrorTextGet());
+    EXPECT_EQ(c.result ? LIBERR_NONE : LIBERR_FONTS, LibErrorCodeGet());
+    if (c.result) {
+      EXPECT_NE(nullptr, gGameVars->font4x6);
+      EXPECT_NE(nullptr, gGameVars->font6x9);
+      EXPECT_EQ(c.removed != nullptr, gGameVars->fontOptions == gGameVars->font6x9);
+    }
+    GameVarsFree();  // frees whatever loaded
+    ASSERT_TRUE(GameVarsAlloc());
+  }
+}
+
 TEST(SystemFonts, OptionsFontHeightFollowsTheGameHeight) {
   const int cases[][2] = {{240, 10}, {479, 10}, {480, 20}, {719, 20}, {720, 30}, {1080, 30}};
   for (const auto &c : cases) EXPECT_EQ(c[1], SystemOptionsFontHeight(c[0])) << c[0];

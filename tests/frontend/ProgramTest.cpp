@@ -56,6 +56,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FrontendTestDir::Write("data/tovak.cfg", FrontendTestDir::Read(TOVAK_SOURCE_DIR "/game/data/tovak.cfg"));
+    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/font ."));
   }
   FrontendTestDir dir_;
 };
@@ -90,6 +91,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Setting callbacks...OK\n",
       "Initializing font...OK\n",
       "Initializing game variables...OK\n",
+      "Loading system fonts...OK\n",
       "Loading options...\n",
       "Options loaded OK\n",
       "Loading system...\n",
