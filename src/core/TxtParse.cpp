@@ -178,7 +178,12 @@ TxtParseFile *TxtParseRead(MFstream *stream, int keepRaw) {
   }
 
   int c0 = MFstreamGetc(stream), c1 = MFstreamGetc(stream), c2 = MFstreamGetc(stream);
-  if (!(c0 == 0xEF && c1 == 0xBB && c2 == 0xBF)) MFstreamSeek(stream, start, 0);
+  if (!(c0 == 0xEF && c1 == 0xBB && c2 == 0xBF)) {
+    MFstreamSeek(stream, start, 0);
+  } else if (b.raw && !BuilderAppendRaw(&b, "\xEF\xBB\xBF", 3, 0)) {
+    // The mark stays in front of the first raw line, so a rewrite keeps it.
+    return ReadFail(&b, f);
+  }
 
   char buf[TXT_LINE_MAX + 1];
   while (MFstreamGets(buf, sizeof buf, stream)) {

@@ -60,13 +60,15 @@ void TxtParseRewindGroup(TxtParseFile *file);
 // Selects the next group: its header line, or NULL after the last group.
 const char *TxtParseNextGroup(TxtParseFile *file);
 // Number of group headers whose text after '[' agrees with prefix (ignoring
-// case, up to the shorter end). Moves the cursor; select a group afterwards.
+// case, up to the shorter end). Callers select a group before reading keys
+// again.
 int TxtParseCountGroups(TxtParseFile *file, const char *prefix);
 
 // Value of key in the selected group (pointer into the file) or NULL; the
 // cursor moves behind the matching line.
 const char *TxtParseGetValue(TxtParseFile *file, const char *key);
-// Like TxtParseGetValue, searching from the cursor; NULL when groupEnd is set.
+// Like TxtParseGetValue, searching from the cursor; NULL when groupEnd is set
+// (and groupEnd set when the rest of the group has no such key).
 const char *TxtParseFindNextValue(TxtParseFile *file, const char *key);
 // Line index of key in the selected group or -1; moves nothing.
 int TxtParseFindKeyLine(TxtParseFile *file, const char *key);

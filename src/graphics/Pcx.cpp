@@ -17,6 +17,7 @@ struct PcxReader {
   MFstream *stream;
   uint8_t buf[4096];
   int pos, len;
+  int eof;  // every byte from here on reads as 255
 };
 
 static inline int PcxNextByte(PcxReader *r) {
@@ -25,6 +26,7 @@ static inline int PcxNextByte(PcxReader *r) {
     r->pos = 0;
     if (r->len <= 0) {
       r->len = 0;
+      r->eof = 1;
       return 255;
     }
   }
@@ -52,6 +54,23 @@ static void PcxReadPalette(PcxReader *r, uint8_t *colours) {
         if (r->len <= 0) return;
       }
       colours[4 * i + k] = r->buf[r->pos++];
+    }
+  }
+}
+
+// Sets every pixel value from value index v of row y to the end of the image
+// to 255; pixels past the bytes per line get no value and stay 0.
+static void PcxFillRest(uint8_t *pixels, int w, int h, int planes, int bytesPerLine, int y, int v) {
+  const int visible = w < bytesPerLine ? w : bytesPerLine;
+  for (; y < h; y++, v = 0) {
+    uint8_t *row = pixels + (size_t)y * w * planes;
+    if (v == 0 && visible == w) {
+      memset(row, 255, (size_t)w * planes);
+      continue;
+    }
+    for (int p = 0; p < planes; p++) {
+      const int64_t first = (int64_t)v - (int64_t)p * bytesPerLine;
+      for (int64_t x = first < 0 ? 0 : first; x < visible; x++) row[planes == 1 ? x : 3 * x + 2 - p] = 255;
     }
   }
 }
@@ -84,7 +103,7 @@ uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *s
     return nullptr;
   }
   r->stream = stream;
-  r->pos = r->len = 0;
+  r->pos = r->len = r->eof = 0;
 
   const int rowValues = bytesPerLine * planes;
   for (int y = 0; y < h; y++) {
@@ -115,6 +134,12 @@ uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *s
           x = 0;
           plane++;
         }
+      }
+      if (r->eof) {
+        // Past the end only runs of 63 copies of 255 follow: fill the rest at once.
+        PcxFillRest(pixels, w, h, planes, bytesPerLine, y, v);
+        y = h;
+        break;
       }
     }
   }

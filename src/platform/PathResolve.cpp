@@ -166,6 +166,13 @@ FILE *PathFopen(const char *name, const char *mode) {
     errno = ENOENT;
     return NULL;
   }
+  // glibc opens a folder for reading and only the reads fail; refuse it here
+  // so that a folder named like a content file reads as missing.
+  struct stat st;
+  if (stat(real.data(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return NULL;
+  }
   return fopen(real.data(), mode);
 }
 

@@ -21,7 +21,7 @@ int PathResolveForWrite(const char *name, char *out, size_t outSize);
 
 // fopen through the resolver: modes that only read need the file to exist;
 // writing modes resolve the folders and create the file. NULL (errno set)
-// when not found or not opened.
+// when not found, when the name is a folder, or when not opened.
 FILE *PathFopen(const char *name, const char *mode);
 
 // 1 when the resolved path is a regular file (not a folder or device).

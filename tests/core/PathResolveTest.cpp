@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,10 @@ TEST_F(PathResolveTest, RelativeNamesAndOpening) {
   EXPECT_STREQ(buf, "def");
   fclose(f);
   EXPECT_EQ(PathFopen("chars/hero/none.def", "rb"), nullptr);
+  errno = 0;
+  EXPECT_EQ(PathFopen("chars\\hero", "rb"), nullptr);  // a folder is not a file
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(PathFopen("chars/hero", "w"), nullptr);
 
   // Writing: folders are matched, an existing file is found, a new one keeps
   // the name as written.

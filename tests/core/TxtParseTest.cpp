@@ -476,7 +476,7 @@ TEST(TxtParseRewrite, WriteConfigKeepsEveryLineAndReplacesAtomically) {
   TempDir dir;
   fs::create_directory(dir.path / "Data");
   const std::string original =
-      "; Tovak configuration\n"
+      "\xEF\xBB\xBF; Tovak configuration\n"
       "\n"
       "[Config]\n"
       "GameWidth  = 320   ; game area\n"

@@ -161,6 +161,14 @@ TEST_F(PcxTest, PaddingMarkerAndTruncation) {
   ASSERT_EQ(d.size, 15);
   EXPECT_EQ(d.pixels[14], 255);
 
+  // Pixels past the bytes per line get no value, also in a cut image.
+  PcxImage narrow = im;
+  narrow.bytesPerLine = 3;
+  std::vector<uint8_t> narrowBytes = PcxWrite(narrow);
+  d = DecodeBytes(std::vector<uint8_t>(narrowBytes.begin(), narrowBytes.begin() + 129), false);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, std::vector<uint8_t>({0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0}));
+
   // A run never continues into the next row.
   std::vector<uint8_t> runs(bytes.begin(), bytes.begin() + 128);
   runs.insert(runs.end(), {0xCF, 7, 0xC8, 9, 0xC8, 4});  // 15 sevens cut at 8, then rows of 9 and 4

@@ -23,7 +23,9 @@ struct DrawTarget {
     int clipSkip;              // width - clipWidth
     int screenTextureExists;   // OpenGL screen texture allocated
     uint8_t *pixels;           // target pixels, NULL when none
-    const int32_t *rows;       // byte offset of each target row
+    const int32_t *rows;       // byte offset of each target row (may be NULL)
+    int pitch;                 // bytes between target rows (the surface's pitch)
+    SDL_Surface *surface;      // the target sprite's surface, NULL for raw pixels
 };
 
 // The current drawing target (never NULL; set is NULL when nothing is selected).

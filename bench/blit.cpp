@@ -1,0 +1,221 @@
+// Sprite blitters and the screen clear against SDL's blits and fills and
+// against memcpy of the same bytes, on a 640x480 RGB565 target. Prints the
+// time per target pixel of every case and the ratios between peers.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Video.h"
+#include "graphics/Palette.h"
+#include "graphics/Sprite.h"
+#include "graphics/render/Blit.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/ScreenBuffer.h"
+
+namespace {
+
+const int TW = 640, TH = 480;
+
+struct SizeCase {
+    int w, h;
+    SpriteSet *set;        // half transparent (8x8 blocks)
+    SpriteSet *solid;      // every pixel drawn: measures the footprint
+    SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface
+    SDL_Surface *keyedRle; // and with RLE acceleration
+    std::vector<uint16_t> bytes; // w x h RGB565 for the memcpy peer
+};
+
+ScreenBuffer *target;
+SDL_Surface *targetSurface;
+std::vector<SizeCase> sizes;
+std::map<std::string, double> pixelsOf; // target pixels one call touches
+uint8_t rgb[256 * 4];
+
+SpriteSet *MakeSet(int w, int h, bool solid)
+{
+    SpriteSet *set = SprSetCreate(1, 1);
+    Palette pal;
+    PaletteInit(&pal, 256, rgb, 1);
+    SprSetAddPalette(set, &pal, 0, 0);
+    Sprite spr;
+    memset(&spr, 0, sizeof spr);
+    spr.width = w;
+    spr.height = h;
+    spr.depth = 8;
+    spr.colours = 256;
+    spr.kind = SPRITE_KIND_RAW;
+    spr.ownsPixels = 1;
+    spr.dataSize = w * h;
+    uint8_t *px = (uint8_t *)malloc((size_t)(w * h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            px[y * w + x] = solid ? 1 : (((x >> 3) + (y >> 3)) & 1) ? (uint8_t)(1 + (x + y) % 255) : 0;
+    spr.data = px;
+    spr.paletteSlot = 0;
+    SprBuildRowTable(&spr);
+    SprSetAddSprite(set, &spr, 0, 0);
+    return set;
+}
+
+SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h, bool rle)
+{
+    SDL_Surface *s = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
+    SDL_Color cols[256];
+    for (int i = 0; i < 256; i++)
+        cols[i] = SDL_Color{rgb[4 * i], rgb[4 * i + 1], rgb[4 * i + 2], 0};
+    SDL_SetColors(s, cols, 0, 256);
+    const uint8_t *px = SprPixels(set, 0);
+    for (int y = 0; y < h; y++)
+        memcpy((uint8_t *)s->pixels + y * s->pitch, px + y * w, (size_t)w);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | (rle ? SDL_RLEACCEL : 0), 0);
+    return s;
+}
+
+// Where a sprite of w x h is drawn: centred, or at the corner when it fills the target.
+int PosX(int w) { return w < TW ? (TW - w) / 2 : 0; }
+int PosY(int h) { return h < TH ? (TH - h) / 2 : 0; }
+
+using DrawFn = std::function<void(SpriteSet *, int, int)>;
+
+double Footprint(SizeCase &c, const DrawFn &draw)
+{
+    DrawClear(0x8410);
+    draw(c.solid, PosX(c.w), PosY(c.h));
+    double n = 0;
+    for (int y = 0; y < TH; y++)
+        for (int x = 0; x < TW; x++)
+            n += ((uint16_t *)((uint8_t *)targetSurface->pixels + y * targetSurface->pitch))[x] != 0x8410;
+    return n;
+}
+
+void Register(const std::string &name, double pixels, std::function<void()> body)
+{
+    pixelsOf[name] = pixels;
+    benchmark::RegisterBenchmark(name.c_str(), [body, pixels](benchmark::State &st) {
+        for (auto _ : st) {
+            body();
+            benchmark::ClobberMemory();
+        }
+        st.counters["ns/px"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+    });
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerCall;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                nsPerCall[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kNanosecond ? 1 : r.time_unit == benchmark::kMicrosecond ? 1e3 : r.time_unit == benchmark::kMillisecond ? 1e6 : 1e9);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void Setup()
+{
+    for (int i = 0; i < 256; i++) {
+        rgb[4 * i] = (uint8_t)(i * 7);
+        rgb[4 * i + 1] = (uint8_t)(i * 13);
+        rgb[4 * i + 2] = (uint8_t)(255 - i);
+        rgb[4 * i + 3] = 255;
+    }
+    SinTableInit();
+    target = ScreenBufferCreate(TW, TH);
+    targetSurface = ScreenBufferSurface(target, 0);
+    ScreenBufferSelect(target);
+    const int dims[3][2] = {{64, 64}, {200, 300}, {640, 480}};
+    for (const auto &d : dims) {
+        SizeCase c;
+        c.w = d[0];
+        c.h = d[1];
+        c.set = MakeSet(c.w, c.h, false);
+        c.solid = MakeSet(c.w, c.h, true);
+        c.keyed = MakeKeyed(c.set, c.w, c.h, false);
+        c.keyedRle = MakeKeyed(c.set, c.w, c.h, true);
+        c.bytes.assign((size_t)(c.w * c.h), 0x1234);
+        sizes.push_back(c);
+    }
+    for (SizeCase &c : sizes) {
+        const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
+        const double own = Footprint(c, [](SpriteSet *s, int x, int y) { SprDraw(s, 0, x, y); });
+        SizeCase *cp = &c;
+        const int x = PosX(c.w), y = PosY(c.h);
+        Register("key" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); });
+        Register("sdl" + tag, own, [cp, x, y] {
+            SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
+            SDL_BlitSurface(cp->keyed, nullptr, targetSurface, &at);
+        });
+        Register("sdl_rle" + tag, own, [cp, x, y] {
+            SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
+            SDL_BlitSurface(cp->keyedRle, nullptr, targetSurface, &at);
+        });
+        Register("memcpy" + tag, own, [cp, x, y] {
+            for (int r = 0; r < cp->h; r++)
+                memcpy((uint8_t *)targetSurface->pixels + (y + r) * targetSurface->pitch + x * 2,
+                       cp->bytes.data() + r * cp->w, (size_t)cp->w * 2);
+        });
+        struct Blend {
+            const char *name;
+            DrawFn fn;
+        } blends[] = {
+            {"scaled2", [](SpriteSet *s, int x, int y) { SprDrawScaled(s, 0, (float)x, (float)y, 2, 2); }},
+            {"add", [](SpriteSet *s, int x, int y) { SprDrawAdd(s, 0, x, y); }},
+            {"alpha256_128", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 256, 128); }},
+            {"alpha100_150", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 100, 150); }},
+            {"sub", [](SpriteSet *s, int x, int y) { SprDrawSub(s, 0, x, y); }},
+            {"shadow", [](SpriteSet *s, int x, int y) { SprDrawShadowScaled(s, 0, (float)x, (float)y, 1, 1, 0x0821); }},
+            {"rot30", [](SpriteSet *s, int x, int y) { SprDrawRotated(s, 0, (float)x, (float)y, 30, 1, 1, 1, 1); }},
+        };
+        for (const Blend &b : blends) {
+            const double n = Footprint(c, b.fn);
+            DrawFn fn = b.fn;
+            Register(std::string(b.name) + tag, n, [cp, x, y, fn] { fn(cp->set, x, y); });
+        }
+    }
+    Register("clear/640x480", TW * TH, [] { DrawClear(0x1234); });
+    Register("sdl_fill/640x480", TW * TH, [] { SDL_FillRect(targetSurface, nullptr, 0x1234); });
+}
+
+void PrintRatios(const RatioReporter &rep)
+{
+    auto perPx = [&](const std::string &name) {
+        auto t = rep.nsPerCall.find(name);
+        auto p = pixelsOf.find(name);
+        return (t == rep.nsPerCall.end() || p == pixelsOf.end() || p->second <= 0) ? 0.0 : t->second / p->second;
+    };
+    printf("\n%-22s %10s %10s %10s %10s\n", "ns per target pixel", "ours", "/sdl", "/sdl_rle", "/memcpy");
+    for (const SizeCase &c : sizes) {
+        const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
+        const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);
+        for (const char *n : {"key", "scaled2", "add", "alpha256_128", "alpha100_150", "sub", "shadow", "rot30"}) {
+            const double ours = perPx(n + tag);
+            if (ours > 0)
+                printf("%-22s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, sdl > 0 ? ours / sdl : 0,
+                       rle > 0 ? ours / rle : 0, mem > 0 ? ours / mem : 0);
+        }
+        printf("%-22s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
+    }
+    const double clr = perPx("clear/640x480"), fill = perPx("sdl_fill/640x480");
+    printf("%-22s %10.3f  /sdl_fill %.2f\n", "clear/640x480", clr, fill > 0 ? clr / fill : 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Setup();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    PrintRatios(rep);
+    benchmark::Shutdown();
+    return 0;
+}

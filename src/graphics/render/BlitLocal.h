@@ -1,0 +1,199 @@
+// Shared by the blitter files: the per-draw context, the RGB565 per-pixel
+// operations (one small record each, so every loop is instantiated per blend
+// and the blend is never tested per pixel) and safe float conversions.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "graphics/render/Blit.h"
+#include "graphics/render/ScreenBuffer.h"
+
+struct Sprite;
+
+// The drawing target for this module's own writers (presentation's texture flag).
+DrawTarget *DrawTargetEdit(void);
+
+enum : uint32_t {
+    RGB_R = 0xF800,
+    RGB_G = 0x07E0,
+    RGB_B = 0x001F,
+    RGB_HALF = 0x7BEF, // (d >> 1) & RGB_HALF halves every channel in place
+};
+
+// Everything one draw needs, gathered once before its pixel loop.
+struct BlitCtx {
+    const Sprite *spr;
+    int width, height;
+    int axisX, axisY;
+    const uint8_t *pixels;
+    const int32_t *rows;     // source row offsets, NULL: rows are srcPitch bytes apart
+    int srcPitch;
+    const uint16_t *pal;     // palette RGB565 table, NULL for the shadow blend
+    uint8_t *dst;            // target pixels
+    int dstPitch;            // bytes between target rows
+    int clipLeft, clipRight, clipTop, clipBottom;
+};
+
+// 1 when the target is a 15/16-bit one and the sprite an 8-bit one with pixels
+// (and colours unless needPalette is 0); fills ctx. Workers call it so that a
+// direct call on a wrong target never writes past it.
+int BlitCtxBegin(BlitCtx *ctx, SpriteSet *set, int slot, int needPalette);
+// The draw gate of the dispatchers: target depth 15 or 16 and sprite depth at most 8.
+int BlitGate(SpriteSet *set, int slot);
+// The sprite at a slot, or NULL.
+const Sprite *BlitSprite(SpriteSet *set, int slot);
+
+static inline const uint8_t *BlitSrcRow(const BlitCtx *c, int r)
+{
+    return c->pixels + (c->rows ? c->rows[r] : (int64_t)r * c->srcPitch);
+}
+static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y)
+{
+    return (uint16_t *)(c->dst + y * c->dstPitch);
+}
+
+// Float to integer without undefined behaviour: NaN gives 0, values beyond
+// +-2^40 are held there, which is far past any target.
+static inline int64_t BlitClampI64(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1099511627776.0)
+        return 1099511627776LL;
+    if (v < -1099511627776.0)
+        return -1099511627776LL;
+    return (int64_t)v;
+}
+static inline int64_t BlitFloor(double v) { return BlitClampI64(std::floor(v)); }
+static inline int BlitTruncInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483520.0f)
+        return -2147483520;
+    return (int)v;
+}
+
+// Per-channel RGB565 maths.
+static inline uint16_t Rgb565Add(uint32_t d, uint32_t s)
+{
+    uint32_t r = (d & RGB_R) + (s & RGB_R);
+    uint32_t g = (d & RGB_G) + (s & RGB_G);
+    uint32_t b = (d & RGB_B) + (s & RGB_B);
+    if (r > RGB_R) r = RGB_R;
+    if (g > RGB_G) g = RGB_G;
+    if (b > RGB_B) b = RGB_B;
+    return (uint16_t)(r | g | b);
+}
+static inline uint16_t Rgb565Sub(uint32_t d, uint32_t s)
+{
+    int32_t r = (int32_t)(d & RGB_R) - (int32_t)(s & RGB_R);
+    int32_t g = (int32_t)(d & RGB_G) - (int32_t)(s & RGB_G);
+    int32_t b = (int32_t)(d & RGB_B) - (int32_t)(s & RGB_B);
+    if (r < 0) r = 0;
+    if (g < 0) g = 0;
+    if (b < 0) b = 0;
+    return (uint16_t)(r | g | b);
+}
+static inline uint32_t Rgb565Scale(uint32_t k, uint32_t f)
+{
+    return (((k & RGB_R) * f >> 8) & RGB_R) | (((k & RGB_G) * f >> 8) & RGB_G) | (((k & RGB_B) * f >> 8) & RGB_B);
+}
+
+// Per-pixel operations; kSkipZero says whether palette index 0 is transparent.
+struct OpKey {
+    const uint16_t *pal;
+    static constexpr bool kSkipZero = true;
+    inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
+};
+struct OpOpaque {
+    const uint16_t *pal;
+    static constexpr bool kSkipZero = false;
+    inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
+};
+struct OpAdd {
+    const uint16_t *pal;
+    static constexpr bool kSkipZero = true;
+    inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Add(*d, pal[p]); }
+};
+struct OpSub {
+    const uint16_t *pal;
+    static constexpr bool kSkipZero = true;
+    inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Sub(*d, pal[p]); }
+};
+struct OpShadow {
+    uint32_t colour;
+    static constexpr bool kSkipZero = true;
+    inline void operator()(uint16_t *d, uint8_t) const { *d = Rgb565Sub(*d, colour); }
+};
+// Add-alpha past the shortcuts, on the pre-scaled table t; Clamp for S + D > 256,
+// Half for D = 128.
+template <bool Clamp, bool Half>
+struct OpAlpha {
+    const uint16_t *t;
+    uint32_t dstFactor;
+    static constexpr bool kSkipZero = true;
+    inline void operator()(uint16_t *d, uint8_t p) const
+    {
+        const uint32_t dd = Half ? ((uint32_t)(*d >> 1) & RGB_HALF) : Rgb565Scale(*d, dstFactor);
+        const uint32_t s = t[p];
+        if (Clamp)
+            *d = Rgb565Add(dd, s);
+        else
+            *d = (uint16_t)(((dd & RGB_R) + (s & RGB_R)) | ((dd & RGB_G) + (s & RGB_G)) | ((dd & RGB_B) + (s & RGB_B)));
+    }
+};
+
+// Add-alpha plan of one draw: which path, and the scaled colour table.
+enum AlphaPath {
+    ALPHA_NOTHING,   // (0, 256)
+    ALPHA_NORMAL,    // (256, 0): the normal worker
+    ALPHA_ADD,       // (256, 256): the add worker
+    ALPHA_TABLE_D0,  // d = T[p]
+    ALPHA_LOW,       // S + D <= 256
+    ALPHA_LOW_HALF,
+    ALPHA_HIGH,      // S + D > 256, clamped
+    ALPHA_HIGH_HALF,
+};
+// Factors held to 0..256, then the shortcut tests.
+AlphaPath AlphaChoose(int *srcFactor, int *dstFactor);
+// Fills table (256 entries) from pal scaled by srcFactor; returns the table to use.
+const uint16_t *AlphaTable(const uint16_t *pal, int srcFactor, uint16_t *table);
+
+// Runs fn(op) with the add-alpha operation of the chosen path (paths past the shortcuts).
+template <class Fn>
+static inline void AlphaWithOp(AlphaPath path, const uint16_t *t, int dstFactor, Fn fn)
+{
+    switch (path) {
+    case ALPHA_TABLE_D0: fn(OpKey{t}); break;
+    case ALPHA_LOW: fn(OpAlpha<false, false>{t, (uint32_t)dstFactor}); break;
+    case ALPHA_LOW_HALF: fn(OpAlpha<false, true>{t, (uint32_t)dstFactor}); break;
+    case ALPHA_HIGH: fn(OpAlpha<true, false>{t, (uint32_t)dstFactor}); break;
+    case ALPHA_HIGH_HALF: fn(OpAlpha<true, true>{t, (uint32_t)dstFactor}); break;
+    default: break;
+    }
+}
+
+// A blend with its arguments, for the paths that pick the worker at run time
+// (fall-backs and hand-overs); the choice is made once per draw.
+enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
+struct BlendArgs {
+    int kind;          // BlendKind
+    int srcFactor;     // add-alpha
+    int dstFactor;
+    uint16_t colour;   // shadow
+};
+static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
+static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
+static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADOW, 256, 0, colour}; }
+
+// Unscaled worker of any blend and flip (shadow and flipped opaque draw nothing).
+void BlitUnscaledAny(SpriteSet *set, int slot, int x, int y, int flip, const BlendArgs *blend);
+// Scaled worker of any blend and flip; W x H the destination size.
+void BlitScaledAny(SpriteSet *set, int slot, float x, float y, float W, float H, int flip,
+                   const BlendArgs *blend);
+// Scaled sign dispatch of any blend (gate included).
+void BlitScaledSign(SpriteSet *set, int slot, float x, float y, float xscale, float yscale,
+                    const BlendArgs *blend);
