@@ -113,7 +113,7 @@ BGSet *BGLoad(TxtParseFile *file, const char *folder, const char *prefix, Sprite
 BGSet *BGSetCreate(int layerCapacity);
 // Frees the set, its layers' row tables and players, owned actions and sprites; NULL does nothing.
 void BGSetFree(BGSet *set);
-// Adds a sprite layer (not type 3) -> slot, or -1 with LibErrorText.
+// Adds a sprite layer (not type 3) -> slot, or -1 with LibErrorText. delta is the file's "delta" (stored negated).
 int BGAddStaticLayer(int type, BGSet *set, int index, float startX, float startY, float deltaX, float deltaY,
                      int trans, int src, int dst, int mask, int group, int number);
 // Adds an anim layer playing actionNo -> slot, or -1.
@@ -150,5 +150,8 @@ void BGDrawLayer(BGLayer *layer, BGSet *set);
 void BGDrawTiled(BGSet *set, BGLayer *layer);
 // Draws a tiled anim layer.
 void BGDrawAnimTiled(BGLayer *layer);
-// Draws a parallax layer row by row.
+// Draws a parallax layer row by row (nothing when its vertical scale at the camera is 0 or below).
 void BGDrawParallax(BGLayer *layer, BGSet *set, float scaleX, float scaleY);
+// The two row renderers: colour 0 left out, and every pixel written.
+void BGDrawParallaxMasked(BGLayer *layer, BGSet *set, float scaleX, float scaleY);
+void BGDrawParallaxOpaque(BGLayer *layer, BGSet *set, float scaleX, float scaleY);

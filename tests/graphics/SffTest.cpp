@@ -356,3 +356,55 @@ TEST(SffFile, LoadsFromDiskBufferedOrNot) {
   EXPECT_EQ(SffLoadFile((dir + "/none.sff").c_str()), nullptr);
   ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
+
+// The writer's layout read back by Python's struct at the documented offsets,
+// so the writer and our reader cannot share a wrong offset unnoticed.
+TEST(SffWriter, LayoutReadBackByPythonStruct) {
+  char tmpl[] = "/tmp/tovak_sffpy_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::vector<SffV2Palette> pals(2);
+  pals[0].group = 3, pals[0].number = 4, pals[0].colours = Colours(16, 0);
+  pals[1].group = 5, pals[1].linked = 0;
+  std::vector<SffV2Sprite> sprs = {V2Sprite(7, 8, 10, 6, 4, true, 1), V2Sprite(9, 1, 2, 3, 0, false)};
+  sprs[0].axisX = -2;
+  ASSERT_TRUE(TestWriteFile(dir + "/v2.sff", SffWriteV2(pals, sprs)));
+  ASSERT_TRUE(TestWriteFile(dir + "/v1.sff", SffWriteV1({Sub(-3, 2, Pcx8(2, 2, 0, 0), 1), Sub(1, 1, {}, 0, 0)})));
+  const std::string script =
+      "import struct\n"
+      "d = open('" + dir + "/v2.sff', 'rb').read()\n"
+      "magic, ver = struct.unpack_from('<12sI', d, 0)\n"
+      "compat, = struct.unpack_from('<I', d, 24)\n"
+      "so, sc, po, pc, lo, ll, to = struct.unpack_from('<7I', d, 36)\n"
+      "out = [magic.decode('latin1').rstrip('\\0'), hex(ver), hex(compat), sc, pc, ll, len(d) - to]\n"
+      "for i in range(pc): out += list(struct.unpack_from('<4H2I', d, po + 16 * i))\n"
+      "for i in range(sc): out += list(struct.unpack_from('<HHhhhhHBBIIHH', d, so + 28 * i))\n"
+      "e = open('" + dir + "/v1.sff', 'rb').read()\n"
+      "ver1, count, first = struct.unpack_from('<I4xiI', e, 12)\n"
+      "nxt, ln, ax, ay, g, n, link, same = struct.unpack_from('<Iihhhhhb', e, first)\n"
+      "nxt2, ln2, _, _, g2, n2, link2 = struct.unpack_from('<Iihhhhh', e, nxt)\n"
+      "out += [hex(ver1), count, g, n, ax, ay, same, ln == nxt - first - 32, e[first + 32], ln2, g2, n2, link2]\n"
+      "print(' '.join(str(x) for x in out))\n";
+  ASSERT_TRUE(TestWriteFile(dir + "/check.py", std::vector<uint8_t>(script.begin(), script.end())));
+  ASSERT_EQ(system(("python3 '" + dir + "/check.py' > '" + dir + "/out.txt'").c_str()), 0);
+  std::vector<uint8_t> text;
+  FILE *f = fopen((dir + "/out.txt").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  for (int c; (c = fgetc(f)) != EOF;) text.push_back((uint8_t)c);
+  fclose(f);
+  const std::string got(text.begin(), text.end());
+  int packed = 0;  // the LZ5 block's length, whatever the encoder made of it
+  ASSERT_EQ(sscanf(got.c_str(), "TarvonelSpr 0x2000100 0x2000000 2 2 70 %d", &packed), 1);
+  // Header; palette nodes (group, number, colours, link, offset, length); sprite nodes
+  // (group, number, width, height, axis, link, format, depth, offset, length, palette,
+  // flags); then the version-1 header and its two subfiles.
+  char expect[512];
+  snprintf(expect, sizeof expect,
+           "TarvonelSpr 0x2000100 0x2000000 2 2 70 %d "
+           "3 4 16 0 0 64 5 0 16 0 0 0 "
+           "7 8 10 6 -2 -6 0 4 8 0 %d 1 1 9 1 2 3 1 -3 0 0 8 64 6 0 0 "
+           "0x1000100 2 -3 2 7 -2 1 True 10 0 1 1 0\n",
+           packed, packed);
+  EXPECT_EQ(got, expect);
+  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}

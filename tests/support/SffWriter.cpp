@@ -70,7 +70,9 @@ std::vector<uint8_t> SffWriteV2(const std::vector<SffV2Palette> &pals, const std
     const bool linked = p.linked >= 0;
     Put16(palNodes, at, (uint32_t)p.group);
     Put16(palNodes, at + 2, (uint32_t)p.number);
-    Put16(palNodes, at + 4, (uint32_t)(p.colourCount >= 0 ? p.colourCount : (int)(p.colours.size() / 4)));
+    const SffV2Palette &counted = linked && (size_t)p.linked < pals.size() ? pals[(size_t)p.linked] : p;
+    const int count = p.colourCount >= 0 ? p.colourCount : (int)(counted.colours.size() / 4);
+    Put16(palNodes, at + 4, (uint32_t)count);
     Put16(palNodes, at + 6, linked ? (uint32_t)p.linked : 0);
     Put32(palNodes, at + 8, linked ? 0 : (uint32_t)lit.size());
     Put32(palNodes, at + 12, linked ? 0 : (uint32_t)p.colours.size());
