@@ -37,6 +37,9 @@ TEST_F(GameVarsTest, InitSetsStartValuesAndProbesTheFolder) {
   EXPECT_EQ(1, g->lifebarsShown);
   EXPECT_NE(nullptr, g->sprCache);
   EXPECT_NE(nullptr, g->palFX);
+  EXPECT_NE(nullptr, g->drawList);
+  EXPECT_NE(nullptr, g->animObjects);
+  EXPECT_NE(nullptr, g->debugClipboard);
 }
 
 TEST_F(GameVarsTest, UnwritableFolderLeavesTheFlagClear) {
