@@ -14,7 +14,10 @@ class GameVarsTest : public ::testing::Test {
   void SetUp() override {
     ErrorTextClear();
     ASSERT_TRUE(GameVarsAlloc());
+    // the smallest values the configuration allows
     gGameVars->config.spriteDecompressionBufferSize = 128;
+    gGameVars->config.layeredSpriteMax = 32;
+    gGameVars->config.afterImageMax = 1;
     gGameVars->config.helperMax = 56;
   }
   void TearDown() override { GameVarsFree(); }
