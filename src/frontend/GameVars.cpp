@@ -9,8 +9,8 @@
 #include "core/Random.h"
 #include "graphics/DrawList.h"
 #include "graphics/PalFX.h"
-#include "graphics/render/Font.h"
 #include "graphics/SprCache.h"
+#include "platform/SystemFonts.h"
 #include "frontend/GameVars.h"
 
 GameVars *gGameVars = nullptr;
@@ -115,9 +115,7 @@ int GameVarsInit(void) {
 void GameVarsFree(void) {
   GameVars *gv = gGameVars;
   if (!gv) return;
-  if (gv->fontOptions != gv->font6x9) FontFree(gv->fontOptions);
-  FontFree(gv->font4x6);
-  FontFree(gv->font6x9);
+  SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
   // TODO: afterimage pool: AfterImagePoolFree(gv->afterImages)

@@ -56,7 +56,11 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FrontendTestDir::Write("data/tovak.cfg", FrontendTestDir::Read(TOVAK_SOURCE_DIR "/game/data/tovak.cfg"));
-    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/font ."));
+    // start-up loads the system fonts from the game's font folder
+    mkdir("font", 0755);
+    for (const char *f : {"f-4x6.def", "f-6x9.def", "options.def"})
+      FrontendTestDir::Write(std::string("font/") + f,
+                             FrontendTestDir::Read(std::string(TOVAK_SOURCE_DIR "/game/font/") + f));
   }
   FrontendTestDir dir_;
 };

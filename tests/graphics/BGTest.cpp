@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "graphics/AnimPlayer.h"
 #include "graphics/BG.h"
 #include "graphics/Sprite.h"
+#include "core/Video.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "support/AnimBGFixtures.h"
 #include "support/SffWriter.h"
@@ -638,8 +641,7 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
         "type = parallax\nspriteno = 1,0\nxscale = 1,1\ntile = 1\nstart = 1e30,-1e30\n",
         "type = parallax\nspriteno = 3,0\nwidth = 0,4000\ntile = 1\nyscalestart = 0.0001\n",
         "type = normal\nspriteno = 0,0\ntile = 2000000000,2000000000\nstart = -1e9,-1e9\n",
-        "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\n"
-        "windowdelta = 1e30,1e30\n",
+        "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\nwindowdelta = 1e30,1e30\n",
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
     };
     for (const char *c : cases) {
@@ -652,6 +654,82 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
             BGDraw(s.set, 0);
         }
     }
+}
+
+// A small stage: a tiled cloud layer, a parallax floor and an animated block, over a clear colour.
+const char *kGoldenStage = "[BGdef]\nbgclearcolor = 40,60,120\n"
+                           "[BG clouds]\ntype = normal\nspriteno = 1,0\ntile = 1,0\ntilespacing = 8,0\n"
+                           "start = 0,10\ndelta = 0.5,0.5\nvelocity = 0.5,0\nmask = 1\n"
+                           "[BG floor]\ntype = parallax\nspriteno = 2,0\nwidth = 64,220\ntile = 1,0\n"
+                           "start = 0,90\ndelta = 1,1\n"
+                           "[BG block]\ntype = anim\nactionno = 5\nstart = -20,60\nsin.y = 6,20,0\nlayerno = 1\n"
+                           "[BGCtrl drift]\ntype = veladd\nx = 0.25\ntime = 2,3\n"
+                           "[Begin Action 5]\n3,0, 0,0, 3\n3,1, 4,-2, 3,H\n";
+
+SpriteSet *GoldenSprites()
+{
+    uint8_t colours[256 * 4] = {};
+    auto set = [&](int i, int r, int g, int b) {
+        colours[i * 4] = (uint8_t)r;
+        colours[i * 4 + 1] = (uint8_t)g;
+        colours[i * 4 + 2] = (uint8_t)b;
+    };
+    set(1, 250, 250, 250);
+    set(2, 200, 210, 230);
+    set(3, 40, 140, 40);
+    set(4, 90, 190, 70);
+    set(5, 220, 40, 40);
+    set(6, 250, 220, 40);
+    set(7, 20, 20, 20);
+    auto cloud = [](int x, int y) {
+        int dx = x - 8, dy = y - 6;
+        return (uint8_t)(dx * dx + 2 * dy * dy < 36 ? 1 : dx * dx + 2 * dy * dy < 56 ? 2 : 0);
+    };
+    auto checker = [](int x, int y) { return (uint8_t)(((x / 8) + (y / 6)) % 2 ? 3 : 4); };
+    auto block = [](uint8_t fill) {
+        return [fill](int x, int y) { return (uint8_t)(x == 0 || y == 0 || x == 11 || y == 11 ? 7 : fill); };
+    };
+    return FixtureSpriteSet({{1, 0, 16, 12, 8, 6, cloud},
+                             {2, 0, 64, 24, 0, 0, checker},
+                             {3, 0, 12, 12, 6, 12, block(5)},
+                             {3, 1, 12, 12, 6, 12, block(6)}},
+                            colours);
+}
+
+TEST(BGDraw, GoldenStageImage)
+{
+    const std::string golden = std::string(TOVAK_SOURCE_DIR) + "/tests/graphics/golden/bg-stage.png";
+    FixtureDir dir;
+    const std::string shot = dir.path + "/bg-stage.png";
+    {
+        FixtureTarget target(160, 120);
+        TxtParseFile *file = FixtureParseText(kGoldenStage);
+        SpriteSet *sprites = GoldenSprites();
+        BGSet *set = BGLoad(file, "", "BG", sprites, nullptr);
+        ASSERT_NE(set, nullptr) << LibErrorTextGet();
+        BGReset(set);
+        for (int i = 0; i < 7; ++i) {
+            BGTick(set);
+            BGUpdatePositions(set, 20.0f + 3.0f * (float)i, 0.0f, 0.0f, 0.0f);
+        }
+        BGDraw(set, 0);
+        BGDraw(set, 1);
+        ASSERT_EQ(PngWriteImage(ScreenBufferSurface(target.buffer, 0), fopen(shot.c_str(), "wb")), 0);
+        BGSetFree(set);
+        SprSetFree(sprites);
+        TxtParseClose(file);
+    }
+    if (getenv("TOVAK_WRITE_GOLDEN")) {
+        std::string copy = "cp '" + shot + "' '" + golden + "'";
+        ASSERT_EQ(system(copy.c_str()), 0);
+    }
+    std::string cmd = "/usr/bin/compare -metric AE '" + shot + "' '" + golden + "' null: 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char out[128] = {};
+    size_t n = fread(out, 1, sizeof out - 1, p);
+    pclose(p);
+    EXPECT_STREQ(std::string(out, n).c_str(), "0") << "differing pixels against " << golden;
 }
 
 } // namespace

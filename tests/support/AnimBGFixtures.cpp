@@ -44,7 +44,7 @@ TxtParseFile *FixtureParseText(const std::string &text)
     return TxtParseOpen(path.c_str());
 }
 
-SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites)
+SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites, const uint8_t *given)
 {
     SpriteSet *set = SprSetCreate(1, (int)sprites.size() + 1);
     if (!set)
@@ -56,6 +56,8 @@ SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites)
         colours[i * 4 + 2] = (uint8_t)((i & 31) << 3);
         colours[i * 4 + 3] = 255;
     }
+    if (given)
+        memcpy(colours, given, sizeof colours);
     Palette pal;
     if (!PaletteInit(&pal, 256, colours, 1) || !SprSetAddPalette(set, &pal, 1, 1)) {
         SprSetFree(set);

@@ -30,8 +30,9 @@ struct FixtureSprite {
     int axisX, axisY;
     std::function<uint8_t(int x, int y)> pixel;
 };
-// A sprite set holding the sprites and one palette in which colour i packs to the RGB565 value i.
-SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites);
+// A sprite set holding the sprites and one palette: the given 256 colours (4 bytes each: r, g, b,
+// unused) or, without them, colours in which index i packs to the RGB565 value i.
+SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites, const uint8_t *colours = nullptr);
 
 // A width x height drawing target, selected while the record lives.
 struct FixtureTarget {

@@ -77,25 +77,30 @@ static inline int BlitTruncInt(float v)
 }
 
 // Per-channel RGB565 maths.
+// Channels are spread over a 32-bit word with a spare bit above each, so one
+// addition adds all three and the spare bits flag the channels that overflow.
+static inline uint32_t Rgb565Spread(uint32_t c)
+{
+    return (c | c << 16) & 0x07E0F81Fu;
+}
+static inline uint16_t Rgb565Join(uint32_t w)
+{
+    return (uint16_t)((w | w >> 16) & 0xFFFF);
+}
 static inline uint16_t Rgb565Add(uint32_t d, uint32_t s)
 {
-    uint32_t r = (d & RGB_R) + (s & RGB_R);
-    uint32_t g = (d & RGB_G) + (s & RGB_G);
-    uint32_t b = (d & RGB_B) + (s & RGB_B);
-    if (r > RGB_R) r = RGB_R;
-    if (g > RGB_G) g = RGB_G;
-    if (b > RGB_B) b = RGB_B;
-    return (uint16_t)(r | g | b);
+    const uint32_t sum = Rgb565Spread(d) + Rgb565Spread(s);
+    const uint32_t rb = sum & 0x00010020u, g = sum & 0x08000000u; // red, blue and green carries
+    const uint32_t sat = (rb - (rb >> 5)) | (g - (g >> 6));
+    return Rgb565Join((sum | sat) & 0x07E0F81Fu);
 }
 static inline uint16_t Rgb565Sub(uint32_t d, uint32_t s)
 {
-    int32_t r = (int32_t)(d & RGB_R) - (int32_t)(s & RGB_R);
-    int32_t g = (int32_t)(d & RGB_G) - (int32_t)(s & RGB_G);
-    int32_t b = (int32_t)(d & RGB_B) - (int32_t)(s & RGB_B);
-    if (r < 0) r = 0;
-    if (g < 0) g = 0;
-    if (b < 0) b = 0;
-    return (uint16_t)(r | g | b);
+    // A borrow clears the spare bit above its channel; those channels become 0.
+    const uint32_t diff = (Rgb565Spread(d) | 0x08010020u) - Rgb565Spread(s);
+    const uint32_t rb = diff & 0x00010020u, g = diff & 0x08000000u;
+    const uint32_t keep = (rb - (rb >> 5)) | (g - (g >> 6));
+    return Rgb565Join(diff & keep & 0x07E0F81Fu);
 }
 static inline uint32_t Rgb565Scale(uint32_t k, uint32_t f)
 {

@@ -208,7 +208,7 @@ static void DrawLine565(float fx1, float fy1, float fx2, float fy2, uint16_t c)
 
     // Parametric clip of P1 + t (P2 - P1) against the four edges, in floats.
     const float px = (float)x1, py = (float)y1;
-    const float dx = (float)(x2 - x1), dy = (float)(y2 - y1);
+    const float dx = (float)((int64_t)x2 - x1), dy = (float)((int64_t)y2 - y1);
     struct Edge {
         float nx, ny, qx, qy;
     } edges[4] = {

@@ -126,3 +126,55 @@ TEST_F(ScreenBufferPresentTest, WindowSizedIsCopiedAndHalfSizedIsZoomedByTwo)
 }
 
 } // namespace
+
+namespace {
+
+// A raw sprite can be the target too: 16-bit takes every draw, 8-bit only
+// the clear and single pixels.
+TEST(ScreenBuffer, RawSpriteTargets)
+{
+    for (int depth : {8, 16}) {
+        const int bpp = depth / 8;
+        SpriteSet *set = SprSetCreate(0, 1);
+        Sprite spr;
+        memset(&spr, 0, sizeof spr);
+        spr.width = 6;
+        spr.height = 4;
+        spr.depth = depth;
+        spr.kind = SPRITE_KIND_RAW;
+        spr.ownsPixels = 1;
+        spr.dataSize = 6 * 4 * bpp;
+        spr.data = calloc(1, (size_t)spr.dataSize);
+        spr.paletteSlot = -1;
+        ASSERT_EQ(SprBuildRowTable(&spr), 4);
+        ASSERT_EQ(SprSetAddSprite(set, &spr, 0, 0), 1);
+        ASSERT_EQ(ScreenBufferSelect(set), 1);
+        EXPECT_EQ(DrawTargetGet()->surface, nullptr);
+        EXPECT_EQ(DrawTargetGet()->bytesPerPixel, bpp);
+        uint8_t *px = (uint8_t *)SprSetSpriteAt(set, 0)->data;
+
+        DrawClear(0x1234);
+        EXPECT_EQ(px[0], 0x34);
+        EXPECT_EQ(px[6 * 4 * bpp - 1], depth == 8 ? 0x34 : 0x12);
+        DrawPixel(5, 3, 0xABCD);
+        EXPECT_EQ(px[(3 * 6 + 5) * bpp], 0xCD);
+
+        SpriteKit s(2, 2, 0, 0, {1, 1, 1, 1});
+        DrawClear(0);
+        SprDraw(s.set, 0, 1, 1);
+        DrawFillRect(4, 5, 0, 0, 0xFFFF);
+        const uint16_t *w = (const uint16_t *)px;
+        if (depth == 16) {
+            EXPECT_EQ(w[1 * 6 + 1], kit::IndexColour(1));
+            EXPECT_EQ(w[2 * 6 + 2], kit::IndexColour(1));
+            EXPECT_EQ(w[4], 0xFFFF);
+        } else {
+            for (int i = 0; i < 24; i++)
+                EXPECT_EQ(px[i], 0) << i;
+        }
+        ScreenBufferSelect(nullptr);
+        SprSetFree(set);
+    }
+}
+
+} // namespace
