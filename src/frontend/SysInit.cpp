@@ -14,7 +14,6 @@
 #include "core/Path.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
-#include "graphics/render/Font.h"
 
 namespace {
 
@@ -87,25 +86,6 @@ int SystemOptionsFontHeight(int gameHeight) {
   if (gameHeight < 480) return 10;
   if (gameHeight < 720) return 20;
   return 30;
-}
-
-int SystemFontsLoad(void) {
-  GameVars *gv = gGameVars;
-  struct {
-    const char *path, *name;
-    Font **slot;
-  } const fixed[2] = {{"font/f-4x6.def", "f-4x6.def", &gv->font4x6}, {"font/f-6x9.def", "f-6x9.def", &gv->font6x9}};
-  for (const auto &f : fixed) {
-    *f.slot = FontLoadFile(f.path, 0);
-    if (!*f.slot) {
-      ErrorTextSet(f.name);
-      LibErrorCodeSet(LIBERR_FONTS);
-      return 0;
-    }
-  }
-  gv->fontOptions = FontLoadFile("font/options.def", SystemOptionsFontHeight(gv->config.gameHeight));
-  if (!gv->fontOptions) gv->fontOptions = gv->font6x9;
-  return 1;
 }
 
 void WindowSetIcon(void) {
