@@ -7,6 +7,7 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "graphics/DrawList.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
 #include "platform/SystemFonts.h"
@@ -66,8 +67,10 @@ int GameVarsInit(void) {
   }
   gv->sprCache = SprCacheGet();
 
-  // TODO: priority draw list: DrawListCreate(c->layeredSpriteMax) ("Can't create priority sprites layer 1.")
-  // TODO: animation objects: AnimObjectListCreate() ("Can't create persistent animation array.")
+  gv->drawList = DrawListCreate(c->layeredSpriteMax);
+  if (!gv->drawList) return FailInit("Can't create priority sprites layer 1.");
+  gv->animObjects = AnimObjectListCreate();
+  if (!gv->animObjects) return FailInit("Can't create persistent animation array.");
   // TODO: afterimage pool: AfterImagePoolCreate(c->afterImageMax) ("Can't init afterimages.")
   gv->palFX = PalFXListCreate();
   if (!gv->palFX) return FailInit("Can't create palgroup array.");
@@ -115,7 +118,9 @@ void GameVarsFree(void) {
   SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
-  // TODO: AfterImagePoolFree(gv->afterImages); AnimObjectListFree(gv->animObjects); DrawListFree(gv->drawList)
+  // TODO: afterimage pool: AfterImagePoolFree(gv->afterImages)
+  AnimObjectListFree(gv->animObjects);
+  DrawListFree(gv->drawList);
   if (gv->sprCache) SprCacheShutdown();
   // TODO: screen buffer: deselect when it is the drawing target, then free it
   if (DebugClipboardGet() == gv->debugClipboard) DebugClipboardSet(nullptr);

@@ -12,16 +12,6 @@
 
 namespace {
 
-void PlayerInit(AnimPlayer *p, AnimSet *anims, SpriteSet *sprites)
-{
-    memset(p, 0, sizeof *p);
-    p->anims = anims;
-    p->sprites = sprites;
-    p->transOverride = -1;
-    p->srcScale = 256;
-    p->dstBase = 256;
-}
-
 void GoToFirstElement(AnimPlayer *p, const AnimAction *a)
 {
     p->elementIndex = 0;
@@ -142,12 +132,24 @@ void DrawShowing(AnimPlayer *p, const DrawArgs *d)
 
 } // namespace
 
+void AnimPlayerInit(AnimPlayer *p, AnimSet *anims, SpriteSet *sprites)
+{
+    if (!p)
+        return;
+    memset(p, 0, sizeof *p);
+    p->anims = anims;
+    p->sprites = sprites;
+    p->transOverride = -1;
+    p->srcScale = 256;
+    p->dstBase = 256;
+}
+
 AnimPlayer *AnimPlayerCreate(AnimSet *anims, SpriteSet *sprites)
 {
     AnimPlayer *p = (AnimPlayer *)MemCalloc(1, (int)sizeof(AnimPlayer));
     if (!p)
         return nullptr;
-    PlayerInit(p, anims, sprites);
+    AnimPlayerInit(p, anims, sprites);
     return p;
 }
 

@@ -25,6 +25,8 @@ struct AnimPlayer {
 
 // New player (transOverride -1, srcScale and dstBase 256); NULL with the out-of-memory flag.
 AnimPlayer *AnimPlayerCreate(AnimSet *anims, SpriteSet *sprites);
+// Sets up a player held by value as a new one (for owners that embed the record).
+void AnimPlayerInit(AnimPlayer *player, AnimSet *anims, SpriteSet *sprites);
 // Frees the player (not its set or sprites); NULL does nothing.
 void AnimPlayerFree(AnimPlayer *player);
 // Switches to an action -> 1; 0 and no change when it is missing; the current action is not restarted.

@@ -194,14 +194,37 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
     float start[2] = {0, 0}, delta[2] = {1, 1};
     TxtParseGetValues(file, "start", "%f,%f", &start[0], &start[1]);
     TxtParseGetValues(file, "delta", "%f,%f", &delta[0], &delta[1]);
-    int slot;
+    // Required keys first, then the blend that the static layers are added with.
+    int actionNo = 0, group = -1, number = -1;
     if (type == BG_LAYER_ANIM) {
-        int actionNo;
         if (!TxtParseGetInt("actionno", file, &actionNo)) {
             snprintf(msg, sizeof msg, "Missing actionno in %s", header);
             LibErrorTextSet(msg);
             return 0;
         }
+    } else {
+        int got = TxtParseGetValues(file, "spriteno", "%i,%i", &group, &number);
+        if (type != BG_LAYER_DUMMY && got != 2) {
+            snprintf(msg, sizeof msg, "Invalid or missing spriteno: %i,%i\n\tin %s", group, number, header);
+            LibErrorTextSet(msg);
+            return 0;
+        }
+    }
+    int trans = 0, src = 256, dst = 0;
+    const char *transText = TxtParseGetValue(file, "trans");
+    if (transText) {
+        trans = BlendModeFromName(transText, &src, &dst);
+        if (trans == -2) {
+            snprintf(msg, sizeof msg, "Invalid argument: trans = %s\nin %s", transText, header);
+            LibErrorTextSet(msg);
+            return 0;
+        }
+        TxtParseGetValues(file, "alpha", "%i,%i", &src, &dst);
+    }
+    int mask = 0;
+    TxtParseGetIntDef("mask", file, &mask, 0);
+    int slot;
+    if (type == BG_LAYER_ANIM) {
         slot = BGAddAnimLayer(set, index, start[0], start[1], delta[0], delta[1], actionNo);
         if (slot < 0) {
             snprintf(msg, sizeof msg, "Error adding anim for %s", header);
@@ -209,26 +232,6 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
             return 0;
         }
     } else {
-        int group = -1, number = -1;
-        int got = TxtParseGetValues(file, "spriteno", "%i,%i", &group, &number);
-        if (type != BG_LAYER_DUMMY && got != 2) {
-            snprintf(msg, sizeof msg, "Invalid or missing spriteno: %i,%i\n\tin %s", group, number, header);
-            LibErrorTextSet(msg);
-            return 0;
-        }
-        int trans = 0, src = 256, dst = 0;
-        const char *transText = TxtParseGetValue(file, "trans");
-        if (transText) {
-            trans = BlendModeFromName(transText, &src, &dst);
-            if (trans == -2) {
-                snprintf(msg, sizeof msg, "Invalid argument: trans = %s\nin %s", transText, header);
-                LibErrorTextSet(msg);
-                return 0;
-            }
-            TxtParseGetValues(file, "alpha", "%i,%i", &src, &dst);
-        }
-        int mask = 0;
-        TxtParseGetIntDef("mask", file, &mask, 0);
         slot = BGAddStaticLayer(type, set, index, start[0], start[1], delta[0], delta[1], trans, src, dst, mask,
                                 group, number);
         if (slot < 0) {
@@ -238,6 +241,12 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
         }
     }
     BGLayer *l = LayerAtSlot(set, slot);
+    if (type == BG_LAYER_ANIM) {
+        l->trans = trans;
+        l->srcAlpha = src;
+        l->dstAlpha = dst;
+        l->mask = mask;
+    }
     ReadLayerKeys(file, l);
     if (type == BG_LAYER_ANIM) {
         if (l->tileSpacingX < 1)

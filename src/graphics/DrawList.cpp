@@ -49,16 +49,6 @@ int BlendColumn(int blend)
     }
 }
 
-void InitObjectPlayer(AnimPlayer *p, AnimSet *anims, SpriteSet *sprites)
-{
-    memset(p, 0, sizeof *p);
-    p->anims = anims;
-    p->sprites = sprites;
-    p->transOverride = -1;
-    p->srcScale = 256;
-    p->dstBase = 256;
-}
-
 int TruncToInt(float v)
 {
     if (!(v == v))
@@ -248,7 +238,7 @@ int AnimObjectListAdd(int x, int y, int flip, AnimObjectList *list, AnimSet *ani
     o.flip = flip;
     o.xScale = 1.0f;
     o.yScale = 1.0f;
-    InitObjectPlayer(&o.player, anims, sprites);
+    AnimPlayerInit(&o.player, anims, sprites);
     if (!AnimPlayerSetAction(actionNo, &o.player))
         return -1;
     return SlotTableInsert(list->objects, &o, 1, 0);

@@ -54,8 +54,10 @@ int BlitCtxBegin(BlitCtx *c, SpriteSet *set, int slot, int needPalette)
         if (!p)
             return 0;
         pal = p->rgb565;
-    } else if (!set->overridePalette) {
+    } else if (set->overridePalette) {
         // The shadow takes no colour but brings the palette up to date like the rest.
+        PaletteApplyEffect(set->overridePalette);
+    } else {
         SprSetPaletteAt(set, spr->paletteSlot);
     }
     const uint8_t *pixels = SprPixels(set, slot);

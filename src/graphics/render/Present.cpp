@@ -84,7 +84,10 @@ void ScreenBufferPresentAt(ScreenBuffer *buffer, int x, int y)
     } else {
         return;
     }
-    if ((vs->modeFlags & VIDEO_FLAG_DOUBLEBUF) && vs->surface && (vs->surface->flags & SDL_DOUBLEBUF)) {
+    // SDL may leave the double-buffer flag off an OpenGL surface; the flags the
+    // mode was asked with count too.
+    if ((vs->modeFlags & VIDEO_FLAG_DOUBLEBUF) && vs->surface &&
+        ((vs->surface->flags | vs->sdlFlags) & SDL_DOUBLEBUF)) {
         if (vs->renderMode == RENDER_MODE_OPENGL)
             SDL_GL_SwapBuffers();
         else
