@@ -3,6 +3,7 @@
 #include <SDL/SDL_ttf.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -61,6 +62,13 @@ int TtfWidth(Font *f, const char *text)
     if (!f->ttf || TTF_SizeUTF8(f->ttf, text, &w, &h) != 0)
         return 0;
     return w;
+}
+
+// Negative spacing can put the pen before the start: round those down too.
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 int ClampColour(int v)
@@ -153,7 +161,7 @@ int FontWrapPos(const char *text, Font *f, int width, int breakAtSpace)
             return n + 1;
         if (c == '\t') {
             if (cell > 0)
-                pen = (pen / cell / 4 + 1) * 4 * cell;
+                pen = (FloorDiv(FloorDiv(pen, cell), 4) + 1) * 4 * cell;
         } else {
             pen += FontCharWidth(f, c);
         }

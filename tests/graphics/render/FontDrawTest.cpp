@@ -256,6 +256,11 @@ TEST_F(FontDraw, WrapPosAndWidths)
         SCOPED_TRACE(std::string(k.text) + " / " + std::to_string(k.width));
         EXPECT_EQ(FontWrapPos(k.text, font, k.width, k.breakAtSpace), k.want);
     }
+    // Negative spacing can leave the pen before the start: a tab then goes to the first stop.
+    font->spacingX = -2;
+    EXPECT_EQ(FontWrapPos("D\tA", font, 8, 0), 3);
+    font->spacingX = 0;
+
     struct Width {
         const char *text;
         int want;
