@@ -349,8 +349,13 @@ void FontPrint(const char *text, Font *f, float x, float y, float scalex, float 
         const float room = ((float)t->clipRight - x + 1.0f) / scalex;
         const int width = room >= 2147483647.0f ? INT_MAX : room <= -2147483648.0f ? INT_MIN : (int)room;
         int n = FontWrapPos(text, f, width, mode == 2);
-        if (n < 1)
+        if (n < 1) {
+            // At least one character per line: for UTF-8 text the whole of it.
             n = 1;
+            if (f->kind == FONT_KIND_TRUETYPE)
+                while (text[n] && ((unsigned char)text[n] & 0xC0) == 0x80)
+                    n++;
+        }
         const size_t left = strlen(text);
         if ((size_t)n > left)
             n = (int)left;
