@@ -10,6 +10,9 @@
 #include "graphics/DrawList.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
+#include "graphics/Sprite.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/ScreenBuffer.h"
 #include "platform/SystemFonts.h"
 #include "frontend/GameVars.h"
 
@@ -59,7 +62,10 @@ int GameVarsInit(void) {
   // learned-AI files are never written when the folder is read-only
   gv->folderWritable = GameVarsProbeFolder();
 
-  // TODO: screen buffer: ScreenBufferCreate(c->videoWidth, c->videoHeight) ("Can't create screen buffer."), select, DrawClear(0)
+  gv->screen = ScreenBufferCreate(c->videoWidth, c->videoHeight);
+  if (!gv->screen) return FailInit("Can't create screen buffer.");
+  ScreenBufferSelect(gv->screen);
+  DrawClear(0);
 
   int64_t cacheBytes = (int64_t)c->spriteDecompressionBufferSize * 1024;
   if (cacheBytes > INT_MAX || !SprCacheInit((int)cacheBytes)) {
@@ -122,7 +128,8 @@ void GameVarsFree(void) {
   AnimObjectListFree(gv->animObjects);
   DrawListFree(gv->drawList);
   if (gv->sprCache) SprCacheShutdown();
-  // TODO: screen buffer: deselect when it is the drawing target, then free it
+  if (gv->screen && DrawTargetGet()->set == gv->screen) ScreenBufferSelect(nullptr);
+  SprSetFree(gv->screen);
   if (DebugClipboardGet() == gv->debugClipboard) DebugClipboardSet(nullptr);
   ClipboardFree(gv->debugClipboard);
   // TODO: music plug-in list: BGMFreePluginConfig(gv->config.musicPlugins)

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "frontend/GameVars.h"
+#include "graphics/render/ScreenBuffer.h"
 #include "FrontendTestDir.h"
 
 namespace {
@@ -19,6 +20,8 @@ class GameVarsTest : public ::testing::Test {
     gGameVars->config.layeredSpriteMax = 32;
     gGameVars->config.afterImageMax = 1;
     gGameVars->config.helperMax = 56;
+    gGameVars->config.videoWidth = 64;
+    gGameVars->config.videoHeight = 48;
   }
   void TearDown() override { GameVarsFree(); }
   FrontendTestDir dir_;
@@ -40,6 +43,9 @@ TEST_F(GameVarsTest, InitSetsStartValuesAndProbesTheFolder) {
   EXPECT_EQ(1, g->lifebarsShown);
   EXPECT_NE(nullptr, g->sprCache);
   EXPECT_NE(nullptr, g->palFX);
+  ASSERT_NE(nullptr, g->screen);
+  EXPECT_EQ(g->screen, DrawTargetGet()->set) << "the screen buffer is the drawing target";
+  EXPECT_EQ(64, DrawTargetGet()->width);
   EXPECT_NE(nullptr, g->drawList);
   EXPECT_NE(nullptr, g->animObjects);
   EXPECT_NE(nullptr, g->debugClipboard);
@@ -58,6 +64,7 @@ TEST_F(GameVarsTest, FailedInitFreesTheRecordAndKeepsItsMessage) {
   EXPECT_EQ(0, GameVarsInit());
   EXPECT_EQ(nullptr, gGameVars);
   EXPECT_STREQ("Can't allocate sprite decompression buffer.", ErrorTextGet());
+  EXPECT_EQ(nullptr, DrawTargetGet()->set) << "the freed screen buffer is no longer the target";
   GameVarsFree();  // a second free does nothing
 }
 
