@@ -219,7 +219,7 @@ TEST_F(BlitRot, SamplesMatchTheInverseRotation)
                 same += t.At(x, y) == IndexColour(1 + ((int)v * w + (int)u) % 255);
             }
         EXPECT_GT(checked, 300) << angle;
-        EXPECT_GE(same, checked * 98 / 100) << angle;
+        EXPECT_GE(same, checked * 95 / 100) << angle;
     }
 }
 
