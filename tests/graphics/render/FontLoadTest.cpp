@@ -133,6 +133,7 @@ TEST(FontLoad, V1MapColumnsAndWidths)
         "0x20 0 9\n"    // the space keeps size w, but the column still advances
         "E\n"           // column 24 lies past the image: no glyph
         "0x46 18 6\n"   // reaches past the image: cut to its last 2 columns
+        "G -3 2\n"      // a column before the image starts at its first
         "0x80 0 3\n";   // outside 0..127
     Font *f = LoadBytes(V1Font(pcx, text));
     ASSERT_NE(f, nullptr);
@@ -150,7 +151,7 @@ TEST(FontLoad, V1MapColumnsAndWidths)
         std::vector<uint8_t> row;
     } glyphs[] = {
         {'A', {1, 2, 3, 4}}, {'B', {11, 12, 13, 14}}, {'C', {3, 4, 5}},
-        {'D', {12, 13, 14, 15}}, {'F', {19, 20}}, {' ', {1, 2, 3, 4}},
+        {'D', {12, 13, 14, 15}}, {'F', {19, 20}}, {'G', {1, 2}}, {' ', {1, 2, 3, 4}},
     };
     for (const Glyph &g : glyphs) {
         SCOPED_TRACE(g.code);
