@@ -246,7 +246,7 @@ Font *FontLoadV1(MFstream *s, int header)
     text = nullptr;
 
     // More than 256 colours per bank cannot be sliced from one palette.
-    if (f->sizeW == 0 || f->sizeH == 0 || colours <= 0 || colours > 256)
+    if (f->sizeW == 0 || f->sizeH == 0 || colours == 0 || colours > 256)
         goto fail;
     image = SprSetFindSprite(f->glyphs, 0, 0);
     if (!image)

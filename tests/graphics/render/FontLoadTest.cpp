@@ -74,6 +74,7 @@ TEST(FontLoad, V1ColourBanks)
         {2, 2, 128, {0, 0, 0, 0, 1, 0}},
         {256, 256, 1, {250, 240, 17, 0, 255, 1}},
         {1, 0, 0, {250, 240, 17, 0, 255, 1}},
+        {-3, 0, 0, {250, 240, 17, 0, 255, 1}},  // no banks below 2 colours
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.colours);
@@ -85,7 +86,7 @@ TEST(FontLoad, V1ColourBanks)
         ASSERT_TRUE(image && glyph);
         EXPECT_EQ(Pixels(image), k.pixels);
         EXPECT_EQ(Pixels(glyph), k.pixels);
-        if (k.colours == 1) {
+        if (k.colours <= 1) {
             ASSERT_NE(PaletteOf(f, 0), nullptr);
             EXPECT_EQ(PaletteOf(f, 0)->count, 256);
             EXPECT_EQ(PaletteOf(f, 1), nullptr);
