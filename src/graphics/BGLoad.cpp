@@ -20,6 +20,16 @@
 
 namespace {
 
+struct TypeName {
+    int code;
+    const char *name;
+};
+const TypeName kLayerTypes[] = {
+    {BG_LAYER_NORMAL, "normal"}, {BG_LAYER_PARALLAX, "parallax"}, {BG_LAYER_HIDDEN, "hidden"},
+    {BG_LAYER_ANIM, "anim"},     {BG_LAYER_DUMMY, "dummy"},
+};
+static_assert(sizeof(kLayerTypes) / sizeof(kLayerTypes[0]) == 5, "one name per layer type");
+
 struct CtrlTypeName {
     int code;
     const char *name;
@@ -316,6 +326,15 @@ int ReadCtrlIds(TxtParseFile *file, int ids[BG_CTRL_MAX_IDS])
 }
 
 } // namespace
+
+const char *BGLayerTypeName(int type)
+{
+    for (const TypeName &t : kLayerTypes) {
+        if (t.code == type)
+            return t.name;
+    }
+    return nullptr;
+}
 
 const char *BGCtrlTypeName(int type)
 {
