@@ -30,11 +30,7 @@ const TypeName kLayerTypes[] = {
 };
 static_assert(sizeof(kLayerTypes) / sizeof(kLayerTypes[0]) == 5, "one name per layer type");
 
-struct CtrlTypeName {
-    int code;
-    const char *name;
-};
-const CtrlTypeName kCtrlTypes[] = {
+const TypeName kCtrlTypes[] = {
     {BG_CTRL_NULL, "null"},     {BG_CTRL_VISIBLE, "visible"}, {BG_CTRL_ENABLE, "enable"},
     {BG_CTRL_POSSET, "posset"}, {BG_CTRL_VELSET, "velset"},   {BG_CTRL_POSADD, "posadd"},
     {BG_CTRL_VELADD, "veladd"}, {BG_CTRL_ANIM, "anim"},       {BG_CTRL_SINX, "sinx"},
@@ -338,7 +334,7 @@ const char *BGLayerTypeName(int type)
 
 const char *BGCtrlTypeName(int type)
 {
-    for (const CtrlTypeName &t : kCtrlTypes) {
+    for (const TypeName &t : kCtrlTypes) {
         if (t.code == type)
             return t.name;
     }
@@ -349,7 +345,7 @@ int BGCtrlTypeFromName(const char *name)
 {
     if (!name)
         return -1;
-    for (const CtrlTypeName &t : kCtrlTypes) {
+    for (const TypeName &t : kCtrlTypes) {
         if (strlen(name) == strlen(t.name) && EqualNoCase(name, t.name, strlen(t.name)))
             return t.code;
     }
