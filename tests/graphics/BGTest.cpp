@@ -643,6 +643,8 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
         "type = normal\nspriteno = 0,0\ntile = 2000000000,2000000000\nstart = -1e9,-1e9\n",
         "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\nwindowdelta = 1e30,1e30\n",
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
+        "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\ndelta = 99999999999999999,1\n",
+        "type = normal\nspriteno = 0,0\ntile = 2000000000,1\ndelta = 99999999999999999,1\n",
     };
     for (const char *c : cases) {
         FixtureTarget target(64, 16);
