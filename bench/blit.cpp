@@ -24,7 +24,7 @@ const int TW = 640, TH = 480;
 
 struct SizeCase {
     int w, h;
-    SpriteSet *set;        // half transparent (8x8 blocks)
+    SpriteSet *set;        // half transparent
     SpriteSet *solid;      // every pixel drawn: measures the footprint
     SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface
     SDL_Surface *keyedRle; // and with RLE acceleration
@@ -53,9 +53,14 @@ SpriteSet *MakeSet(int w, int h, bool solid)
     spr.ownsPixels = 1;
     spr.dataSize = w * h;
     uint8_t *px = (uint8_t *)malloc((size_t)(w * h));
+    // Like a character sprite: one opaque blob (an ellipse covering half the
+    // sprite) on a transparent background, so rows hold runs of any length.
+    const double rx = 0.5 * w * 0.7979, ry = 0.5 * h * 0.7979;
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            px[y * w + x] = solid ? 1 : (((x >> 3) + (y >> 3)) & 1) ? (uint8_t)(1 + (x + y) % 255) : 0;
+        for (int x = 0; x < w; x++) {
+            const double dx = (x + 0.5 - 0.5 * w) / rx, dy = (y + 0.5 - 0.5 * h) / ry;
+            px[y * w + x] = solid ? 1 : (dx * dx + dy * dy <= 1.0) ? (uint8_t)(1 + (x + y) % 255) : 0;
+        }
     spr.data = px;
     spr.paletteSlot = 0;
     SprBuildRowTable(&spr);

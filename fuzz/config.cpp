@@ -15,9 +15,10 @@
 static char folder[] = "/tmp/tovak_fuzz_config_XXXXXX";
 
 static void RemoveFolder(void) {
-  remove("data/tovak.cfg");
-  rmdir("data");
-  if (chdir("/") == 0) rmdir(folder);
+  if (chdir("/") != 0) return;
+  char cmd[64];
+  snprintf(cmd, sizeof cmd, "rm -rf '%s'", folder);
+  if (system(cmd) != 0) fprintf(stderr, "could not remove %s\n", folder);
 }
 
 // ConfigLoad reads "data/tovak.cfg" of the working folder.

@@ -11,6 +11,7 @@
 #include "core/Video.h"
 #include "frontend/ConfigLocal.h"
 #include "frontend/GameVars.h"
+#include "graphics/Sff.h"
 
 const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A", "B",
                                                       "C",    "X",      "Y",    "Z",     "Start"};
@@ -250,7 +251,10 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   c->playerCache += 2;
   TxtParseGetInt("precache", f, &c->precache);
   c->bufferedRead = 0;
-  TxtParseGetInt("bufferedread", f, &c->bufferedRead);
+  if (TxtParseGetInt("bufferedread", f, &c->bufferedRead)) {
+    SffSetBufferedRead(c->bufferedRead);
+    // TODO: sound files: the same switch for the sound loader
+  }
   TxtParseGetInt("unloadsystem", f, &c->unloadSystem);
 
   char text[16];

@@ -2,6 +2,8 @@
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/ScreenBuffer.h"
 
 int GameMain(int argc, char **argv) {
   CmdLineArgs args;
@@ -15,7 +17,9 @@ int GameMain(int argc, char **argv) {
   LogPrintf("Initialize OK\n");
 
   LogPrintf("Set up graphics...");
-  // TODO: graphics: ScreenBufferSelect(gGameVars->screen), DrawClear(0), DrawSetClip over the whole buffer
+  ScreenBufferSelect(gGameVars->screen);
+  DrawClear(0);
+  DrawSetClip(0, 0, DrawTargetGet()->height - 1, DrawTargetGet()->width - 1);
   LogPrintf("timer...");
   FpsReset();
   FrameRateSet(60);

@@ -7,8 +7,12 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "graphics/DrawList.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
+#include "graphics/Sprite.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/ScreenBuffer.h"
 #include "platform/SystemFonts.h"
 #include "frontend/GameVars.h"
 
@@ -58,7 +62,10 @@ int GameVarsInit(void) {
   // learned-AI files are never written when the folder is read-only
   gv->folderWritable = GameVarsProbeFolder();
 
-  // TODO: screen buffer: ScreenBufferCreate(c->videoWidth, c->videoHeight) ("Can't create screen buffer."), select, DrawClear(0)
+  gv->screen = ScreenBufferCreate(c->videoWidth, c->videoHeight);
+  if (!gv->screen) return FailInit("Can't create screen buffer.");
+  ScreenBufferSelect(gv->screen);
+  DrawClear(0);
 
   int64_t cacheBytes = (int64_t)c->spriteDecompressionBufferSize * 1024;
   if (cacheBytes > INT_MAX || !SprCacheInit((int)cacheBytes)) {
@@ -66,8 +73,10 @@ int GameVarsInit(void) {
   }
   gv->sprCache = SprCacheGet();
 
-  // TODO: priority draw list: DrawListCreate(c->layeredSpriteMax) ("Can't create priority sprites layer 1.")
-  // TODO: animation objects: AnimObjectListCreate() ("Can't create persistent animation array.")
+  gv->drawList = DrawListCreate(c->layeredSpriteMax);
+  if (!gv->drawList) return FailInit("Can't create priority sprites layer 1.");
+  gv->animObjects = AnimObjectListCreate();
+  if (!gv->animObjects) return FailInit("Can't create persistent animation array.");
   // TODO: afterimage pool: AfterImagePoolCreate(c->afterImageMax) ("Can't init afterimages.")
   gv->palFX = PalFXListCreate();
   if (!gv->palFX) return FailInit("Can't create palgroup array.");
@@ -115,9 +124,12 @@ void GameVarsFree(void) {
   SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
-  // TODO: AfterImagePoolFree(gv->afterImages); AnimObjectListFree(gv->animObjects); DrawListFree(gv->drawList)
+  // TODO: afterimage pool: AfterImagePoolFree(gv->afterImages)
+  AnimObjectListFree(gv->animObjects);
+  DrawListFree(gv->drawList);
   if (gv->sprCache) SprCacheShutdown();
-  // TODO: screen buffer: deselect when it is the drawing target, then free it
+  if (gv->screen && DrawTargetGet()->set == gv->screen) ScreenBufferSelect(nullptr);
+  SprSetFree(gv->screen);
   if (DebugClipboardGet() == gv->debugClipboard) DebugClipboardSet(nullptr);
   ClipboardFree(gv->debugClipboard);
   // TODO: music plug-in list: BGMFreePluginConfig(gv->config.musicPlugins)

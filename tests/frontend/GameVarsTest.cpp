@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "frontend/GameVars.h"
+#include "graphics/render/ScreenBuffer.h"
 #include "FrontendTestDir.h"
 
 namespace {
@@ -14,8 +15,13 @@ class GameVarsTest : public ::testing::Test {
   void SetUp() override {
     ErrorTextClear();
     ASSERT_TRUE(GameVarsAlloc());
+    // the smallest values the configuration allows
     gGameVars->config.spriteDecompressionBufferSize = 128;
+    gGameVars->config.layeredSpriteMax = 32;
+    gGameVars->config.afterImageMax = 1;
     gGameVars->config.helperMax = 56;
+    gGameVars->config.videoWidth = 64;
+    gGameVars->config.videoHeight = 48;
   }
   void TearDown() override { GameVarsFree(); }
   FrontendTestDir dir_;
@@ -37,6 +43,12 @@ TEST_F(GameVarsTest, InitSetsStartValuesAndProbesTheFolder) {
   EXPECT_EQ(1, g->lifebarsShown);
   EXPECT_NE(nullptr, g->sprCache);
   EXPECT_NE(nullptr, g->palFX);
+  ASSERT_NE(nullptr, g->screen);
+  EXPECT_EQ(g->screen, DrawTargetGet()->set) << "the screen buffer is the drawing target";
+  EXPECT_EQ(64, DrawTargetGet()->width);
+  EXPECT_NE(nullptr, g->drawList);
+  EXPECT_NE(nullptr, g->animObjects);
+  EXPECT_NE(nullptr, g->debugClipboard);
 }
 
 TEST_F(GameVarsTest, UnwritableFolderLeavesTheFlagClear) {
@@ -52,7 +64,57 @@ TEST_F(GameVarsTest, FailedInitFreesTheRecordAndKeepsItsMessage) {
   EXPECT_EQ(0, GameVarsInit());
   EXPECT_EQ(nullptr, gGameVars);
   EXPECT_STREQ("Can't allocate sprite decompression buffer.", ErrorTextGet());
+  EXPECT_EQ(nullptr, DrawTargetGet()->set) << "the freed screen buffer is no longer the target";
   GameVarsFree();  // a second free does nothing
+}
+
+TEST_F(GameVarsTest, FocusLossMutesSoundEffectsOnlyWhenAsked) {
+  struct Case {
+    int mode, mutedWhileAway;
+  };
+  const Case cases[] = {{SFX_BG_MUTE, 1}, {SFX_BG_PLAY, 0}};
+  for (const Case &c : cases) {
+    gGameVars->config.sfxBackgroundMode = c.mode;
+    FocusHandler(0);
+    EXPECT_EQ(0, gGameVars->focus);
+    EXPECT_EQ(c.mutedWhileAway, gGameVars->volume.sfxMuted) << c.mode;
+    FocusHandler(1);
+    EXPECT_EQ(1, gGameVars->focus);
+    EXPECT_EQ(0, gGameVars->volume.sfxMuted) << c.mode;
+  }
+}
+
+TEST_F(GameVarsTest, SystemFontsNameTheMissingFile) {
+  struct Case {
+    const char *removed;
+    int result;
+    const char *error;
+  };
+  const Case cases[] = {
+      {nullptr, 1, ""},
+      {"font/options.def", 1, ""},  // the 6x9 font serves instead
+      {"font/f-6x9.def", 0, "f-6x9.def"},
+      {"font/f-4x6.def", 0, "f-4x6.def"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, system("rm -rf font && cp -r " TOVAK_SOURCE_DIR "/game/font ."));
+    if (c.removed) {
+      ASSERT_EQ(0, remove(c.removed));
+    }
+    ErrorTextClear();
+    LibErrorCodeSet(LIBERR_NONE);
+    gGameVars->config.gameHeight = 480;
+    EXPECT_EQ(c.result, SystemFontsLoad()) << c.error;
+    EXPECT_STREQ(c.error, ErrorTextGet());
+    EXPECT_EQ(c.result ? LIBERR_NONE : LIBERR_FONTS, LibErrorCodeGet());
+    if (c.result) {
+      EXPECT_NE(nullptr, gGameVars->font4x6);
+      EXPECT_NE(nullptr, gGameVars->font6x9);
+      EXPECT_EQ(c.removed != nullptr, gGameVars->fontOptions == gGameVars->font6x9);
+    }
+    GameVarsFree();  // frees whatever loaded
+    ASSERT_TRUE(GameVarsAlloc());
+  }
 }
 
 TEST(SystemFonts, OptionsFontHeightFollowsTheGameHeight) {

@@ -95,6 +95,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Setting callbacks...OK\n",
       "Initializing font...OK\n",
       "Initializing game variables...OK\n",
+      "Loading system fonts...OK\n",
       "Loading options...\n",
       "Options loaded OK\n",
       "Loading system...\n",
@@ -105,6 +106,9 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Returned from main loop\n",
       "Deinitializing...\n",
       "Frames      : ",
+      "\nTime elapsed: ",
+      " sec\nticks: ",
+      ", tps: 100, start ",
       "Freeing fight data...OK\n",
       "Freeing game variables...OK\n",
       "Deinitializing input...pad...keyboard...OK\n",
@@ -122,6 +126,20 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
   EXPECT_EQ(log.size(), at) << "the closing line ends the log";
   // the write probe is removed again
   EXPECT_NE(0, access("_tovak__.tmp", F_OK));
+}
+
+TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
+  FrontendTestDir::Write("match.txt", "an old match\n");
+  RunResult r = RunTovak("-log match.txt -storyboard intro.def");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  EXPECT_EQ("", FrontendTestDir::Read("match.txt")) << "the match log starts empty";
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_EQ(std::string::npos, log.find("Entering main loop"));
+  EXPECT_NE(std::string::npos, log.find("Freeing game variables...OK\n"));
+  EXPECT_NE(std::string::npos, log.find("Deinitializing graphics...OK\n"));
+  const std::string end = "Successful program termination.\n\nLog file successfully closed.\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(end, log.substr(log.size() - end.size()));
 }
 
 TEST_F(ProgramTest, BrokenConfigurationIsFatal) {

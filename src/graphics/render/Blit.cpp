@@ -54,8 +54,10 @@ int BlitCtxBegin(BlitCtx *c, SpriteSet *set, int slot, int needPalette)
         if (!p)
             return 0;
         pal = p->rgb565;
-    } else if (!set->overridePalette) {
+    } else if (set->overridePalette) {
         // The shadow takes no colour but brings the palette up to date like the rest.
+        PaletteApplyEffect(set->overridePalette);
+    } else {
         SprSetPaletteAt(set, spr->paletteSlot);
     }
     const uint8_t *pixels = SprPixels(set, slot);
@@ -137,11 +139,8 @@ static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, Op o
                 for (int k = 0; k < 8; k++)
                     op(d + i + k, FlipH ? s[-(i + k)] : s[i + k]);
             } else {
-                for (int k = 0; k < 8; k++) {
-                    const uint8_t p = FlipH ? s[-(i + k)] : s[i + k];
-                    if (p)
-                        op(d + i + k, p);
-                }
+                for (int k = 0; k < 8; k++)
+                    OpMaybe(op, d + i + k, FlipH ? s[-(i + k)] : s[i + k]);
             }
         }
     }

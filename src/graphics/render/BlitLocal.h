@@ -151,6 +151,20 @@ struct OpAlpha {
     }
 };
 
+// A pixel that may be clear (index 0). The normal blend selects without a
+// branch, since the edges of a sprite are unpredictable.
+template <class Op>
+static inline void OpMaybe(const Op &op, uint16_t *d, uint8_t p)
+{
+    if (p)
+        op(d, p);
+}
+static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p)
+{
+    const uint16_t v = op.pal[p];
+    *d = p ? v : *d;
+}
+
 // Add-alpha plan of one draw: which path, and the scaled colour table.
 enum AlphaPath {
     ALPHA_NOTHING,   // (0, 256)

@@ -3,6 +3,7 @@
 #include <SDL/SDL_ttf.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -61,6 +62,13 @@ int TtfWidth(Font *f, const char *text)
     if (!f->ttf || TTF_SizeUTF8(f->ttf, text, &w, &h) != 0)
         return 0;
     return w;
+}
+
+// Negative spacing can put the pen before the start: round those down too.
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 int ClampColour(int v)
@@ -153,7 +161,7 @@ int FontWrapPos(const char *text, Font *f, int width, int breakAtSpace)
             return n + 1;
         if (c == '\t') {
             if (cell > 0)
-                pen = (pen / cell / 4 + 1) * 4 * cell;
+                pen = (FloorDiv(FloorDiv(pen, cell), 4) + 1) * 4 * cell;
         } else {
             pen += FontCharWidth(f, c);
         }
@@ -349,8 +357,13 @@ void FontPrint(const char *text, Font *f, float x, float y, float scalex, float 
         const float room = ((float)t->clipRight - x + 1.0f) / scalex;
         const int width = room >= 2147483647.0f ? INT_MAX : room <= -2147483648.0f ? INT_MIN : (int)room;
         int n = FontWrapPos(text, f, width, mode == 2);
-        if (n < 1)
+        if (n < 1) {
+            // At least one character per line: for UTF-8 text the whole of it.
             n = 1;
+            if (f->kind == FONT_KIND_TRUETYPE)
+                while (text[n] && ((unsigned char)text[n] & 0xC0) == 0x80)
+                    n++;
+        }
         const size_t left = strlen(text);
         if ((size_t)n > left)
             n = (int)left;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "core/Video.h"
@@ -173,6 +174,52 @@ TEST_F(BlitRot, ClippedRowsMatchTheUnclippedDraw)
                 same += clipped[y * 100 + x] == full[y * 100 + x];
             }
         EXPECT_GE(same, inside * 97 / 100) << mirror;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BlitRot, MirrorIsThePlainImageReflectedAboutThePenColumn)
+{
+    Target t(120, 100);
+    SpriteKit s(21, 13, 5, 9, kit::Numbered(21, 13));
+    for (float angle : {17.0f, 75.5f, 133.0f, 200.0f, 290.0f}) {
+        const std::vector<uint16_t> plain =
+            Render(t, s.set, [angle](SpriteSet *k) { Blit16KeyRotated(k, 0, 60, 50, angle, 1.5f, 1.2f, 1, 1); });
+        const std::vector<uint16_t> mirror =
+            Render(t, s.set, [angle](SpriteSet *k) { Blit16KeyRotatedMirror(k, 0, 60, 50, angle, 1.5f, 1.2f, 1, 1); });
+        for (int y = 0; y < 100; y++)
+            for (int x = 1; x < 120; x++)
+                ASSERT_EQ(mirror[y * 120 + x], plain[y * 120 + (120 - x)]) << angle << " at " << x << "," << y;
+    }
+}
+
+// Against the rotation worked out per pixel in double precision: counter-clockwise
+// on the screen, sampled at each target pixel's top-left corner.
+TEST_F(BlitRot, SamplesMatchTheInverseRotation)
+{
+    Target t(100, 100);
+    const int w = 24, h = 16, ax = 7, ay = 12;
+    SpriteKit s(w, h, ax, ay, kit::Numbered(w, h));
+    for (float angle : {30.0f, 100.0f, 225.0f, 321.0f}) {
+        t.Fill(0);
+        SprDrawRotated(s.set, 0, 50, 50, angle, 1.25f, 1.5f, 1, 1);
+        const double a = angle * 3.14159265358979 / 180, c = std::cos(a), sn = std::sin(a);
+        int checked = 0, same = 0;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 100; x++) {
+                const double X = x - 50, Y = y - 50;
+                const double u = (X * c - Y * sn) / 1.25 + ax, v = (X * sn + Y * c) / 1.5 + ay;
+                // Only pixels clearly inside the sprite: rounding may differ at the edges.
+                if (u < 1 || v < 1 || u > w - 2 || v > h - 2)
+                    continue;
+                checked++;
+                same += t.At(x, y) == IndexColour(1 + ((int)v * w + (int)u) % 255);
+            }
+        EXPECT_GT(checked, 300) << angle;
+        EXPECT_GE(same, checked * 95 / 100) << angle;
     }
 }
 

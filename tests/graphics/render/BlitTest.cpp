@@ -432,3 +432,47 @@ TEST(BlitCompressed, DecodedThroughTheCacheAsTheRawSprite)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BlitTrueColour, SurfaceSpritesGoWholeThroughSdlUnflippedAndUnscaledOnly)
+{
+    Target t(32, 32);
+    SpriteSet *set = SprSetCreate(0, 1);
+    SDL_Surface *img = SDL_CreateRGBSurface(0, 4, 3, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    ASSERT_NE(img, nullptr);
+    SDL_FillRect(img, nullptr, 0xFFFFFF);
+    Sprite spr;
+    memset(&spr, 0, sizeof spr);
+    spr.width = 4;
+    spr.height = 3;
+    spr.axisX = 2;
+    spr.axisY = 1;
+    spr.depth = 24;
+    spr.kind = SPRITE_KIND_SURFACE;
+    spr.ownsPixels = 1;
+    spr.data = img;
+    spr.paletteSlot = -1;
+    ASSERT_EQ(SprSetAddSprite(set, &spr, 0, 0), 1);
+
+    const std::vector<uint16_t> blank(32 * 32, 0);
+    SprDrawH(set, 0, 5, 5);
+    SprDrawScaled(set, 0, 5, 5, 1, 1);
+    SprDrawSized(set, 0, 5, 5, 4.5f, 3);
+    SprDrawRotated(set, 0, 5, 5, 30, 1, 1, 1, 1);
+    EXPECT_EQ(t.Pixels(), blank);
+    // The axis is not subtracted on this path.
+    SprDraw(set, 0, 5, 6);
+    EXPECT_EQ(t.At(5, 6), 0xFFFF);
+    EXPECT_EQ(t.At(8, 8), 0xFFFF);
+    EXPECT_EQ(t.At(4, 6), 0);
+    EXPECT_EQ(t.At(9, 6), 0);
+    t.Fill(0);
+    SprDrawSized(set, 0, 10.9f, 2.2f, 4, 3);
+    EXPECT_EQ(t.At(10, 2), 0xFFFF);
+    EXPECT_EQ(t.At(13, 4), 0xFFFF);
+    EXPECT_EQ(t.At(14, 4), 0);
+    SprSetFree(set);
+}
+
+} // namespace

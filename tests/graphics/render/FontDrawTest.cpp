@@ -256,6 +256,11 @@ TEST_F(FontDraw, WrapPosAndWidths)
         SCOPED_TRACE(std::string(k.text) + " / " + std::to_string(k.width));
         EXPECT_EQ(FontWrapPos(k.text, font, k.width, k.breakAtSpace), k.want);
     }
+    // Negative spacing can leave the pen before the start: a tab then goes to the first stop.
+    font->spacingX = -2;
+    EXPECT_EQ(FontWrapPos("D\tA", font, 8, 0), 3);
+    font->spacingX = 0;
+
     struct Width {
         const char *text;
         int want;
@@ -317,6 +322,18 @@ TEST_F(FontDraw, TrueTypeScalesWithoutSmoothing)
         }
     }
     EXPECT_EQ(FontWrapPos(text, t, all, 0), (int)strlen(text));
+
+    // Wrapping where not even one character fits still keeps characters whole:
+    // two lines of one character each, nothing on the lines after them.
+    PalGlobalEffectReset();
+    DrawSetClip(0, 0, 79, 25);  // 6 pixels: narrower than one capital
+    TextWrapMode = 1;
+    Clear();
+    FontPrint("\xC3\x89\xC3\x89", t, 20, 19, 1, 1, 1, 0, 255, 255, 255);
+    EXPECT_FALSE(Ink(0, 19).Empty());
+    EXPECT_FALSE(Ink(20, 39).Empty());
+    EXPECT_TRUE(Ink(40, 79).Empty());
+    TextWrapMode = 0;
     EXPECT_EQ(FontWrapPos("\xC3\xA9\xC3\xA9\n", t, 10000, 0), 5);
     FontFree(t);
     TTF_Quit();

@@ -15,6 +15,7 @@
 #include "graphics/render/Font.h"
 #include "platform/SystemFonts.h"
 #include "support/FntWriter.h"
+#include "support/SffWriter.h"
 
 using namespace fontkit;
 
@@ -295,6 +296,25 @@ TEST_F(TtfEnv, V2TrueTypeFromTheSystemFonts)
 TEST_F(TtfEnv, V2BitmapAndRefusals)
 {
     TempDir fontDir, systemDir;
+    // The sprite file is the glyph set, as its author arranged it.
+    SffV1Subfile glyph;
+    glyph.group = 0;
+    glyph.number = 'A';
+    glyph.pcx = NetpbmPcx(3, 2, {1, 2, 3, 4, 5, 6}, TestPalette());
+    ASSERT_TRUE(FntWriteFile(fontDir / "Letters.SFF", SffWriteV1({glyph})));
+    const std::string letters = "[FNT v2]\nname = letters\n[Def]\nsize = 4,2\nspacing = 1,0\nfile = letters.sff\n";
+    ASSERT_TRUE(FntWriteFile(fontDir / "letters.def", std::vector<uint8_t>(letters.begin(), letters.end())));
+    Font *ok = FontLoadFile((fontDir / "letters.def").c_str(), 30);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->kind, FONT_KIND_BITMAP);
+    EXPECT_EQ(ok->sizeH, 2);  // the height override is for TrueType fonts only
+    EXPECT_STREQ(ok->name, "letters");
+    Sprite *a = SprSetFindSprite(ok->glyphs, 0, 'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 3);
+    EXPECT_EQ(FontTextWidth("AA", ok), 7);
+    FontFree(ok);
+
     const std::string bitmap = "[FNT v2]\n[Def]\ntype = bitmap\nsize = 10,20\nfile = glyphs.sff\n";
     ASSERT_TRUE(FntWriteFile(fontDir / "bmp.def", std::vector<uint8_t>(bitmap.begin(), bitmap.end())));
     // A bitmap font's sprite file is never looked for among the system fonts.
