@@ -245,7 +245,8 @@ void FontDrawTtf(Font *f, const char *text, int count, float x, float y, float s
     dst.w = dst.h = 0;
     if (scalex == 1.0f && scaley == 1.0f) {
         SDL_BlitSurface(rendered, nullptr, target, &dst);
-    } else {
+    } else if ((double)rendered->w * scalex <= 32767.0 && (double)rendered->h * scaley <= 32767.0) {
+        // SDL 1.2 blits through 16-bit rectangles: a larger zoom cannot be drawn.
         SDL_Surface *zoomed = zoomSurface(rendered, scalex, scaley, SMOOTHING_OFF);
         if (zoomed) {
             SDL_BlitSurface(zoomed, nullptr, target, &dst);

@@ -174,6 +174,34 @@ TEST_F(FontDraw, ColourMultipliersAndTheGlobalEffect)
     EXPECT_EQ(Pixel(12, 16), PalPack565(127, 0, 0));
 }
 
+TEST_F(FontDraw, ColourBanksRecolourTheGlyphs)
+{
+    // Glyph A: pixels 250 (ink) and 200 (below the font's 16 colours: transparent).
+    const std::vector<uint8_t> pal = TestPalette();
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            px.push_back(x < 2 ? 250 : 200);
+    std::vector<uint8_t> file =
+        V1Font(NetpbmPcx(4, 4, px, pal), "[Def]\nsize = 4,4\ncolors = 16\n[Map]\n0x41 0 4\n");
+    MFstream *s = MFstreamOpenMem(file.data(), (int)file.size());
+    Font *banked = FontLoadStream(s, "", 0);
+    MFstreamClose(s);
+    ASSERT_NE(banked, nullptr);
+    struct Case {
+        int bank, colour;  // bank k shows entry 10 of the k-th slice of 16 from the top
+    } cases[] = {{0, 250}, {1, 234}, {15, 10}, {16, 10}, {40, 250}};  // 16: the whole palette; 40: none, so bank 0
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.bank);
+        Clear();
+        FontPrint("A", banked, 10, 20, 1, 1, 1, k.bank, 255, 255, 255);
+        const int c = k.colour;
+        EXPECT_EQ(Pixel(10, 17), PalPack565(c, 255 - c, c / 2));
+        EXPECT_EQ(Pixel(12, 17), 0);
+    }
+    FontFree(banked);
+}
+
 TEST_F(FontDraw, LinesCountsAndTheClipBottom)
 {
     Clear();
