@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Video.h"
 
@@ -51,7 +52,7 @@ struct InputState {
     int quit;
     CodeRing keyboardRing;
     CodeRing joystickRing;
-    CodeRing *keyEventRing;
+    IntRing keyEventRing;    // items NULL until KeyStateInstall
     unsigned char keyState[KEY_CODE_COUNT];
     int *remap;
     unsigned char joyButtons[JOY_MAX_STICKS][JOY_MAX_BUTTONS];
@@ -86,9 +87,9 @@ void KeyStateChange(int code, int bit, int down)
     unsigned char after = in.keyState[code];
     if ((before != 0) == (after != 0))
         return;
-    if (!in.keyEventRing || (!in.keyboardActive && !in.joystickActive))
+    if (!in.keyEventRing.items || (!in.keyboardActive && !in.joystickActive))
         return;
-    RingPush(in.keyEventRing, code + (after ? 0 : KEY_RELEASE));
+    IntRingPush(&in.keyEventRing, code + (after ? 0 : KEY_RELEASE));
 }
 
 void KeyStateOnKeyboard(int symbol, int down)
@@ -371,11 +372,8 @@ void JoystickFlush(void)
 
 int KeyStateInstall(void)
 {
-    if (!in.keyEventRing) {
-        in.keyEventRing = new (std::nothrow) CodeRing();
-        if (!in.keyEventRing)
-            return 0;
-    }
+    if (!in.keyEventRing.items && !IntRingInit(&in.keyEventRing, RING_SIZE))
+        return 0;
     if (in.keyboardCallback)
         return 0;
     in.keyboardCallback = KeyStateOnKeyboard;
@@ -383,7 +381,7 @@ int KeyStateInstall(void)
         return 0;
     in.joystickCallback = KeyStateOnJoystick;
     memset(in.keyState, 0, sizeof in.keyState);
-    RingClear(in.keyEventRing);
+    IntRingClear(&in.keyEventRing);
     KeyStateRefresh();
     return 1;
 }
@@ -394,8 +392,7 @@ void KeyStateUninstall(void)
     in.joystickCallback = nullptr;
     delete[] in.remap;
     in.remap = nullptr;
-    delete in.keyEventRing;
-    in.keyEventRing = nullptr;
+    IntRingFree(&in.keyEventRing);
 }
 
 void KeyStateRefresh(void)
@@ -415,22 +412,22 @@ void KeyStateRefresh(void)
 
 int KeyEventPending(void)
 {
-    if (!in.keyEventRing || (!in.keyboardActive && !in.joystickActive))
+    if (!in.keyEventRing.items || (!in.keyboardActive && !in.joystickActive))
         return 0;
-    return in.keyEventRing->read != in.keyEventRing->write;
+    return in.keyEventRing.read != in.keyEventRing.write;
 }
 
 int KeyEventPop(void)
 {
-    if (!in.keyEventRing || (!in.keyboardActive && !in.joystickActive))
+    int code = 0;
+    if (!in.keyboardActive && !in.joystickActive)
         return 0;
-    return RingPop(in.keyEventRing);
+    return IntRingPop(&in.keyEventRing, &code) ? code : 0;
 }
 
 void KeyEventFlush(void)
 {
-    if (in.keyEventRing)
-        RingClear(in.keyEventRing);
+    IntRingClear(&in.keyEventRing);
 }
 
 int KeyStateGet(int code)

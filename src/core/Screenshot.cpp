@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Video.h"
+#include "graphics/render/ScreenBuffer.h"
 
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
 static const Uint32 kMaskR = 0x000000FF, kMaskG = 0x0000FF00, kMaskB = 0x00FF0000, kMaskA = 0xFF000000;
@@ -181,6 +182,14 @@ int ScreenShotSavePixels(const uint16_t *pixels, int width, int height, int pitc
 
 void ScreenShotSave(void)
 {
-    if (sourceHook)
+    if (sourceHook) {
         ScreenShotSaveSurface(sourceHook());
+        return;
+    }
+    // Every loop that offers F12 has the screen buffer selected as its target.
+    const DrawTarget *t = DrawTargetGet();
+    if (t->surface)
+        ScreenShotSaveSurface(t->surface);
+    else if (t->pixels && t->depth == 16 && t->pitch > 0)
+        ScreenShotSavePixels((const uint16_t *)t->pixels, t->width, t->height, t->pitch);
 }

@@ -85,5 +85,5 @@ int PngWriteImage(SDL_Surface *surface, FILE *file);
 // Next free "tovak%03i.png" in the working folder; 1 written, 0 skipped.
 int ScreenShotSaveSurface(SDL_Surface *surface);
 int ScreenShotSavePixels(const uint16_t *pixels, int width, int height, int pitch);  // RGB565 rows
-void ScreenShotSave(void);           // the screen buffer, taken from the source hook
-void ScreenShotSetSourceHook(SDL_Surface *(*fn)(void));
+void ScreenShotSave(void);           // the screen buffer: the source hook's, else the drawing target
+void ScreenShotSetSourceHook(SDL_Surface *(*fn)(void));   // NULL: take the drawing target

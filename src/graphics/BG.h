@@ -17,6 +17,9 @@ enum BGLayerType {
     BG_LAYER_DUMMY = 10
 };
 
+// The name of a layer type code, or NULL for an unknown code.
+const char *BGLayerTypeName(int type);
+
 enum BGCtrlType {
     BG_CTRL_NULL = 0,
     BG_CTRL_VISIBLE = 1,

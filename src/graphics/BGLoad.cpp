@@ -20,11 +20,17 @@
 
 namespace {
 
-struct CtrlTypeName {
+struct TypeName {
     int code;
     const char *name;
 };
-const CtrlTypeName kCtrlTypes[] = {
+const TypeName kLayerTypes[] = {
+    {BG_LAYER_NORMAL, "normal"}, {BG_LAYER_PARALLAX, "parallax"}, {BG_LAYER_HIDDEN, "hidden"},
+    {BG_LAYER_ANIM, "anim"},     {BG_LAYER_DUMMY, "dummy"},
+};
+static_assert(sizeof(kLayerTypes) / sizeof(kLayerTypes[0]) == 5, "one name per layer type");
+
+const TypeName kCtrlTypes[] = {
     {BG_CTRL_NULL, "null"},     {BG_CTRL_VISIBLE, "visible"}, {BG_CTRL_ENABLE, "enable"},
     {BG_CTRL_POSSET, "posset"}, {BG_CTRL_VELSET, "velset"},   {BG_CTRL_POSADD, "posadd"},
     {BG_CTRL_VELADD, "veladd"}, {BG_CTRL_ANIM, "anim"},       {BG_CTRL_SINX, "sinx"},
@@ -317,9 +323,18 @@ int ReadCtrlIds(TxtParseFile *file, int ids[BG_CTRL_MAX_IDS])
 
 } // namespace
 
+const char *BGLayerTypeName(int type)
+{
+    for (const TypeName &t : kLayerTypes) {
+        if (t.code == type)
+            return t.name;
+    }
+    return nullptr;
+}
+
 const char *BGCtrlTypeName(int type)
 {
-    for (const CtrlTypeName &t : kCtrlTypes) {
+    for (const TypeName &t : kCtrlTypes) {
         if (t.code == type)
             return t.name;
     }
@@ -330,7 +345,7 @@ int BGCtrlTypeFromName(const char *name)
 {
     if (!name)
         return -1;
-    for (const CtrlTypeName &t : kCtrlTypes) {
+    for (const TypeName &t : kCtrlTypes) {
         if (strlen(name) == strlen(t.name) && EqualNoCase(name, t.name, strlen(t.name)))
             return t.code;
     }

@@ -151,32 +151,30 @@ void DrawSpriteCopy(BGLayer *l, BGSet *set, float x, float y, int direct)
 
 // Places the copies of a tiled layer along one axis: first position, count (-1 endless) and step.
 struct TileAxis {
-    float first;   // edge (or position) of the first copy drawn
+    double first;   // edge (or position) of the first copy drawn
     long long count;
 };
 
 // edge: the first copy's left or top edge; size: its drawn extent; limit: the target's width or height.
-int PlanTiles(int tile, float edge, float step, float size, int limit, TileAxis *out)
+// Worked in double so that a far-off layer (huge positions from a file) still lands exactly.
+int PlanTiles(int tile, double edge, double step, double size, int limit, TileAxis *out)
 {
-    if (!(step > 0.0f) || !std::isfinite(edge))
+    if (!(step > 0.0) || !std::isfinite(edge) || !std::isfinite(step))
         return 0;
     long long count = tile >= 2 ? tile : tile == 1 ? -1 : 1;
     if (tile == 1) {
-        edge -= ceilf(edge / step) * step;
-        if (edge > 0.0f)
+        edge = fmod(edge, step);
+        if (edge > 0.0)
             edge -= step;
-        if (edge <= -step)
-            edge += step;
-    } else if (count > 1 && edge + size < 0.0f) {
+    } else if (count > 1 && edge + size < 0.0) {
         // Copies wholly before the target are skipped at once, so a far-off layer cannot take long.
-        double skipD = (-(double)size - edge) / step;
-        if (!(skipD < (double)count))
+        double skip = floor((-size - edge) / step);
+        if (!(skip < (double)count))
             return 0;
-        long long skip = (long long)skipD;
-        count -= skip;
-        edge += (float)((double)skip * step);
+        count -= (long long)skip;
+        edge += skip * step;
     }
-    if (edge >= (float)limit)
+    if (edge >= (double)limit)
         return 0;
     out->first = edge;
     out->count = count;
@@ -184,10 +182,10 @@ int PlanTiles(int tile, float edge, float step, float size, int limit, TileAxis 
 }
 
 // Number of copies from the first one whose leading edge stays before the limit.
-long long CopiesBefore(const TileAxis *a, float step, int limit)
+long long CopiesBefore(const TileAxis *a, double step, int limit)
 {
     double d = ceil(((double)limit - a->first) / step);
-    long long n = d < 1.0 ? 1 : d > 1e12 ? (long long)1e12 : (long long)d;
+    long long n = d < 1.0 ? 1 : d > 1e9 ? (long long)1e9 : (long long)d;
     if (a->count >= 0 && n > a->count)
         n = a->count;
     return n;
@@ -526,9 +524,9 @@ void BGDrawTiled(BGSet *set, BGLayer *layer)
     long long cols = CopiesBefore(&ax, stepX, t->width);
     long long rows = CopiesBefore(&ay, stepY, t->height);
     for (long long r = 0; r < rows; ++r) {
-        float cy = ay.first + (float)r * stepY + offY;
+        float cy = (float)(ay.first + (double)r * stepY + offY);
         for (long long c = 0; c < cols; ++c)
-            DrawSpriteCopy(layer, set, ax.first + (float)c * stepX + offX, cy, 1);
+            DrawSpriteCopy(layer, set, (float)(ax.first + (double)c * stepX + offX), cy, 1);
     }
 }
 
@@ -552,9 +550,9 @@ void BGDrawAnimTiled(BGLayer *layer)
     long long cols = CopiesBefore(&ax, stepX, t->width);
     long long rows = CopiesBefore(&ay, stepY, t->height);
     for (long long r = 0; r < rows; ++r) {
-        int cy = ClampToInt(ay.first + (float)r * stepY);
+        int cy = ClampToInt(ay.first + (double)r * stepY);
         for (long long c = 0; c < cols; ++c) {
-            int cx = ClampToInt(ax.first + (float)c * stepX);
+            int cx = ClampToInt(ax.first + (double)c * stepX);
             AnimPlayerDrawScaled(layer->player, cx, cy, layer->scaleX, layer->scaleY, layer->scaleX, layer->scaleY, 0);
         }
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/Video.h"
+#include "graphics/Sprite.h"
+#include "graphics/render/ScreenBuffer.h"
 
 namespace {
 
@@ -164,6 +166,32 @@ TEST_F(ScreenshotTest, PngWriteImageKeepsColoursOfEveryLayout)
                 EXPECT_EQ(got[i * 3 + k], rgb[c][k]) << name << " pixel " << i;
         }
         SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(ScreenshotTest, SavesTheSelectedScreenBuffer)
+{
+    VideoGet()->screenshotCounter = 0;
+    ScreenShotSetSourceHook(nullptr);
+    ScreenBuffer *screen = ScreenBufferCreate(3, 2);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(ScreenBufferSelect(screen), 1);
+    SDL_Surface *s = ScreenBufferSurface(screen, 0);
+    ASSERT_NE(s, nullptr);
+    const uint16_t pixels[6] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410};
+    for (int i = 0; i < 6; i++)
+        ((uint16_t *)((Uint8 *)s->pixels + (i / 3) * s->pitch))[i % 3] = pixels[i];
+
+    ScreenShotSave();
+    ScreenBufferSelect(nullptr);
+    SprSetFree(screen);
+    std::vector<unsigned char> got = ReadBack("tovak000.png", "rgb");
+    ASSERT_EQ(got.size(), 6u * 3);
+    // The fields of each pixel, as the blit expands them (its low bits are SDL's own).
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(got[i * 3 + 0] >> 3, pixels[i] >> 11) << "pixel " << i;
+        EXPECT_EQ(got[i * 3 + 1] >> 2, (pixels[i] >> 5) & 63) << "pixel " << i;
+        EXPECT_EQ(got[i * 3 + 2] >> 3, pixels[i] & 31) << "pixel " << i;
     }
 }
 

@@ -185,4 +185,21 @@ TEST_F(VideoTest, ResizeKeepsTheSurfaceWhenSdlRefuses)
     SDL_UnlockSurface(s);
 }
 
+TEST_F(VideoTest, RefusedModeKeepsTheOldValuesAndDropsTheSurface)
+{
+    ASSERT_EQ(VideoSetMode(640, 480, 16, 0), 1);
+    LibErrorCodeSet(LIBERR_NONE);
+    // Refused with a hardware surface and again as a software one.
+    EXPECT_EQ(VideoSetMode(100000, 100000, 16, VIDEO_FLAG_DOUBLEBUF), 0);
+    EXPECT_EQ(LibErrorCodeGet(), LIBERR_VIDEO_MODE);
+    EXPECT_EQ(VideoSurface(), nullptr);
+    const VideoState *v = VideoGet();
+    EXPECT_EQ(v->width, 640);
+    EXPECT_EQ(v->height, 480);
+    EXPECT_EQ(v->depth, 16);
+    EXPECT_EQ(v->modeFlags, 0u);
+    EXPECT_EQ(v->sdlFlags, (unsigned)SDL_HWSURFACE);
+    ASSERT_EQ(VideoSetMode(640, 480, 16, 0), 1);
+}
+
 } // namespace

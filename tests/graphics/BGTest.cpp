@@ -643,14 +643,17 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
         "type = normal\nspriteno = 0,0\ntile = 2000000000,2000000000\nstart = -1e9,-1e9\n",
         "type = normal\nspriteno = 0,0\ntile = 1,1\nstart = 1e30,1e30\nwindow = -2147483648,0,2147483647,9\nwindowdelta = 1e30,1e30\n",
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
+        "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 9,1\ndelta = 99999999999999999,1\n",
+        "type = normal\nspriteno = 0,0\ntile = 2000000000,1\ndelta = 99999999999999999,1\n",
     };
     for (const char *c : cases) {
         FixtureTarget target(64, 16);
         Stage s(std::string("[BGdef]\n[BG 0]\n") + c + "[Begin Action 1]\n0,0,2147483647,-2147483648,1\n");
         ASSERT_NE(s.set, nullptr) << c << LibErrorTextGet();
-        for (int i = 0; i < 3; ++i) {
+        BGSetScale(s.set, 1.5f, 1.5f);
+        for (int i = 0; i < 6; ++i) {
             BGTick(s.set);
-            BGUpdatePositions(s.set, -1e9f * (float)i, -4.0f * (float)i, 0, 0);
+            BGUpdatePositions(s.set, i < 3 ? -1e9f * (float)i : 7.0f * (float)i - 80.0f, -4.0f * (float)i, 0, 0);
             BGDraw(s.set, 0);
         }
     }

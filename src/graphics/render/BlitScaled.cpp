@@ -82,8 +82,15 @@ static int ScaledPlanMake(const BlitCtx *c, float x, float y, float W, float H, 
         xstep -= 1;
     if (p->baseRow + (((rows - 1) * ystep + p->F) >> 16) >= c->height)
         ystep -= 1;
-    // Float rounding can leave the last column one past the sprite even so;
-    // such a column is not drawn, so no source index leaves the sprite.
+    // A step of 0 (a destination over 65536 times the sprite) must not turn
+    // backwards, and float rounding can leave the first or last column one past
+    // the sprite even so; such columns are not drawn, so no source index leaves it.
+    if (xstep < 0)
+        xstep = 0;
+    if (ystep < 0)
+        ystep = 0;
+    if (p->baseCol >= c->width)
+        return 0;
     int64_t n = cols;
     while (n > 0 && p->baseCol + (((n - 1) * xstep + p->G) >> 16) >= c->width)
         n--;

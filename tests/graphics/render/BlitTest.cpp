@@ -476,3 +476,31 @@ TEST(BlitTrueColour, SurfaceSpritesGoWholeThroughSdlUnflippedAndUnscaledOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Destinations so large that the 16.16 step is 0: the source stays put and
+// nothing is read outside the sprite (run under the address sanitizer).
+TEST(BlitScaled, ZeroStepSizesStayInsideTheSprite)
+{
+    Target t(31, 29);
+    SpriteKit s(3, 1, 0, 0, {1, 2, 3});
+    void (*draws[4])(SpriteSet *, int, float, float, float, float) = {SprDrawSized, SprDrawSizedH, SprDrawSizedV,
+                                                                      SprDrawSizedHV};
+    int drawn = 0;
+    for (float W : {196608.0f, 250000.0f, 1e6f, 25268742.0f, 3e7f})
+        for (int flip = 0; flip < 4; flip++)
+            for (float x = -W; x <= W; x += W / 61) {
+                t.Fill(0);
+                draws[flip](s.set, 0, x, 3, W, 6);
+                for (uint16_t p : t.Pixels()) {
+                    ASSERT_TRUE(p == 0 || p == IndexColour(1) || p == IndexColour(2) || p == IndexColour(3));
+                    drawn += p != 0;
+                }
+            }
+    // The case that once read one column left of the sprite.
+    SprDrawSizedH(s.set, 0, 0, 3, 25268742.0f, 6);
+    EXPECT_GT(drawn, 0);
+}
+
+} // namespace
