@@ -69,7 +69,8 @@ struct GrowArray {
 GrowArray *GrowArrayCreate(int capacity);
 void GrowArrayFree(GrowArray *array);
 // Appends elemSize bytes from element -> the stored element, or NULL when the
-// array cannot grow (then unchanged).
+// array cannot grow (then unchanged). element must point at a pointer-sized
+// value: store ints through an intptr_t, never through a plain int.
 void *GrowArrayAppend(GrowArray *array, const void *element);
 // Element i (NULL when out of range).
 void *GrowArrayAt(GrowArray *array, int i);

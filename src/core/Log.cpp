@@ -63,6 +63,9 @@ void PlayerInfo(const Player *p, WarnPlayerInfo *info)
   info->name = "";
   info->id = 0;
   info->state = 0;
+  // A redirected warning may come without its source player: the hook
+  // only ever sees a real one.
+  if (!p) return;
   WarnPlayerInfoFn fn;
   {
     std::lock_guard<std::mutex> lock(g_warnMutex);

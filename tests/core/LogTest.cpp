@@ -311,6 +311,13 @@ TEST(WarnPlayer, LinesInDebugClipboard)
   EXPECT_EQ(whole,
             "42  : Warning: Player Helper (57) in state 1000: in redirected trigger from player "
             "Kung (56) in state 200: x");
+  // Without its source player the hook is not asked about it.
+  ClipboardPrint(cb, "%s", "");
+  WarnPlayerRedirected(h, nullptr, "y");
+  whole = std::string(ClipboardLine(cb, 0)) + ClipboardLine(cb, 1);
+  EXPECT_EQ(whole,
+            "42  : Warning: Player Helper (57) in state 1000: in redirected trigger from player "
+            " (0) in state 0: y");
   DebugClipboardSet(nullptr);
   WarnPlayerSetInfoHook(nullptr);
   WarnSetGameTickHook(nullptr);
