@@ -140,13 +140,14 @@ int main(int argc, char **argv)
     bool ok = FntWriteFile(dir + "/f-4x6.def",
                            Pack(SmallStrip(), "size = 3,6\nspacing = 1,0\ncolors = 1\noffset = 0,-1\ntype = fixed\n"));
 
-    // 6x9: 9-point DejaVu Sans Mono, 7 rows above the baseline and 2 below.
+    // 6x9: 8-point DejaVu Sans Mono, whose ink fits 6 columns and 9 rows:
+    // 7 rows above the baseline (accents and the dots of i and j included) and 2 below.
     FntStrip strip;
     int ascent = 0, space = 0;
-    if (ok && RenderStrip(mono.c_str(), 9, 0, 0, 0, &strip, &ascent, &space)) {
-        RenderStrip(mono.c_str(), 9, ascent - 7, 9, 5, &strip, &ascent, &space);
+    if (ok && RenderStrip(mono.c_str(), 8, 0, 0, 0, &strip, &ascent, &space)) {
+        RenderStrip(mono.c_str(), 8, ascent - 7, 9, 6, &strip, &ascent, &space);
         ok = FntWriteFile(dir + "/f-6x9.def",
-                          Pack(strip, "size = 5,9\nspacing = 1,1\ncolors = 1\noffset = 0,-2\ntype = fixed\n"));
+                          Pack(strip, "size = 6,9\nspacing = 0,1\ncolors = 1\noffset = 0,-2\ntype = fixed\n"));
     } else {
         ok = false;
     }

@@ -15,6 +15,8 @@ struct InputBuf {
     int locked;               // nothing is pushed while set
     int facing;               // 1 while facing left: Left and Right exchange meaning
 };
+// The layout is fixed: 47 ints in this order.
+static_assert(sizeof(InputBuf) == 47 * sizeof(int), "InputBuf is 47 ints");
 
 // The key tables: configured keys (13 ints, entries 1 .. 11 used) and the
 // default keys that game logic compares against.

@@ -85,7 +85,10 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   const int64_t fileSize = MFstreamSize(stream);
   int count = header->imageCount > 0 ? header->imageCount : 0;
   // Every subfile needs its header: a count the file cannot hold is refused.
-  if ((int64_t)count * SffSubfileHeaderSize > fileSize) return nullptr;
+  if ((int64_t)count * SffSubfileHeaderSize > fileSize) {
+    LogPrintf("Sprite file: %d images do not fit in %d bytes\n", count, (int)fileSize);
+    return nullptr;
+  }
 
   SffV1State st;
   st.set = SprSetCreate(pairs < 0 ? 1 : 0, pairs < 0 ? count : pairs);
@@ -93,14 +96,18 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   st.lastPalette = -1;
   if (!st.set) return nullptr;
 
+  SffSubfile sub;
+  memset(&sub, 0, sizeof sub);
   int loaded = 0;
   uint32_t offset = header->firstSubfile;
   for (int i = 0; i < count; i++) {
     if (pairs >= 0 && loaded >= pairs) break;
     uint8_t b[SffSubfileHeaderSize];
-    SffSubfile sub;
     MFstreamSeek(stream, (int)offset, 0);
-    if ((int64_t)offset > fileSize || MFstreamRead(b, SffSubfileHeaderSize, 1, stream) != 1) goto fail;
+    if ((int64_t)offset > fileSize || MFstreamRead(b, SffSubfileHeaderSize, 1, stream) != 1) {
+      LogPrintf("Sprite file: subfile %d at %u outside the file\n", i, offset);
+      goto fail;
+    }
     SffParseSubfile(b, &sub);
     offset = sub.next;
 
@@ -109,18 +116,21 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
       if (sub.length <= 0 || !SffFilterHas(filter, pairs, sub.group, sub.number) ||
           SprSetFindSprite(st.set, sub.group, sub.number))
         continue;
-      if (!SffV1ReadImage(stream, &st, &sub, &sprite)) goto fail;
+      if (!SffV1ReadImage(stream, &st, &sub, &sprite)) goto badImage;
     } else if (sub.length <= 0) {
       // Slots hold the subfiles in file order, so the linked index is a slot.
       Sprite *target = sub.linked < i ? SprSetSpriteAt(st.set, sub.linked) : nullptr;
-      if (!target) goto fail;
+      if (!target) {
+        LogPrintf("Sprite %d,%d: bad link %d\n", sub.group, sub.number, sub.linked);
+        goto fail;
+      }
       sprite = *target;
       sprite.ownsPixels = 0;
       sprite.ownsRows = 0;
       sprite.axisX = sub.axisX;
       sprite.axisY = sub.axisY;
     } else if (!SffV1ReadImage(stream, &st, &sub, &sprite)) {
-      goto fail;
+      goto badImage;
     }
     if (!SprSetAddSprite(st.set, &sprite, sub.group, sub.number)) {
       if (sprite.ownsPixels || sprite.ownsRows) SpriteRelease(&sprite);
@@ -129,6 +139,8 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
     loaded++;
   }
   return st.set;
+badImage:
+  LogPrintf("Sprite %d,%d: image not readable\n", sub.group, sub.number);
 fail:
   SprSetFree(st.set);
   return nullptr;

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "core/Log.h"
+
 const SprDecodeFn SprDecoders[5] = {nullptr, nullptr, Rle8Decode, Rle5Decode, Lz5Decode};
 
 int64_t SprDecodedSize(const uint8_t *block, int blockLength) {
@@ -162,6 +164,8 @@ int SprDecodeMeasure(int kind, const uint8_t *block, int blockLength) {
     case 2: return Rle8Run(block, blockLength, nullptr);
     case 3: return Rle5Run(block, blockLength, nullptr);
     case 4: return Lz5Run(block, blockLength, nullptr);
-    default: return -1;
+    default:
+      LogPrintf("SprDecodeMeasure: no decoder for kind %d\n", kind);
+      return -1;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/Video.h"
 
 namespace {
@@ -109,6 +110,21 @@ TEST_F(VideoGlTest, ResizeKeepsTheModeSizeAndAsksForANewTexture)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
     EXPECT_EQ(viewport[3], 600);
+}
+
+TEST_F(VideoGlTest, RefusedModeFailsAtOnce)
+{
+    ASSERT_EQ(VideoSetMode(640, 480, 32, 0), 1) << SDL_GetError();
+    const unsigned int flags = VideoGet()->sdlFlags;
+    LibErrorCodeSet(LIBERR_NONE);
+    // X refuses a window this wide; the software retry does not apply here.
+    EXPECT_EQ(VideoSetMode(100000, 100000, 32, VIDEO_FLAG_DOUBLEBUF), 0);
+    EXPECT_EQ(LibErrorCodeGet(), LIBERR_VIDEO_MODE);
+    EXPECT_EQ(VideoSurface(), nullptr);
+    EXPECT_EQ(VideoGet()->width, 640);
+    EXPECT_EQ(VideoGet()->modeFlags, 0u);
+    EXPECT_EQ(VideoGet()->sdlFlags, flags);
+    ASSERT_EQ(VideoSetMode(640, 480, 32, 0), 1) << SDL_GetError();
 }
 
 } // namespace

@@ -46,13 +46,14 @@ int PaletteSlot(Font *f, int bank)
     return slot;
 }
 
-// Pixel coordinates handed to SDL: truncated toward zero into the 16-bit range.
+// Pixel coordinates handed to SDL: truncated toward zero and held in the
+// 16-bit range, so text far off the target stays off it instead of wrapping round.
 Sint16 ToCoord16(float v)
 {
-    if (!(v > -2147483648.0f))
-        return (Sint16)0;
-    if (v >= 2147483647.0f)
-        return (Sint16)-1;
+    if (!(v > -32768.0f))
+        return (Sint16)-32768;
+    if (v >= 32767.0f)
+        return (Sint16)32767;
     return (Sint16)(int)v;
 }
 

@@ -60,15 +60,15 @@ int IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// One [Map] line: code, and x / w when given (-1 otherwise). 0 for a line without a code.
+// One [Map] line: code, and how many of x, w it gives (-1: a line without a code).
 int ParseMapLine(const char *line, int *code, int *x, int *w)
 {
-    *x = *w = -1;
+    *x = *w = 0;
     const char *numbers;
-    if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && line[2]) {
+    if (line[0] == '0' && line[1] == 'x' && line[2]) {
         unsigned value = 0;
         if (sscanf(line + 2, "%x", &value) != 1)
-            return 0;
+            return -1;
         const char *p = line + 2;
         while ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F'))
             p++;
@@ -78,12 +78,12 @@ int ParseMapLine(const char *line, int *code, int *x, int *w)
         numbers = p;
     } else {
         if (!line[0])
-            return 0;
+            return -1;
         *code = (unsigned char)line[0];
         numbers = line[1] ? line + 2 : line + 1;
     }
-    sscanf(numbers, "%i %i", x, w);
-    return 1;
+    const int given = sscanf(numbers, "%i %i", x, w);
+    return given < 0 ? 0 : given;
 }
 
 // Banks of e colours cut from the top of the image palette, then the palette
@@ -132,7 +132,7 @@ int BuildBanks(SpriteSet *set, Sprite *image, int m)
 void FontV1CopyColumns(const SpriteSet *set, int x, int width, unsigned char *dst)
 {
     Sprite *image = SprSetFindSprite((SpriteSet *)set, 0, 0);
-    if (!image || !dst || width <= 0)
+    if (!image || !image->data || !dst || width <= 0 || x < 0 || x > image->width - width)
         return;
     const uint8_t *src = (const uint8_t *)image->data;
     const int bpp = (image->depth + 7) >> 3;
@@ -227,11 +227,12 @@ Font *FontLoadV1(MFstream *s, int header)
         goto fail;
     for (const char *line = TxtParseFirstLine(text); line; line = TxtParseNextLine(text)) {
         int code, x, w;
-        if (!ParseMapLine(line, &code, &x, &w))
+        const int given = ParseMapLine(line, &code, &x, &w);
+        if (given < 0)
             continue;
-        if (x < 0)
+        if (given < 1)
             x = column;
-        if (w < 0)
+        if (given < 2)
             w = f->sizeW;
         const int64_t next = (int64_t)column + w;
         column = next > INT_MAX ? INT_MAX : next < INT_MIN ? INT_MIN : (int)next;
@@ -245,7 +246,7 @@ Font *FontLoadV1(MFstream *s, int header)
     text = nullptr;
 
     // More than 256 colours per bank cannot be sliced from one palette.
-    if (f->sizeW == 0 || f->sizeH == 0 || colours <= 0 || colours > 256)
+    if (f->sizeW == 0 || f->sizeH == 0 || colours == 0 || colours > 256)
         goto fail;
     image = SprSetFindSprite(f->glyphs, 0, 0);
     if (!image)

@@ -302,6 +302,13 @@ TEST_F(FontDraw, TrueTypeScalesWithoutSmoothing)
     EXPECT_NEAR(two.maxX - two.minX + 1, 2 * (one.maxX - one.minX + 1), 2);
     EXPECT_NEAR(one.maxY, 60, 1);  // the baseline
 
+    // Pens far beyond the 16-bit range stay off the target rather than wrapping onto it.
+    for (float x : {65536.0f + 20.0f, -65536.0f + 20.0f}) {
+        Clear();
+        FontPrint("H", t, x, 60, 1, 1, 1, 0, 255, 255, 255);
+        EXPECT_TRUE(Ink().Empty()) << x;
+    }
+
     // TrueType colours go through the global effect.
     PalGlobalEffectSetMul(128, 128, 128);
     Clear();

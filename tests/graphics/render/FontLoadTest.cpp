@@ -74,6 +74,7 @@ TEST(FontLoad, V1ColourBanks)
         {2, 2, 128, {0, 0, 0, 0, 1, 0}},
         {256, 256, 1, {250, 240, 17, 0, 255, 1}},
         {1, 0, 0, {250, 240, 17, 0, 255, 1}},
+        {-3, 0, 0, {250, 240, 17, 0, 255, 1}},  // no banks below 2 colours
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.colours);
@@ -85,7 +86,7 @@ TEST(FontLoad, V1ColourBanks)
         ASSERT_TRUE(image && glyph);
         EXPECT_EQ(Pixels(image), k.pixels);
         EXPECT_EQ(Pixels(glyph), k.pixels);
-        if (k.colours == 1) {
+        if (k.colours <= 1) {
             ASSERT_NE(PaletteOf(f, 0), nullptr);
             EXPECT_EQ(PaletteOf(f, 0)->count, 256);
             EXPECT_EQ(PaletteOf(f, 1), nullptr);
@@ -133,6 +134,7 @@ TEST(FontLoad, V1MapColumnsAndWidths)
         "0x20 0 9\n"    // the space keeps size w, but the column still advances
         "E\n"           // column 24 lies past the image: no glyph
         "0x46 18 6\n"   // reaches past the image: cut to its last 2 columns
+        "G -3 2\n"      // a column before the image starts at its first
         "0x80 0 3\n";   // outside 0..127
     Font *f = LoadBytes(V1Font(pcx, text));
     ASSERT_NE(f, nullptr);
@@ -150,7 +152,7 @@ TEST(FontLoad, V1MapColumnsAndWidths)
         std::vector<uint8_t> row;
     } glyphs[] = {
         {'A', {1, 2, 3, 4}}, {'B', {11, 12, 13, 14}}, {'C', {3, 4, 5}},
-        {'D', {12, 13, 14, 15}}, {'F', {19, 20}}, {' ', {1, 2, 3, 4}},
+        {'D', {12, 13, 14, 15}}, {'F', {19, 20}}, {'G', {1, 2}}, {' ', {1, 2, 3, 4}},
     };
     for (const Glyph &g : glyphs) {
         SCOPED_TRACE(g.code);
