@@ -67,8 +67,8 @@ int TxtParseCountGroups(TxtParseFile *file, const char *prefix);
 // Value of key in the selected group (pointer into the file) or NULL; the
 // cursor moves behind the matching line.
 const char *TxtParseGetValue(TxtParseFile *file, const char *key);
-// Like TxtParseGetValue, searching from the cursor; NULL when groupEnd is set
-// (and groupEnd set when the rest of the group has no such key).
+// Like TxtParseGetValue, searching from the cursor; NULL at once when
+// groupEnd is set. A miss moves nothing.
 const char *TxtParseFindNextValue(TxtParseFile *file, const char *key);
 // Line index of key in the selected group or -1; moves nothing.
 int TxtParseFindKeyLine(TxtParseFile *file, const char *key);

@@ -43,12 +43,6 @@ int FindKeyFrom(const TxtParseFile *file, int from, const char *key) {
   return -1;
 }
 
-int GroupEndIndex(const TxtParseFile *file, int from) {
-  int i = from < 0 ? 0 : from;
-  while (i < file->lineCount && !TxtLineIsHeader(file->lines[i])) i++;
-  return i;
-}
-
 const char *TakeMatch(TxtParseFile *file, int index) {
   file->cursor = index + 1;
   file->groupEnd = TxtAtGroupEnd(file, file->cursor);
@@ -104,14 +98,10 @@ const char *TxtParseGetValue(TxtParseFile *file, const char *key) {
 
 const char *TxtParseFindNextValue(TxtParseFile *file, const char *key) {
   if (!file || !key || file->groupEnd) return NULL;
+  // A miss moves nothing, as with TxtParseGetValue, so a reader can look for
+  // another key from the same place.
   int i = FindKeyFrom(file, file->cursor, key);
-  if (i < 0) {
-    // Nothing more in this group: later calls stop at once.
-    file->cursor = GroupEndIndex(file, file->cursor);
-    file->groupEnd = 1;
-    return NULL;
-  }
-  return TakeMatch(file, i);
+  return i < 0 ? NULL : TakeMatch(file, i);
 }
 
 int TxtParseFindKeyLine(TxtParseFile *file, const char *key) {

@@ -175,6 +175,10 @@ TEST(TxtParseKeys, RepeatedKeysAndGroupEnd) {
   ASSERT_GE(TxtParseFindGroup(p.f, "cmd"), 0);
   EXPECT_EQ(Str(TxtParseGetValue(p.f, "name")), "a");
   EXPECT_EQ(p.f->groupEnd, 0);
+  // A miss leaves the cursor, so another key is still found from there.
+  EXPECT_EQ(TxtParseFindNextValue(p.f, "absent"), nullptr);
+  EXPECT_EQ(p.f->groupEnd, 0);
+  EXPECT_EQ(Str(TxtParseFindNextValue(p.f, "other")), "0");
   EXPECT_EQ(Str(TxtParseFindNextValue(p.f, "name")), "b");
   EXPECT_EQ(p.f->groupEnd, 1);  // the next line is a header
   EXPECT_EQ(TxtParseFindNextValue(p.f, "name"), nullptr);
