@@ -323,12 +323,13 @@ int ReadKeys(TxtParseFile *f, GameVars *gv) {
   return 1;
 }
 
-// Clears "firstrun" in place; a failure here is silent.
+// Clears "firstrun" in place. The run goes on either way; a failed write keeps
+// the old file and leaves a line in the status log.
 void ClearFirstRun(void) {
   TxtParseFile *f = TxtParseOpenConfig();
   if (!f) return;
   if (TxtParseFindGroup(f, "Config") >= 0 && TxtParseSetValue(f, "FirstRun", "%i", 0) == 1) {
-    TxtParseWriteConfig(f);
+    if (!TxtParseWriteConfig(f)) LogPrintf("Can't write the first-run flag to the configuration.\n");
   }
   TxtParseClose(f);
 }
