@@ -52,6 +52,13 @@ int RoundHalfUp(float x) {
   return (int)r;
 }
 
+int TruncToIntSat(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return (int)v;
+}
+
 static int ExtIs(const char *ext, const char *want) {
   return strlen(ext) == strlen(want) && StrNEqNoCase(ext, want, (int)strlen(want));
 }

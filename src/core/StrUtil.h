@@ -38,6 +38,9 @@ int StrNEq(const char *a, const char *b, int n);
 
 // floor(x + 0.5).
 int RoundHalfUp(float x);
+// Truncates toward zero, saturating at the int range; NaN gives 0. For values
+// computed from content, whose conversion to int would otherwise be undefined.
+int TruncToIntSat(double v);
 
 // Type code of path by its three- or two-letter extension (ignoring case).
 int FileTypeFromExt(const char *path);

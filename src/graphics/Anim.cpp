@@ -10,6 +10,7 @@
 
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "core/StrUtil.h"
 #include "core/TxtParse.h"
 
 const char *const AnimTransNames[ANIM_TRANS_COUNT] = {"none", "add", "sub", "addalpha"};
@@ -63,14 +64,7 @@ int ReadInt(const char *p, const char **end)
 
 int TruncScaled(float scale, int value)
 {
-    double v = (double)scale * (double)value;
-    if (!(v == v))
-        return 0;
-    if (v >= (double)INT_MAX)
-        return INT_MAX;
-    if (v <= (double)INT_MIN)
-        return INT_MIN;
-    return (int)v;
+    return TruncToIntSat((double)scale * (double)value);
 }
 
 int SaturateAdd(int a, int b)

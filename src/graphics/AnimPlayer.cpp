@@ -1,4 +1,5 @@
 #include "graphics/AnimPlayer.h"
+#include "core/StrUtil.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,17 +17,6 @@ void GoToFirstElement(AnimPlayer *p, const AnimAction *a)
 {
     p->elementIndex = 0;
     p->element = AnimActionElement(a, 0);
-}
-
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return (int)v;
 }
 
 struct ElementBlend {
@@ -65,11 +55,11 @@ void DrawElement(AnimPlayer *p, const AnimElement *e, const DrawArgs *d)
     float sy = (d->flip & 2) ? -1.0f : 1.0f;
     int x, y;
     if (d->form == FORM_SCALED) {
-        x = TruncToInt((double)d->x + floor((double)(sx * (float)e->x * d->offsetScaleX) + 0.5));
-        y = TruncToInt((double)d->y + floor((double)(sy * (float)e->y * d->offsetScaleY) + 0.5));
+        x = TruncToIntSat((double)d->x + floor((double)(sx * (float)e->x * d->offsetScaleX) + 0.5));
+        y = TruncToIntSat((double)d->y + floor((double)(sy * (float)e->y * d->offsetScaleY) + 0.5));
     } else {
-        x = TruncToInt((double)((float)e->x * d->offsetScaleX * sx + (float)d->x));
-        y = TruncToInt((double)((float)e->y * d->offsetScaleY * sy + (float)d->y));
+        x = TruncToIntSat((double)((float)e->x * d->offsetScaleX * sx + (float)d->x));
+        y = TruncToIntSat((double)((float)e->y * d->offsetScaleY * sy + (float)d->y));
     }
     int flip = (d->flip ^ e->flags) & 3;
     ElementBlend b = BlendOf(p, e);

@@ -1,5 +1,6 @@
 // Background runtime: ticks, controllers, layer positions and drawing (tiles and parallax rows).
 #include "graphics/BG.h"
+#include "core/StrUtil.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,20 +26,9 @@ BGLayer *LayerAtSlot(BGSet *set, int slot)
     return (BGLayer *)SlotTableAt(set->layers, slot);
 }
 
-int ClampToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return (int)v;
-}
-
 int RoundToInt(float v)
 {
-    return ClampToInt(floor((double)v + 0.5));
+    return TruncToIntSat(floor((double)v + 0.5));
 }
 
 int ByteClamp(int v)
@@ -231,7 +221,7 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
         return;
     int height = l->height < sp->height ? l->height : sp->height;
     int halfW = t->width / 2;
-    float y0f = floorf((float)(l->posY * scaleY - (float)ClampToInt((double)sp->axisY * v)) + 0.5f);
+    float y0f = floorf((float)(l->posY * scaleY - (float)TruncToIntSat((double)sp->axisY * v)) + 0.5f);
     if (!std::isfinite(y0f) || y0f > (float)t->clipBottom)
         return;
     int e = 0;
@@ -255,7 +245,7 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
     if (l->widthGiven && W0 == 0)
         return;
     int tiled = l->tileX != 0;
-    float axisOff = (float)(halfW - ClampToInt((double)sp->axisX * h));
+    float axisOff = (float)(halfW - TruncToIntSat((double)sp->axisX * h));
     for (; e < height && y <= t->clipBottom; ++y) {
         if (y >= t->clipTop) {
             int rowWidth = l->rowWidths[e];
@@ -265,9 +255,9 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
             else
                 startD = (double)(l->posX * scaleX * (1.0f + (l->widthRatio - 1.0f) * (float)(e + 1) / (float)height) +
                                   axisOff);
-            int start = ClampToInt(startD);
+            int start = TruncToIntSat(startD);
             float rowW = (float)rowWidth * h;
-            int rowWi = ClampToInt(rowW);
+            int rowWi = TruncToIntSat(rowW);
             int skip = 0;
             if (tiled) {
                 // A row that truncates to no pixels has nothing to repeat.
@@ -464,7 +454,7 @@ void BGDrawLayer(BGLayer *layer, BGSet *set)
     const DrawTarget *t = DrawTargetGet();
     int x = RoundToInt(layer->posX * layer->scaleX);
     int y = RoundToInt(layer->posY * layer->scaleY);
-    int sx = ClampToInt((double)x + t->width / 2);
+    int sx = TruncToIntSat((double)x + t->width / 2);
     int saved[4] = {t->clipLeft, t->clipTop, t->clipBottom, t->clipRight};
     if (layer->hasWindow) {
         DrawSetClipScaled((float)layer->windowX1 - (float)layer->windowOffsetX,
@@ -550,9 +540,9 @@ void BGDrawAnimTiled(BGLayer *layer)
     long long cols = CopiesBefore(&ax, stepX, t->width);
     long long rows = CopiesBefore(&ay, stepY, t->height);
     for (long long r = 0; r < rows; ++r) {
-        int cy = ClampToInt(ay.first + (double)r * stepY);
+        int cy = TruncToIntSat(ay.first + (double)r * stepY);
         for (long long c = 0; c < cols; ++c) {
-            int cx = ClampToInt(ax.first + (double)c * stepX);
+            int cx = TruncToIntSat(ax.first + (double)c * stepX);
             AnimPlayerDrawScaled(layer->player, cx, cy, layer->scaleX, layer->scaleY, layer->scaleX, layer->scaleY, 0);
         }
     }

@@ -1,4 +1,5 @@
 #include "graphics/DrawList.h"
+#include "core/StrUtil.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -47,17 +48,6 @@ int BlendColumn(int blend)
     default:
         return -1;
     }
-}
-
-int TruncToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return (int)v;
 }
 
 } // namespace
@@ -259,8 +249,8 @@ void AnimObjectDraw(AnimObject *object, int x, int y, float factor)
 {
     if (!object)
         return;
-    int px = TruncToInt(factor * (float)(x + object->x));
-    int py = TruncToInt(factor * (float)(y + object->y));
+    int px = TruncToIntSat(factor * (float)(x + object->x));
+    int py = TruncToIntSat(factor * (float)(y + object->y));
     float xs = object->xScale * factor;
     float ys = object->yScale * factor;
     AnimPlayerDrawScaled(&object->player, px, py, xs, ys, xs, ys, object->flip);

@@ -5,20 +5,14 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/StrUtil.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/BlitLocal.h"
 
 int CeilToInt(float v)
 {
-    if (!(v == v))
-        return 0;
-    const double c = std::ceil((double)v);
-    if (c >= (double)INT_MAX)
-        return INT_MAX;
-    if (c <= (double)INT_MIN)
-        return INT_MIN;
-    return (int)c;
+    return TruncToIntSat(std::ceil((double)v));
 }
 
 const Sprite *BlitSprite(SpriteSet *set, int slot)
