@@ -269,7 +269,8 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
             bottom = widths[1];
             widthGiven = 1;
         } else if (TxtParseGetValues(file, "xscale", "%f,%f", &scales[0], &scales[1]) == 2) {
-            double t = (double)l->width * scales[0], b = (double)l->width * scales[1];
+            // Single precision like the scales themselves: 320 x 0.7 is 224, not 223.
+            double t = (double)((float)l->width * scales[0]), b = (double)((float)l->width * scales[1]);
             if (!(fabs(t) < 1e9 && fabs(b) < 1e9)) {
                 snprintf(msg, sizeof msg, "Can't init parallax in %s.", header);
                 LibErrorTextSet(msg);

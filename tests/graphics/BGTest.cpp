@@ -252,6 +252,9 @@ TEST(BGLoad, ParallaxRowWidths)
     EXPECT_FLOAT_EQ(x->yScaleDelta, -0.1f);
     EXPECT_EQ(x->tileX, 1);
     EXPECT_EQ(x->tileY, 0);
+    Stage inexact("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 2,0\nxscale = 0.7,1\n");
+    ASSERT_NE(inexact.set, nullptr) << LibErrorTextGet();
+    EXPECT_EQ(inexact.Layer(0)->width, 224);
 
     Stage oneRow("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 4,0\nwidth = 10,20\n");
     ASSERT_NE(oneRow.set, nullptr) << LibErrorTextGet();
