@@ -463,7 +463,10 @@ int BGInitParallax(int tileFlags, BGLayer *layer, BGSet *set, int topWidth, int 
     for (int i = 0; i < height; ++i) {
         long long w = s->width;
         if (widthGiven)
-            w = height > 1 ? topWidth + (long long)(bottomWidth - (long long)topWidth) * i / (height - 1) : topWidth;
+            // Truncated as a whole, so rows that narrow downwards round towards zero too.
+            w = height > 1 ? (long long)((double)topWidth +
+                                         (double)(bottomWidth - (long long)topWidth) * i / (double)(height - 1))
+                           : topWidth;
         if (w < 0)
             return 0;
         total += w + kRowPad;
