@@ -91,6 +91,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Initializing timer...",
       "Initializing keyboard...configuring...OK\n",
       "Initializing input engine...OK\n",
+      "Initializing sound...sound is disabled\n",
       "Initializing graphics...gameCoord 640x480...render mode 0_0...trying 640x480x0 mode 0x0...success...OK\n",
       "Setting callbacks...OK\n",
       "Initializing font...OK\n",
