@@ -149,7 +149,11 @@ TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
   EXPECT_EQ(1, r.exitCode);
   EXPECT_NE(std::string::npos,
             FrontendTestDir::Read("stderr.txt").find("Can't load rules.\nError reading data/tovak.cfg"));
-  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("Reading configuration file..."));
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos, log.find("Reading configuration file..."));
+  const std::string end = "Exit with an error.\n\nLog file successfully closed.\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(end, log.substr(log.size() - end.size())) << "the fatal exit closes the log";
 }
 
 }  // namespace
