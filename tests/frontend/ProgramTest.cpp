@@ -125,6 +125,10 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
     at = found + strlen(step);
   }
   EXPECT_EQ(log.size(), at) << "the closing line ends the log";
+  EXPECT_EQ(
+      "Loading button config for P1 Joystick.\nLoading button config for P2 Joystick.\n"
+      "Initializing keyboard.\nInitializing sound...sound is disabled\nInitializing graphics.\n",
+      r.out);
   // the write probe is removed again
   EXPECT_NE(0, access("_tovak__.tmp", F_OK));
 }
