@@ -148,8 +148,12 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     printf("sound is disabled\n");
   }
   if (gv->volume.soundEnabled) {
-    // TODO: sound: SoundInit with the [Sound] settings; on failure both flags 0 and
-    // "Could not initialize sound mixer.\n" (log and stdout); on success soundOpen = 1, log "OK\n", stdout "ok\n"
+    // TODO: sound: SoundInit with the [Sound] settings; on success soundOpen = 1, log "OK\n", stdout "ok\n".
+    // Until the sound device exists, start-up takes the failure path.
+    gv->volume.soundEnabled = 0;
+    gv->volume.soundOpen = 0;
+    LogPrintf("Could not initialize sound mixer.\n");
+    printf("Could not initialize sound mixer.\n");
   }
   // a sound failure does not stop start-up
   LibErrorCodeSet(LIBERR_NONE);
