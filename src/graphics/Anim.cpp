@@ -298,7 +298,8 @@ int ParseAction(AnimParser *ps, int actionNo)
             break;
         }
         prevTime = e.time;
-        if (e.time == -1 || action.totalTime == -1)
+        // A -1 element sets the total to -1; later elements add their times to that.
+        if (e.time == -1)
             action.totalTime = -1;
         else
             action.totalTime = SaturateAdd(action.totalTime, e.time);

@@ -242,7 +242,7 @@ TEST(AnimPlayer, MissingSpriteDrawsNothingButKeepsTime)
 TEST(AnimPlayer, EndlessElementsKeepDrawing)
 {
     DrawList *list = DrawListCreate(4);
-    Rig r("[Begin Action 1]\n0,0,1,0,-1\n0,1,2,0,3\n", 1, TwoSprites());
+    Rig r("[Begin Action 1]\n0,1,2,0,3\n0,0,1,0,-1\n", 1, TwoSprites());
     r.player->drawList = list;
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(AnimPlayerStep(r.player), 0);
