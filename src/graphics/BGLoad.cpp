@@ -216,16 +216,17 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
             return 0;
         }
     }
-    int trans = 0, src = 256, dst = 0;
+    // An unknown blend name is reported only once the layer itself could be added.
+    int trans = 0, src = 256, dst = 0, badTrans = 0;
     const char *transText = TxtParseGetValue(file, "trans");
     if (transText) {
         trans = BlendModeFromName(transText, &src, &dst);
         if (trans == -2) {
-            snprintf(msg, sizeof msg, "Invalid argument: trans = %s\nin %s", transText, header);
-            LibErrorTextSet(msg);
-            return 0;
+            badTrans = 1;
+            trans = 0;
+        } else {
+            TxtParseGetValues(file, "alpha", "%i,%i", &src, &dst);
         }
-        TxtParseGetValues(file, "alpha", "%i,%i", &src, &dst);
     }
     int mask = 0;
     TxtParseGetIntDef("mask", file, &mask, 0);
@@ -245,6 +246,11 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
             AppendLibError(msg);
             return 0;
         }
+    }
+    if (badTrans) {
+        snprintf(msg, sizeof msg, "Invalid argument: trans = %s\nin %s", transText, header);
+        LibErrorTextSet(msg);
+        return 0;
     }
     BGLayer *l = LayerAtSlot(set, slot);
     if (type == BG_LAYER_ANIM) {

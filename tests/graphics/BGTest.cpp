@@ -100,6 +100,7 @@ TEST(BGLoad, ErrorTexts)
         {layer + "type = normal\nspriteno = 3\n", "Invalid or missing spriteno: 3,-1\n\tin [BG 0]"},
         {layer + "type = normal\nspriteno = 9,9\n", "Sprite doesn't exist: 9,9\nError in [BG 0]"},
         {layer + kNormal + "trans = foo\n", "Invalid argument: trans = foo\nin [BG 0]"},
+        {layer + "type = normal\nspriteno = 9,9\ntrans = foo\n", "Sprite doesn't exist: 9,9\nError in [BG 0]"},
         {layer + "type = parallax\nspriteno = 1,0\nwidth = 5\n",
          "Missing or invalid width or xscale for parallax in [BG 0]."},
         {layer + "type = parallax\nspriteno = 1,0\nwidth = -5,10\n", "Can't init parallax in [BG 0]."},
