@@ -139,12 +139,24 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   if (!KeyStateInstall()) ErrExit("Can't init input");
   LogPrintf("OK\n");
 
-  // TODO: sound: "Initializing sound..." (stdout too); nosound: both flags 0, "sound is disabled\n"; else
-  // SoundInit with [Sound] ("Could not initialize sound mixer.\n" / soundOpen, "OK\n", stdout "ok\n"); LibErrorCodeSet(0)
+  LogPrintf("Initializing sound...");
+  printf("Initializing sound...");
   if (args.noSound) {
     gv->volume.soundEnabled = 0;
     gv->volume.soundOpen = 0;
+    LogPrintf("sound is disabled\n");
+    printf("sound is disabled\n");
   }
+  if (gv->volume.soundEnabled) {
+    // TODO: sound: SoundInit with the [Sound] settings; on success soundOpen = 1, log "OK\n", stdout "ok\n".
+    // Until the sound device exists, start-up takes the failure path.
+    gv->volume.soundEnabled = 0;
+    gv->volume.soundOpen = 0;
+    LogPrintf("Could not initialize sound mixer.\n");
+    printf("Could not initialize sound mixer.\n");
+  }
+  // a sound failure does not stop start-up
+  LibErrorCodeSet(LIBERR_NONE);
   // TODO: music: "Initializing BGM..." BGMInit when sound is enabled and !noMusic, musicRunning, "bgmbackgroundmode"
 
   InitGraphics(gv);

@@ -62,9 +62,10 @@ int ReadInt(const char *p, const char **end)
     return (int)v;
 }
 
+// The product is taken in single precision, as the scale is a float: 0.7 x 10 gives 7, not 6.
 int TruncScaled(float scale, int value)
 {
-    return TruncToIntSat((double)scale * (double)value);
+    return TruncToIntSat((double)(scale * (float)value));
 }
 
 int SaturateAdd(int a, int b)

@@ -269,7 +269,8 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
             bottom = widths[1];
             widthGiven = 1;
         } else if (TxtParseGetValues(file, "xscale", "%f,%f", &scales[0], &scales[1]) == 2) {
-            double t = (double)l->width * scales[0], b = (double)l->width * scales[1];
+            // Single precision like the scales themselves: 320 x 0.7 is 224, not 223.
+            double t = (double)((float)l->width * scales[0]), b = (double)((float)l->width * scales[1]);
             if (!(fabs(t) < 1e9 && fabs(b) < 1e9)) {
                 snprintf(msg, sizeof msg, "Can't init parallax in %s.", header);
                 LibErrorTextSet(msg);
@@ -462,7 +463,10 @@ int BGInitParallax(int tileFlags, BGLayer *layer, BGSet *set, int topWidth, int 
     for (int i = 0; i < height; ++i) {
         long long w = s->width;
         if (widthGiven)
-            w = height > 1 ? topWidth + (long long)(bottomWidth - (long long)topWidth) * i / (height - 1) : topWidth;
+            // Truncated as a whole, so rows that narrow downwards round towards zero too.
+            w = height > 1 ? (long long)((double)topWidth +
+                                         (double)(bottomWidth - (long long)topWidth) * i / (double)(height - 1))
+                           : topWidth;
         if (w < 0)
             return 0;
         total += w + kRowPad;

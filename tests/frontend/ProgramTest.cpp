@@ -91,6 +91,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Initializing timer...",
       "Initializing keyboard...configuring...OK\n",
       "Initializing input engine...OK\n",
+      "Initializing sound...sound is disabled\n",
       "Initializing graphics...gameCoord 640x480...render mode 0_0...trying 640x480x0 mode 0x0...success...OK\n",
       "Setting callbacks...OK\n",
       "Initializing font...OK\n",
@@ -124,6 +125,10 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
     at = found + strlen(step);
   }
   EXPECT_EQ(log.size(), at) << "the closing line ends the log";
+  EXPECT_EQ(
+      "Loading button config for P1 Joystick.\nLoading button config for P2 Joystick.\n"
+      "Initializing keyboard.\nInitializing sound...sound is disabled\nInitializing graphics.\n",
+      r.out);
   // the write probe is removed again
   EXPECT_NE(0, access("_tovak__.tmp", F_OK));
 }
@@ -148,7 +153,11 @@ TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
   EXPECT_EQ(1, r.exitCode);
   EXPECT_NE(std::string::npos,
             FrontendTestDir::Read("stderr.txt").find("Can't load rules.\nError reading data/tovak.cfg"));
-  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("Reading configuration file..."));
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos, log.find("Reading configuration file..."));
+  const std::string end = "Exit with an error.\n\nLog file successfully closed.\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(end, log.substr(log.size() - end.size())) << "the fatal exit closes the log";
 }
 
 }  // namespace

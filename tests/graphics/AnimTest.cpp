@@ -167,6 +167,13 @@ TEST(AnimParse, BoxScale)
     EXPECT_EQ(b.x2, 7);
     EXPECT_EQ(b.y1, -162);
     EXPECT_EQ(b.y2, 6);
+    // A scale that is not exact in binary still gives the whole number a user expects.
+    Parsed q("[Begin Action 1]\nClsn2: 1\n Clsn2[0] = -10, -20, 10, 0\n0,0,0,0,1\n", 0.7f, 0.7f);
+    ASSERT_NE(q.set, nullptr);
+    const ClsnBox &c = AnimActionElement(AnimSetFindAction(q.set, 1), 0)->clsn2->boxes[0];
+    EXPECT_EQ(c.x1, -7);
+    EXPECT_EQ(c.x2, 7);
+    EXPECT_EQ(c.y1, -14);
 }
 
 TEST(AnimParse, ActionsWithoutElementsAndDuplicates)

@@ -238,6 +238,10 @@ TEST(BGLoad, ParallaxRowWidths)
     EXPECT_EQ(g->rowBuffers[99][0], 1);
     EXPECT_EQ(g->rowBuffers[99][799], 100);
     EXPECT_EQ(g->rowBuffers[99][8], 2);
+    Stage narrowing("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 3,0\nwidth = 800,400\n");
+    ASSERT_NE(narrowing.set, nullptr) << LibErrorTextGet();
+    EXPECT_EQ(narrowing.Layer(0)->rowWidths[50], 597);  // 800 - 202.02
+    EXPECT_EQ(narrowing.Layer(0)->rowWidths[99], 400);
 
     Stage scaled("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 2,0\nxscale = 1,2\nyscalestart = 50\n"
                  "yscaledelta = 10\ntile = 2\n");
@@ -252,6 +256,9 @@ TEST(BGLoad, ParallaxRowWidths)
     EXPECT_FLOAT_EQ(x->yScaleDelta, -0.1f);
     EXPECT_EQ(x->tileX, 1);
     EXPECT_EQ(x->tileY, 0);
+    Stage inexact("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 2,0\nxscale = 0.7,1\n");
+    ASSERT_NE(inexact.set, nullptr) << LibErrorTextGet();
+    EXPECT_EQ(inexact.Layer(0)->width, 224);
 
     Stage oneRow("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 4,0\nwidth = 10,20\n");
     ASSERT_NE(oneRow.set, nullptr) << LibErrorTextGet();
