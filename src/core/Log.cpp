@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/Containers.h"
+#include "core/Input.h"
 #include "platform/TextDialog.h"
 
 namespace {
@@ -353,6 +354,8 @@ void ErrExit(const char *text)
   if (!reentered) {
     ErrExitHookFn stop = g_musicStopHook.load();
     if (stop) stop();
+    // no focus change may post music commands while the text is shown
+    InputSetFocusCallback(nullptr);
   }
   TextDialogShow("Tovak Error", msg.c_str(), TEXT_DIALOG_ERROR);
   SDL_Quit();

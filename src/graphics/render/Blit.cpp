@@ -145,6 +145,40 @@ static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, Op o
     }
 }
 
+// The normal blend writes each block of eight pixels with whole-block stores:
+// the colours (or the target words kept under index 0) are gathered first.
+template <bool FlipH>
+static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, OpKey op)
+{
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) {
+        uint8_t b[8];
+        memcpy(b, FlipH ? s - i - 7 : s + i, 8);
+        uint64_t v;
+        memcpy(&v, b, 8);
+        if (!v)
+            continue;
+        uint16_t out[8];
+        if (!HasZeroByte(v)) {
+            for (int k = 0; k < 8; k++)
+                out[k] = op.pal[b[FlipH ? 7 - k : k]];
+        } else {
+            memcpy(out, d + i, sizeof out);
+            for (int k = 0; k < 8; k++) {
+                const uint8_t p = b[FlipH ? 7 - k : k];
+                const uint16_t c = op.pal[p];
+                out[k] = p ? c : out[k];
+            }
+        }
+        memcpy(d + i, out, sizeof out);
+    }
+    for (; i < cols; i++) {
+        const uint8_t p = FlipH ? s[-i] : s[i];
+        if (p)
+            d[i] = op.pal[p];
+    }
+}
+
 // Unscaled placement and clipping; the loop runs rows top to bottom with the
 // source row and column directions fixed by the flip.
 template <bool FlipH, class Op>

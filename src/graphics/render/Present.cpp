@@ -114,8 +114,9 @@ void ScreenBufferPresent(ScreenBuffer *buffer)
         SDL_FreeSurface(zoomed);
         SDL_UpdateRect(vs->surface, 0, 0, 0, 0);
     } else {
-        // Centred at its own size when it cannot be zoomed.
-        ScreenBufferPresentAt(buffer, (vs->width - surface->w) / 2, (vs->height - surface->h) / 2);
+        // At its own size when it cannot be zoomed.
+        const DrawTarget *t = DrawTargetGet();
+        ScreenBufferPresentAt(buffer, (surface->w - t->width) / 2, (surface->h - t->height) / 2);
         return;
     }
     if (vs->modeFlags & VIDEO_FLAG_DOUBLEBUF)

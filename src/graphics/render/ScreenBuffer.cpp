@@ -89,7 +89,10 @@ static Sprite *ScreenBufferPage(ScreenBuffer *buffer, int page)
 int ScreenBufferSelect(ScreenBuffer *buffer)
 {
     if (!buffer) {
+        // The OpenGL screen texture outlives the selection; losing its flag would leak it.
+        const int textureExists = drawTarget.screenTextureExists;
         memset(&drawTarget, 0, sizeof drawTarget);
+        drawTarget.screenTextureExists = textureExists;
         SprSetBlitTargetHook(ScreenBufferTargetSurface);
         VideoSetTargetFormat(NULL);
         return 1;

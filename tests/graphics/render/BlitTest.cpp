@@ -176,6 +176,7 @@ TEST(BlitBlend, GlobalMultiplierDarkensSprites)
 }
 
 // SprDraw against SDL's own 8-bit colour-keyed blit onto the same kind of target.
+// A horizontally flipped draw is checked against SDL's blit of the mirrored pixels.
 TEST(BlitSdl, SprDrawEqualsSdlBlitSurface)
 {
     std::mt19937 rng(1234);
@@ -192,40 +193,46 @@ TEST(BlitSdl, SprDrawEqualsSdlBlitSurface)
         for (auto &c : pal)
             c = (uint16_t)rng();
         SpriteKit k(w, h, (int)(rng() % 40) - 10, (int)(rng() % 40) - 10, px, pal);
-        SDL_Surface *src = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
-        ASSERT_NE(src, nullptr);
         SDL_Color cols[256];
         for (int i = 0; i < 256; i++) {
             uint8_t rgb[4];
             kit::Rgb565ToColour(pal[i], rgb);
             cols[i] = SDL_Color{rgb[0], rgb[1], rgb[2], 0};
         }
-        SDL_SetColors(src, cols, 0, 256);
-        for (int y = 0; y < h; y++)
-            memcpy((uint8_t *)src->pixels + y * src->pitch, px.data() + y * w, (size_t)w);
-        SDL_SetColorKey(src, SDL_SRCCOLORKEY | ((round & 1) ? SDL_RLEACCEL : 0), 0);
-
         const int cx1 = (int)(rng() % W), cx2 = (int)(rng() % W), cy1 = (int)(rng() % H), cy2 = (int)(rng() % H);
         const int x = (int)(rng() % (W + 80)) - 40, y = (int)(rng() % (H + 80)) - 40;
-        ours.Fill(0x4208);
-        DrawSetClip(cx1, cy1, cy2, cx2);
-        SprDraw(k.set, 0, x, y);
+        for (bool flip : {false, true}) {
+            SDL_Surface *src = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
+            ASSERT_NE(src, nullptr);
+            SDL_SetColors(src, cols, 0, 256);
+            for (int yy = 0; yy < h; yy++)
+                for (int xx = 0; xx < w; xx++)
+                    ((uint8_t *)src->pixels + yy * src->pitch)[xx] = px[(size_t)(yy * w + (flip ? w - 1 - xx : xx))];
+            SDL_SetColorKey(src, SDL_SRCCOLORKEY | ((round & 1) ? SDL_RLEACCEL : 0), 0);
 
-        SDL_FillRect(ref, nullptr, 0x4208);
-        SDL_Rect clip = {(Sint16)std::min(cx1, cx2), (Sint16)std::min(cy1, cy2),
-                         (Uint16)(std::abs(cx1 - cx2) + 1), (Uint16)(std::abs(cy1 - cy2) + 1)};
-        SDL_Rect all = {0, 0, (Uint16)W, (Uint16)H};
-        SDL_SetClipRect(ref, &all);
-        SDL_FillRect(ref, nullptr, 0x4208);
-        SDL_SetClipRect(ref, &clip);
-        SDL_Rect at = {(Sint16)(x - k.Spr()->axisX), (Sint16)(y - k.Spr()->axisY), 0, 0};
-        SDL_BlitSurface(src, nullptr, ref, &at);
-        SDL_FreeSurface(src);
+            ours.Fill(0x4208);
+            DrawSetClip(cx1, cy1, cy2, cx2);
+            if (flip)
+                SprDrawH(k.set, 0, x, y);
+            else
+                SprDraw(k.set, 0, x, y);
 
-        for (int yy = 0; yy < H; yy++)
-            for (int xx = 0; xx < W; xx++)
-                ASSERT_EQ(ours.At(xx, yy), ((uint16_t *)((uint8_t *)ref->pixels + yy * ref->pitch))[xx])
-                    << "round " << round << " at " << xx << "," << yy;
+            SDL_Rect clip = {(Sint16)std::min(cx1, cx2), (Sint16)std::min(cy1, cy2),
+                             (Uint16)(std::abs(cx1 - cx2) + 1), (Uint16)(std::abs(cy1 - cy2) + 1)};
+            SDL_Rect all = {0, 0, (Uint16)W, (Uint16)H};
+            SDL_SetClipRect(ref, &all);
+            SDL_FillRect(ref, nullptr, 0x4208);
+            SDL_SetClipRect(ref, &clip);
+            const int left = flip ? x + k.Spr()->axisX - w + 1 : x - k.Spr()->axisX;
+            SDL_Rect at = {(Sint16)left, (Sint16)(y - k.Spr()->axisY), 0, 0};
+            SDL_BlitSurface(src, nullptr, ref, &at);
+            SDL_FreeSurface(src);
+
+            for (int yy = 0; yy < H; yy++)
+                for (int xx = 0; xx < W; xx++)
+                    ASSERT_EQ(ours.At(xx, yy), ((uint16_t *)((uint8_t *)ref->pixels + yy * ref->pitch))[xx])
+                        << "round " << round << (flip ? " flipped" : "") << " at " << xx << "," << yy;
+        }
     }
     SDL_FreeSurface(ref);
 }

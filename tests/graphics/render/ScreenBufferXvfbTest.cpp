@@ -62,6 +62,13 @@ TEST_F(ScreenBufferGl, PresentUploadsTheBufferAsATexture)
     EXPECT_EQ(v->textureRecreate, 0);
     EXPECT_EQ(DrawTargetGet()->screenTextureExists, 1);
     EXPECT_EQ(v->screenTexture.useCount, 1);
+
+    // A screen that draws elsewhere deselects for a while; the texture is not made twice.
+    ASSERT_EQ(ScreenBufferSelect(nullptr), 1);
+    ASSERT_EQ(ScreenBufferSelect(t.buf), 1);
+    ScreenBufferPresent(t.buf);
+    EXPECT_EQ(DrawTargetGet()->screenTextureExists, 1);
+    EXPECT_EQ(v->screenTexture.useCount, 1);
 }
 
 } // namespace
