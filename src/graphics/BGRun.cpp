@@ -193,6 +193,28 @@ void ParallaxSpan(uint16_t *dst, int n, const uint8_t *src, int acc, int step, c
     }
 }
 
+// How far from its draw position one copy of an anim layer can show pixels: the largest element
+// offset plus the sprite's extent. Copies farther than this before the target are skipped unseen.
+void AnimCopyReach(const AnimPlayer *p, float scaleX, float scaleY, double *reachX, double *reachY)
+{
+    double mx = 0.0, my = 0.0;
+    const AnimAction *a = AnimPlayerAction(p);
+    for (int i = 0; a && i < a->elementCount; ++i) {
+        const AnimElement *e = AnimActionElement(a, i);
+        if (e) {
+            mx = fmax(mx, fabs((double)e->x));
+            my = fmax(my, fabs((double)e->y));
+        }
+    }
+    const Sprite *sp = p->sprites ? SprSetSpriteAt(p->sprites, p->spriteSlot) : nullptr;
+    if (sp) {
+        mx += fabs((double)sp->width) + fabs((double)sp->axisX);
+        my += fabs((double)sp->height) + fabs((double)sp->axisY);
+    }
+    *reachX = mx * fabs((double)scaleX);
+    *reachY = my * fabs((double)scaleY);
+}
+
 void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool masked)
 {
     if (!l || !set || !set->sprites)
@@ -533,9 +555,14 @@ void BGDrawAnimTiled(BGLayer *layer)
         stepY = layer->scaleY;
     float px = layer->posX * layer->scaleX + (float)(t->width / 2);
     float py = layer->posY * layer->scaleY;
+    double reachX, reachY;
+    AnimCopyReach(layer->player, layer->scaleX, layer->scaleY, &reachX, &reachY);
+    // Held to one screen, so that huge offsets from a file cannot ask for billions of unseen copies.
+    reachX = fmin(reachX, (double)t->width);
+    reachY = fmin(reachY, (double)t->height);
     TileAxis ax, ay;
-    if (!PlanTiles(layer->tileX, px, stepX, 0.0f, t->width, &ax) ||
-        !PlanTiles(layer->tileY, py, stepY, 0.0f, t->height, &ay))
+    if (!PlanTiles(layer->tileX, px, stepX, reachX, t->width, &ax) ||
+        !PlanTiles(layer->tileY, py, stepY, reachY, t->height, &ay))
         return;
     long long cols = CopiesBefore(&ax, stepX, t->width);
     long long rows = CopiesBefore(&ay, stepY, t->height);

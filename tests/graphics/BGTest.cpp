@@ -561,6 +561,23 @@ TEST(BGDraw, AnimLayersUntiledAndTiled)
     }
 }
 
+TEST(BGDraw, AnimTileLeftOfTheScreenStillShowsItsOffsetSprite)
+{
+    // Three copies at -45, -25 and -5; the element's offset of 30 brings the second and third on screen.
+    FixtureTarget target(60, 1);
+    Stage s("[BGdef]\n[BG 0]\ntype = anim\nactionno = 1\nstart = -75,0\ntile = 3,0\ntilespacing = 20,0\n"
+            "[Begin Action 1]\n0,0,30,0,-1\n");
+    ASSERT_NE(s.set, nullptr) << LibErrorTextGet();
+    BGTick(s.set);
+    BGUpdatePositions(s.set, 0, 0, 0, 0);
+    BGDraw(s.set, 0);
+    std::vector<int> row = Row(target, 0);
+    for (int x = 0; x < 60; ++x) {
+        int expected = x >= 5 && x < 15 ? x - 4 : x >= 25 && x < 35 ? x - 24 : 0;
+        ASSERT_EQ(row[x], expected) << x;
+    }
+}
+
 std::string Parallax(const char *keys)
 {
     return std::string("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 1,0\nxscale = 1,1\n") + keys;
