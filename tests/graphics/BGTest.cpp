@@ -670,6 +670,7 @@ TEST(BGDraw, ExtremeValuesStayInBounds)
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 1,1\nstart = 3e9,-3e9\n",
         "type = anim\nactionno = 1\ntile = 1,1\ntilespacing = 9,1\ndelta = 99999999999999999,1\n",
         "type = normal\nspriteno = 0,0\ntile = 2000000000,1\ndelta = 99999999999999999,1\n",
+        "type = anim\nactionno = 1\ntile = 2000000000,2000000000\ntilespacing = 1,1\nstart = -1e9,-1e9\n",
     };
     for (const char *c : cases) {
         FixtureTarget target(64, 16);
