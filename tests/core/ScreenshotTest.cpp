@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/Video.h"
+#include "support/TempWorkDir.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -18,20 +20,13 @@ class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tovak_shot_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_TRUE(getcwd(old, sizeof old));
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        work = std::make_unique<TempWorkDir>("tovak_shot");
+        ASSERT_FALSE(work->Path().empty());
+        dir = work->Path();
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
+    void TearDown() override { work.reset(); }
+    std::unique_ptr<TempWorkDir> work;
     std::string dir;
-    char old[4096];
 };
 
 bool Exists(const char *name)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
+#include "support/TempWorkDir.h"
 #include "core/Video.h"
 #include "graphics/Palette.h"
 
@@ -26,21 +29,15 @@ class TempFolder : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tovak_video_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_TRUE(getcwd(old, sizeof old));
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        dir = std::make_unique<TempWorkDir>("tovak_video");
+        ASSERT_FALSE(dir->Path().empty());
     }
     void TearDown() override
     {
         LogPrintf("close log");
-        ASSERT_EQ(chdir(old), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        dir.reset();
     }
-    std::string dir;
-    char old[4096];
+    std::unique_ptr<TempWorkDir> dir;
 };
 ::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
 

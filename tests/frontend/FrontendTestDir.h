@@ -11,24 +11,13 @@
 #include <sstream>
 #include <string>
 
-class FrontendTestDir {
+#include "support/TempWorkDir.h"
+
+class FrontendTestDir : public TempWorkDir {
  public:
-  FrontendTestDir() {
-    char tmpl[] = "/tmp/tovak_frontend_XXXXXX";
-    char *made = mkdtemp(tmpl);
-    if (made) path_ = made;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) old_ = cwd;
-    if (!path_.empty() && chdir(path_.c_str()) == 0) mkdir("data", 0755);
+  FrontendTestDir() : TempWorkDir("tovak_frontend") {
+    if (!Path().empty()) mkdir("data", 0755);
   }
-  ~FrontendTestDir() {
-    if (!old_.empty() && chdir(old_.c_str()) != 0) perror("chdir");
-    if (!path_.empty()) {
-      std::string cmd = "rm -rf '" + path_ + "'";
-      if (system(cmd.c_str()) != 0) perror("rm");
-    }
-  }
-  const std::string &Path() const { return path_; }
 
   static void Write(const std::string &name, const std::string &text) {
     std::ofstream out(name, std::ios::binary);
@@ -41,7 +30,4 @@ class FrontendTestDir {
     return ss.str();
   }
 
- private:
-  std::string path_;
-  std::string old_;
 };

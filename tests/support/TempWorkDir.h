@@ -1,0 +1,36 @@
+// A fresh folder under /tmp made the working folder for as long as the object
+// lives (the status log, screenshots and configuration go to the working
+// folder); afterwards the old one is restored and the folder removed.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+class TempWorkDir {
+ public:
+  explicit TempWorkDir(const char *prefix = "tovak") {
+    std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) old_ = cwd;
+    if (path_.empty() || chdir(path_.c_str()) != 0) path_.clear();
+  }
+  ~TempWorkDir() {
+    if (!old_.empty() && chdir(old_.c_str()) != 0) perror("chdir");
+    if (!path_.empty()) {
+      std::string cmd = "rm -rf '" + path_ + "'";
+      if (system(cmd.c_str()) != 0) perror("rm");
+    }
+  }
+  TempWorkDir(const TempWorkDir &) = delete;
+  TempWorkDir &operator=(const TempWorkDir &) = delete;
+  // Empty when the folder could not be made or entered.
+  const std::string &Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string old_;
+};
