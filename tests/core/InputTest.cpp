@@ -16,21 +16,7 @@
 namespace {
 
 // The remap and the pads write the status log: keep it in a folder of our own.
-class TempFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        dir = std::make_unique<TempWorkDir>("tovak_input");
-        ASSERT_FALSE(dir->Path().empty());
-    }
-    void TearDown() override
-    {
-        LogPrintf("close log");
-        dir.reset();
-    }
-    std::unique_ptr<TempWorkDir> dir;
-};
-::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_input"));
 
 std::string ReadLog(void)
 {

@@ -25,21 +25,7 @@ extern "C" const char *__asan_default_options(void)
 namespace {
 
 // The status log goes to the working folder: give this program its own.
-class TempFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        dir = std::make_unique<TempWorkDir>("tovak_video");
-        ASSERT_FALSE(dir->Path().empty());
-    }
-    void TearDown() override
-    {
-        LogPrintf("close log");
-        dir.reset();
-    }
-    std::unique_ptr<TempWorkDir> dir;
-};
-::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_video"));
 
 class VideoTest : public ::testing::Test {
 protected:

@@ -3,11 +3,15 @@
 // folder); afterwards the old one is restored and the folder removed.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "core/Log.h"
 
 class TempWorkDir {
  public:
@@ -33,4 +37,24 @@ class TempWorkDir {
  private:
   std::string path_;
   std::string old_;
+};
+
+// A whole test program in its own working folder: register with
+// ::testing::AddGlobalTestEnvironment. The status log its tests open is
+// closed before the folder goes.
+class TempWorkDirEnv : public ::testing::Environment {
+ public:
+  explicit TempWorkDirEnv(const char *prefix) : prefix_(prefix) {}
+  void SetUp() override {
+    dir_ = std::make_unique<TempWorkDir>(prefix_);
+    ASSERT_FALSE(dir_->Path().empty());
+  }
+  void TearDown() override {
+    LogPrintf("close log");
+    dir_.reset();
+  }
+
+ private:
+  const char *prefix_;
+  std::unique_ptr<TempWorkDir> dir_;
 };
