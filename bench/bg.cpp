@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/TxtParse.h"
-#include "graphics/BG.h"
+#include "graphics/scene/BG.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "support/AnimBGFixtures.h"

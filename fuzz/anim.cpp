@@ -8,8 +8,8 @@
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
-#include "graphics/AnimPlayer.h"
-#include "graphics/DrawList.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "graphics/scene/DrawList.h"
 #include "graphics/Sprite.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/Stream.h"
 #include "core/TxtParse.h"
-#include "graphics/BG.h"
+#include "graphics/scene/BG.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/ScreenBuffer.h"

@@ -36,6 +36,18 @@ int StrNEqNoCase(const char *a, const char *b, int n) {
   return 1;
 }
 
+int StrCmpNoCase(const char *a, const char *b) {
+  for (;; a++, b++) {
+    int ca = CharToLower((unsigned char)*a), cb = CharToLower((unsigned char)*b);
+    if (ca != cb || !ca) return ca - cb;
+  }
+}
+
+int StrEqNoCase(const char *a, const char *b) {
+  if (!a || !b) return a == b;
+  return StrCmpNoCase(a, b) == 0;
+}
+
 int StrNEq(const char *a, const char *b, int n) {
   for (int i = 0; i < n; i++) {
     if (!a[i] || !b[i]) return 0;

@@ -33,6 +33,10 @@ int StrPrefixNoCase(const char *a, const char *b);
 // 1 when the first n characters agree ignoring ASCII case and neither string
 // ends before n.
 int StrNEqNoCase(const char *a, const char *b, int n);
+// 1 when a and b are equal ignoring ASCII case (NULL equals only NULL).
+int StrEqNoCase(const char *a, const char *b);
+// strcmp ignoring ASCII case: <0, 0 or >0.
+int StrCmpNoCase(const char *a, const char *b);
 // StrNEqNoCase, case-sensitive.
 int StrNEq(const char *a, const char *b, int n);
 

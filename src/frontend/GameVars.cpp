@@ -7,7 +7,7 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
-#include "graphics/DrawList.h"
+#include "graphics/scene/DrawList.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
 #include "graphics/Sprite.h"

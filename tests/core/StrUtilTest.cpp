@@ -44,6 +44,21 @@ TEST(StrUtil, Comparisons) {
     EXPECT_EQ(StrNEqNoCase(c.a, c.b, c.n), c.noCase) << c.a << " / " << c.b << " " << c.n;
     EXPECT_EQ(StrNEq(c.a, c.b, c.n), c.exact) << c.a << " / " << c.b << " " << c.n;
   }
+
+  struct ECase {
+    const char *a, *b;
+    int eq, sign;
+  } es[] = {
+      {"HitDef", "hitdef", 1, 0}, {"abc", "abcd", 0, -1}, {"b", "A", 0, 1},
+      {"", "", 1, 0}, {"\xc4", "\xe4", 0, -1},  // bytes above 127 have no case
+  };
+  for (const ECase &c : es) {
+    EXPECT_EQ(StrEqNoCase(c.a, c.b), c.eq) << c.a << " / " << c.b;
+    int r = StrCmpNoCase(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+  }
+  EXPECT_EQ(StrEqNoCase(nullptr, nullptr), 1);
+  EXPECT_EQ(StrEqNoCase("a", nullptr), 0);
 }
 
 TEST(StrUtil, FileTypesByExtension) {

@@ -7,7 +7,7 @@
 #include "core/Containers.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
-#include "graphics/DrawList.h"
+#include "graphics/scene/DrawList.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "support/AnimBGFixtures.h"

@@ -1,4 +1,4 @@
-#include "graphics/DrawList.h"
+#include "graphics/scene/DrawList.h"
 #include "core/StrUtil.h"
 
 #include <cmath>

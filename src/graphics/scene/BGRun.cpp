@@ -1,5 +1,5 @@
 // Background runtime: ticks, controllers, layer positions and drawing (tiles and parallax rows).
-#include "graphics/BG.h"
+#include "graphics/scene/BG.h"
 #include "core/StrUtil.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "graphics/Anim.h"
-#include "graphics/AnimPlayer.h"
+#include "graphics/scene/AnimPlayer.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Blit.h"

@@ -1,4 +1,4 @@
-#include "graphics/AnimPlayer.h"
+#include "graphics/scene/AnimPlayer.h"
 #include "core/StrUtil.h"
 
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/Containers.h"
 #include "graphics/Anim.h"
-#include "graphics/DrawList.h"
+#include "graphics/scene/DrawList.h"
 #include "graphics/Sprite.h"
 
 namespace {

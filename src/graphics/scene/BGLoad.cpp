@@ -1,5 +1,5 @@
 // Reading a background description (definition, layer and controller groups of one prefix) into a BGSet.
-#include "graphics/BG.h"
+#include "graphics/scene/BG.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "core/TxtParse.h"
 #include "core/Video.h"
 #include "graphics/Anim.h"
-#include "graphics/AnimPlayer.h"
+#include "graphics/scene/AnimPlayer.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
 

@@ -5,8 +5,8 @@
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
-#include "graphics/AnimPlayer.h"
-#include "graphics/DrawList.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "graphics/scene/DrawList.h"
 #include "graphics/Sprite.h"
 #include "support/AnimBGFixtures.h"
 

@@ -1,7 +1,7 @@
 // Priority-sorted sprite draw commands, one-shot animation objects and the blit dispatch.
 #pragma once
 
-#include "graphics/AnimPlayer.h"
+#include "graphics/scene/AnimPlayer.h"
 
 struct SlotTable;
 struct SpriteSet;
