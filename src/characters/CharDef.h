@@ -166,9 +166,10 @@ static_assert(sizeof(CharConstants) == CHAR_CONST_COUNT * 4, "CharConstants is 8
 // Word types of CharConstants, by index.
 enum CharConstType { CHAR_CONST_INT = 0, CHAR_CONST_FLOAT = 1, CHAR_CONST_TYPE_COUNT };
 extern const char *const CharConstTypeNames[CHAR_CONST_TYPE_COUNT];
-// The const trigger's names ("data.life", ...) and each word's type, by index.
-extern const char *const CharConstNames[CHAR_CONST_COUNT];
-extern const unsigned char CharConstTypes[CHAR_CONST_COUNT];
+// The const trigger's name ("data.life", ...) and the CharConstType of word
+// i; NULL and -1 out of range.
+const char *CharConstName(int i);
+int CharConstType(int i);
 
 // Word i as an int (floats truncated) or as a float; 0 out of range.
 int CharConstGetInt(const CharConstants *c, int i);
