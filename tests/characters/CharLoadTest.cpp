@@ -270,15 +270,16 @@ TEST(CharLoad, LearnedAiFileName) {
     bool zipped;
     const char *aiFile;
   } cases[] = {
-      {"tamsk.ai", false, "chars/tamsk/tamsk.ai"},
-      {"ai\\tamsk.ai", false, "chars/tamsk/ai\\tamsk.ai"},
-      {"tamsk.ai", true, "chars/tamsk.ai"},
+      {"tamsk.ai", false, "tamsk.ai"},
+      {"ai\\tamsk.ai", false, "ai\\tamsk.ai"},
+      {"tamsk.ai", true, "tamsk.ai"},
       {"../../tovak.cfg", false, ""},
       {"ai/../../x.ai", false, ""},
+      {"ai\\..\\x.ai", true, ""},
       {"/tmp/x.ai", false, ""},
       {"\\x.ai", true, ""},
       {"c:x.ai", false, ""},
-      {"..x.ai", false, "chars/tamsk/..x.ai"},
+      {"..x.ai", false, "..x.ai"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.value);
@@ -287,6 +288,11 @@ TEST(CharLoad, LearnedAiFileName) {
     CharDefPtr d = k.zipped ? LoadZip(c) : LoadFolder(c);
     ASSERT_TRUE(d) << ErrorTextGet();
     EXPECT_STREQ(k.aiFile, d->aiFile);
+    if (!*k.aiFile) {
+      EXPECT_NE(std::string::npos,
+                ReadLog().find(std::string("  Loading learned AI ") + k.value +
+                               "...ignored: learned-AI files are named relative to the character, without \"..\"\n"));
+    }
   }
 }
 
