@@ -130,6 +130,20 @@ TEST_F(PlayerTest, CreateAndReset) {
   PlayerFree(h);
 }
 
+// A failed create leaves nothing behind: the sprite copies it had made are
+// given back to the character's set.
+TEST_F(PlayerTest, FailedCreateFreesWhatItBuilt) {
+  const int copies = def_->sprites->copies;
+  slots_.hooks.projArrayCreate = [](int, AnimSet *, SpriteSet *) -> ProjArray * { return nullptr; };
+  EXPECT_FALSE(PlayerCreate(&slots_, def_));
+  EXPECT_STREQ("Can't create projectile array.", ErrorTextGet());
+  slots_.hooks.projArrayCreate = nullptr;
+  slots_.hooks.aiEnableLearning = [](Player *) { return 0; };
+  EXPECT_FALSE(PlayerCreate(&slots_, def_));
+  EXPECT_STREQ("Can't create state controller.", ErrorTextGet());
+  EXPECT_EQ(copies, def_->sprites->copies);
+}
+
 // Each step: (slot, flag) -> lowest, highest, count.
 TEST_F(PlayerTest, SetActiveKeepsLowestAndHighest) {
   for (int s : {1, 2, 3, 4, 6}) ASSERT_TRUE(Place(s));
