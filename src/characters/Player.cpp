@@ -251,6 +251,10 @@ void PlayerReset(Player *p) {
   memset(p->hitCounters, 0, sizeof p->hitCounters);
   memset(p->hitCounterSpare, 0, sizeof p->hitCounterSpare);
 
+  // Back on its own states, the player draws with its own sprite copies.
+  p->sprites = p->ownSprites;
+  p->sprites2 = p->ownSprites2;
+  p->anim->sprites = p->sprites;
   p->anim->anims = p->def->anims;
   p->ownerAnims = 0;
   PlayerSetAction(p, 0);

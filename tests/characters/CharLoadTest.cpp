@@ -45,7 +45,7 @@ CharDefPtr LoadFolder(const TestCharFiles &c, const std::string &folder = "tamsk
 }
 
 CharDefPtr LoadZip(const TestCharFiles &c) {
-  EXPECT_EQ(0, system("rm -rf zipsrc"));
+  EXPECT_EQ(0, system("rm -rf zipsrc && mkdir -p chars"));
   EXPECT_TRUE(TestCharWrite(c, "zipsrc/tamsk"));
   EXPECT_TRUE(TestCharZip("zipsrc/tamsk", "chars/tamsk.zip"));
   CharLoadSettings g = Game();
@@ -229,7 +229,7 @@ TEST(CharLoad, ZipEntryInAFolderOfTheArchive) {
   for (const char *key : {"cmd = ", "cns = ", "st = ", "anim = ", "pal1 = ", "pal2 = "})
     ASSERT_TRUE(c.Replace(kTestCharDef, key, std::string(key) + "tamsk/"));
   ASSERT_TRUE(c.Replace(kTestCharDef, "sprite = ", "sprite = tamsk\\"));
-  ASSERT_EQ(0, system("rm -rf pack"));
+  ASSERT_EQ(0, system("rm -rf pack && mkdir -p chars"));
   ASSERT_TRUE(TestCharWrite(c, "pack/tamsk"));
   ASSERT_TRUE(TestCharZip("pack/tamsk", "chars/pack.zip", true));
   CharLoadSettings g = Game();
