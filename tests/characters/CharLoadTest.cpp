@@ -252,6 +252,31 @@ TEST(CharLoad, PreOneModeIsNoted) {
   ClipboardFree(clip);
 }
 
+TEST(CharLoad, VersionWords) {
+  struct Case {
+    const char *versiondate, *tovakversion;
+    int date, version;
+  } cases[] = {
+      {"1.0", "1.0", 0x01000000, 0x01000000},
+      {"1.1", "1.1", 0x01010A00, 0x01010A00},
+      {"2.29", "1.01", 0x02021D00, 0x01000100},
+      {"06,29,2010", "06,29,2009", 20100629 - 0x1000000, 20090629 - 0x1000000},
+      {"1,1,1", "09,01,2009", 0, 0},
+      {"beta", "100", 0, 0},
+      {"", "99.9", 0, 0x63095A00},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.tovakversion);
+    TestCharFiles c = TestCharDefault();
+    ASSERT_TRUE(c.Replace(kTestCharDef, "versiondate = 04,01,2026", std::string("versiondate = ") + k.versiondate));
+    ASSERT_TRUE(c.Replace(kTestCharDef, "tovakversion = 1.0", std::string("tovakversion = ") + k.tovakversion));
+    CharDefPtr d = LoadFolder(c);
+    ASSERT_TRUE(d) << ErrorTextGet();
+    EXPECT_EQ(k.date, d->versionDate);
+    EXPECT_EQ(k.version, d->version);
+  }
+}
+
 TEST(CharLoad, NamesAreCutToFortySevenCharacters) {
   TestCharFiles c = TestCharDefault();
   std::string longName(60, 'q');
