@@ -354,7 +354,7 @@ int LoadPalettes(CharLoadState *ls) {
 // Version-1.01 sprite files share the portrait's and the first sprite's
 // palette: those sprites take the character palette (1, 1) instead.
 void PaletteHack(SpriteSet *set) {
-  if (!set || set->version != CHAR_SPRITE_VERSION_1_01 || !set->palettes || !set->sprites) return;
+  if (!set || set->version != SFF_VERSION_1 || !set->palettes || !set->sprites) return;
   int pal11 = SlotTableFind(set->palettes, 1, 1);
   Sprite *first = SprSetFindSprite(set, 0, 0);
   if (pal11 < 0 || !first) return;

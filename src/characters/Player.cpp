@@ -7,6 +7,7 @@
 #include "characters/Player.h"
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "graphics/Sff.h"
 #include "graphics/Sprite.h"
 #include "graphics/scene/AnimPlayer.h"
 
@@ -264,7 +265,7 @@ void PlayerReset(Player *p) {
   p->palFX.mulR = p->palFX.mulG = p->palFX.mulB = 256;
   p->palFX.resetPending = 1;
 
-  if (!p->helper && p->def->sprites && p->def->sprites->version == CHAR_SPRITE_VERSION_1_01) {
+  if (!p->helper && p->def->sprites && p->def->sprites->version == SFF_VERSION_1) {
     RestoreV101Palette(p->ownSprites, p->palNo);
     RestoreV101Palette(p->ownSprites2, p->palNo);
   }
