@@ -21,6 +21,8 @@ const char *const PlayerAIModeNames[AI_MODE_COUNT] = {"none", "arcade", "surviva
 
 namespace {
 
+int ClampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 void WarnInfo(const Player *p, WarnPlayerInfo *out) {
   out->name = p->name;
   out->id = p->id;
@@ -132,7 +134,8 @@ Player *PlayerCreate(PlayerSlots *slots, CharDef *def) {
   }
   if (def) {
     p->ownStates = def->states;
-    if (h->aiEnableLearning && !h->aiEnableLearning(p)) return CreateFailed(p, "Can't create state controller.");
+    if (h->aiEnableLearning && !h->aiEnableLearning(p))
+      return CreateFailed(p, "Can't create state controller.");
     p->aiLevel = PlayerAILevel(slots);
     if (h->aiFillFromChar) h->aiFillFromChar(p);
   }
@@ -213,9 +216,8 @@ void PlayerReset(Player *p) {
   p->moveContact = p->moveContactTime = 0;
 
   // variables below the persist indexes; the rest carry over between rounds
-  int ip = c->intPersistIndex < 0 ? 0 : c->intPersistIndex > PLAYER_VAR_COUNT ? PLAYER_VAR_COUNT : c->intPersistIndex;
-  int fp = c->floatPersistIndex < 0 ? 0
-           : c->floatPersistIndex > PLAYER_FVAR_COUNT ? PLAYER_FVAR_COUNT : c->floatPersistIndex;
+  int ip = ClampInt(c->intPersistIndex, 0, PLAYER_VAR_COUNT);
+  int fp = ClampInt(c->floatPersistIndex, 0, PLAYER_FVAR_COUNT);
   memset(p->var, 0, sizeof(int) * ip);
   memset(p->fvar, 0, sizeof(float) * fp);
   memset(p->sysvar, 0, sizeof p->sysvar);

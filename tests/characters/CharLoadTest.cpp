@@ -212,7 +212,8 @@ TEST(CharLoad, LogLines) {
   ASSERT_TRUE(d);
   std::string log = ReadLog();
   const char *lines[] = {
-      "Loading character chars/tamsk/tamsk.def...\n  Loading info...OK\n  Loading cmd command set tamsk.cmd...OK\n"
+      "Loading character chars/tamsk/tamsk.def...\n  Loading info...OK\n"
+      "  Loading cmd command set tamsk.cmd...OK\n"
       "  Loading cns tamsk.cns...OK\n",
       "  Loading cmd state entry tamsk.cmd...OK\n  Unloading command names...OK\n"
       "  Loading sff Sprites\\Tamsk.sff...OK\n  Loading anim tamsk.air...OK\n  Loading pals...(1,2)OK\n",
@@ -268,8 +269,10 @@ TEST(CharLoad, VersionWords) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.tovakversion);
     TestCharFiles c = TestCharDefault();
-    ASSERT_TRUE(c.Replace(kTestCharDef, "versiondate = 04,01,2026", std::string("versiondate = ") + k.versiondate));
-    ASSERT_TRUE(c.Replace(kTestCharDef, "tovakversion = 1.0", std::string("tovakversion = ") + k.tovakversion));
+    std::string date = std::string("versiondate = ") + k.versiondate;
+    std::string version = std::string("tovakversion = ") + k.tovakversion;
+    ASSERT_TRUE(c.Replace(kTestCharDef, "versiondate = 04,01,2026", date));
+    ASSERT_TRUE(c.Replace(kTestCharDef, "tovakversion = 1.0", version));
     CharDefPtr d = LoadFolder(c);
     ASSERT_TRUE(d) << ErrorTextGet();
     EXPECT_EQ(k.date, d->versionDate);
@@ -314,9 +317,9 @@ TEST(CharLoad, LearnedAiFileName) {
     ASSERT_TRUE(d) << ErrorTextGet();
     EXPECT_STREQ(k.aiFile, d->aiFile);
     if (!*k.aiFile) {
-      EXPECT_NE(std::string::npos,
-                ReadLog().find(std::string("  Loading learned AI ") + k.value +
-                               "...ignored: learned-AI files are named relative to the character, without \"..\"\n"));
+      std::string line = std::string("  Loading learned AI ") + k.value +
+                         "...ignored: learned-AI files are named relative to the character, without \"..\"\n";
+      EXPECT_NE(std::string::npos, ReadLog().find(line));
     }
   }
 }

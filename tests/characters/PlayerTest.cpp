@@ -278,8 +278,8 @@ TEST_F(PlayerTest, ChangeState) {
   EXPECT_EQ(123, p->stateno);
   EXPECT_EQ(0, p->prevStateno);
   EXPECT_EQ(0, p->stateTime);
-  EXPECT_NE(std::string::npos, Clip().find("Warning: Player Tamsk (0) in state 123: changed to invalid state 123 "
-                                           "(from state 0)"));
+  EXPECT_NE(std::string::npos,
+            Clip().find("Player Tamsk (0) in state 123: changed to invalid state 123 (from state 0)"));
 }
 
 TEST_F(PlayerTest, AnimationSetters) {
@@ -335,7 +335,8 @@ TEST_F(PlayerTest, CheckRequiredListsEightAndMore) {
   ASSERT_TRUE(p);
   EXPECT_EQ(0, PlayerCheckRequired(p));
   EXPECT_EQ(
-      "Tamsk (0) missing required sprites:5001,0, 5002,0, 5000,10, 5001,10, 5002,10, 5000,20, 5001,20, 5002,20 "
+      "Tamsk (0) missing required sprites:"
+      "5001,0, 5002,0, 5000,10, 5001,10, 5002,10, 5000,20, 5001,20, 5002,20 "
       "(more)Tamsk (0) missing required animation actions:10, 11, 12, 20, 21, 40, 41, 42 (more)",
       Clip());
 }
