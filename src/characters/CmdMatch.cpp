@@ -97,7 +97,8 @@ int InputRecordKey(int event, InputHistory *hist, const InputBuf *buf, int tick)
     hist->pendingButtons = 0;
   }
   if (b & CMD_BITS_KEYS) {
-    InputHistoryPush(hist, (int)b, tick, duration);
+    // The combination a direction release leaves held is a press: no duration.
+    InputHistoryPush(hist, (int)b, tick, (b & CMD_BIT_RELEASE) ? duration : 0);
     pushed = 1;
   }
   return pushed;
