@@ -84,8 +84,9 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   const int pairs = SffFilterPairs(filter);
   const int64_t fileSize = MFstreamSize(stream);
   int count = header->imageCount > 0 ? header->imageCount : 0;
-  // Every subfile needs its header: a count the file cannot hold is refused.
-  if ((int64_t)count * SffSubfileHeaderSize > fileSize) {
+  // Every subfile needs its header: a count the file cannot hold is refused. A
+  // selection stops once it has its sprites, so only a full load needs them all.
+  if (pairs < 0 && (int64_t)count * SffSubfileHeaderSize > fileSize) {
     LogPrintf("Sprite file: %d images do not fit in %d bytes\n", count, (int)fileSize);
     return nullptr;
   }
@@ -99,9 +100,16 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   SffSubfile sub;
   memset(&sub, 0, sizeof sub);
   int loaded = 0;
-  uint32_t offset = header->firstSubfile;
+  uint32_t offset = header->firstSubfile, previous = 0;
   for (int i = 0; i < count; i++) {
     if (pairs >= 0 && loaded >= pairs) break;
+    // Each subfile lies after the one before it: a next offset that points back
+    // (or into the previous header) would visit the same images again and again.
+    if (i > 0 && (int64_t)offset < (int64_t)previous + SffSubfileHeaderSize) {
+      LogPrintf("Sprite file: subfile %d at %u does not follow the one at %u\n", i, offset, previous);
+      goto fail;
+    }
+    previous = offset;
     uint8_t b[SffSubfileHeaderSize];
     MFstreamSeek(stream, (int)offset, 0);
     if ((int64_t)offset > fileSize || MFstreamRead(b, SffSubfileHeaderSize, 1, stream) != 1) {
