@@ -182,6 +182,16 @@ int ZipFail(int code)
 
 }  // namespace
 
+// The declared size sizes the buffer, so it must be one the compressed bytes can
+// give: stored data is as long as it is, deflate inflates at most 1032 to 1.
+static int ZipSizeFits(const unz_file_info *info)
+{
+  const uint64_t packed = info->compressed_size, size = info->uncompressed_size;
+  if (info->compression_method == 0) return size == packed;
+  if (info->compression_method == Z_DEFLATED) return size <= packed * 1032 + 64;
+  return 1;
+}
+
 int MFstreamZipLoad(const char *entryName, MFstream *s)
 {
   if (!s || s->kind != MFSTREAM_ZIP || !s->zip) return ZipFail(MFSERR_KIND);
@@ -195,7 +205,7 @@ int MFstreamZipLoad(const char *entryName, MFstream *s)
   if (unzOpenCurrentFile(zip) != UNZ_OK) return ZipFail(MFSERR_ZIP);
   unz_file_info info;
   if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size > (uLong)INT_MAX) {
+      info.uncompressed_size > (uLong)INT_MAX || !ZipSizeFits(&info)) {
     unzCloseCurrentFile(zip);
     return ZipFail(MFSERR_ZIP);
   }
