@@ -37,6 +37,9 @@ enum {
 // the log. No newline is added; each message is flushed. fmt is always a
 // literal of ours: pass outside text as a "%s" argument.
 void LogPrintf(const char *fmt, ...) TOVAK_PRINTF(1, 2);
+// As LogPrintf, but the message stands on a line of its own: a line left open
+// by an earlier message ("Reading...") is ended first, and a newline is added.
+void LogPrintLine(const char *fmt, ...) TOVAK_PRINTF(1, 2);
 
 // ---- error texts (mutex-guarded, truncated, always terminated) -----------
 
