@@ -330,6 +330,57 @@ char *MFstreamGets(char *buf, int size, MFstream *s)
   return buf;
 }
 
+int MFstreamGetsLen(char *buf, int size, MFstream *s)
+{
+  if (!s || !buf || size <= 0) {
+    MFstreamErrorSet(MFSERR_KIND);
+    return -1;
+  }
+  if (s->kind != MFSTREAM_FILE) {
+    if (!IsMemKind(s)) {
+      MFstreamErrorSet(MFSERR_KIND);
+      return -1;
+    }
+    if (MemRemaining(s) <= 0) {
+      s->atEnd = 1;
+      MFstreamErrorSet(MFSERR_EOF);
+      return -1;
+    }
+    int n = 0;
+    while (n < size - 1) {
+      if (s->cursor >= s->end) {
+        s->atEnd = 1;
+        break;
+      }
+      const char c = (char)*s->cursor++;
+      buf[n++] = c;
+      if (c == '\n' || c == '\r') break;
+    }
+    buf[n] = '\0';
+    return n;
+  }
+  // fgets cannot say how much it read when the line holds a NUL byte.
+  int n = 0;
+  flockfile(s->file);
+  while (n < size - 1) {
+    const int c = getc_unlocked(s->file);
+    if (c == EOF) break;
+    buf[n++] = (char)c;
+    if (c == '\n') break;
+  }
+  const int atEof = n == 0 && feof_unlocked(s->file), failed = n == 0 && ferror_unlocked(s->file);
+  funlockfile(s->file);
+  buf[n] = '\0';
+  if (n > 0) return n;
+  if (atEof) {
+    s->atEnd = 1;
+    MFstreamErrorSet(MFSERR_EOF);
+  } else {
+    MFstreamErrorSet(failed ? MFSERR_READ : MFSERR_EOF);
+  }
+  return -1;
+}
+
 int MFstreamRead(void *dst, int size, int count, MFstream *s)
 {
   if (!s || !dst || size <= 0 || count <= 0) return 0;
