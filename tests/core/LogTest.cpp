@@ -325,9 +325,9 @@ TEST(WarnPlayer, LinesInDebugClipboard)
   DebugClipboardSet(cb);
   WarnPlayerSetInfoHook(FakeInfo);
   WarnSetGameTickHook(FakeTick);
-  FakePlayer kfm{"Kung", 56, 200};
+  FakePlayer vessa{"Vessa", 56, 200};
   FakePlayer helper{"Helper", 57, 1000};
-  Player *p = reinterpret_cast<Player *>(&kfm);
+  Player *p = reinterpret_cast<Player *>(&vessa);
   Player *h = reinterpret_cast<Player *>(&helper);
 
   WarnPlayer(nullptr, "dropped");
@@ -336,14 +336,14 @@ TEST(WarnPlayer, LinesInDebugClipboard)
   EXPECT_STREQ(ClipboardLine(cb, 0), "");
 
   WarnPlayerf(p, "var(%d) %s", 60, "100%");
-  EXPECT_STREQ(ClipboardLine(cb, 0), "42  : Warning: Player Kung (56) in state 200: var(60) 100%");
+  EXPECT_STREQ(ClipboardLine(cb, 0), "42  : Warning: Player Vessa (56) in state 200: var(60) 100%");
   ClipboardPrint(cb, "%s", "");
   WarnPlayerRedirected(h, p, "x");
   // The 76-character line width wraps the redirected warning.
   std::string whole = std::string(ClipboardLine(cb, 0)) + ClipboardLine(cb, 1);
   EXPECT_EQ(whole,
             "42  : Warning: Player Helper (57) in state 1000: in redirected trigger from player "
-            "Kung (56) in state 200: x");
+            "Vessa (56) in state 200: x");
   // Without its source player the hook is not asked about it.
   ClipboardPrint(cb, "%s", "");
   WarnPlayerRedirected(h, nullptr, "y");

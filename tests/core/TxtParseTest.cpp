@@ -62,7 +62,7 @@ void WriteFile(const fs::path &p, const std::string &s) {
 TEST(TxtParseRead, CleansLinesAndIndexesGroups) {
   Parsed p(
       "\xEF\xBB\xBF[Info]\r\n"
-      "  name = \"Kung; Fu\"  \r\n"
+      "  name = \"Vessa; Lind\"  \r\n"
       "\t; only a comment\r\n"
       "\r\n"
       "   \t \r\n"
@@ -72,14 +72,14 @@ TEST(TxtParseRead, CleansLinesAndIndexesGroups) {
   ASSERT_NE(p.f, nullptr);
   ASSERT_EQ(p.f->lineCount, 5);
   EXPECT_STREQ(p.f->lines[0], "[Info]");
-  EXPECT_STREQ(p.f->lines[1], "name = \"Kung");  // quotes do not protect ';'
+  EXPECT_STREQ(p.f->lines[1], "name = \"Vessa");  // quotes do not protect ';'
   EXPECT_STREQ(p.f->lines[2], "author=Someone Else");
   EXPECT_STREQ(p.f->lines[3], "[Data]");
   ASSERT_EQ(p.f->groupCount, 2);
   EXPECT_EQ(p.f->groups[0], 0);
   EXPECT_EQ(p.f->groups[1], 3);
   EXPECT_GE(TxtParseFindGroup(p.f, "info"), 0);
-  EXPECT_EQ(Str(TxtParseGetValue(p.f, "name")), "\"Kung");
+  EXPECT_EQ(Str(TxtParseGetValue(p.f, "name")), "\"Vessa");
   EXPECT_EQ(Str(TxtParseGetValue(p.f, "AUTHOR")), "Someone Else");
   EXPECT_EQ(TxtParseGetValue(p.f, "life"), nullptr);  // other group
   int off = TxtParseFindGroup(p.f, "Data");

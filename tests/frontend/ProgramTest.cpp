@@ -79,12 +79,12 @@ TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
 }
 
 TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
-  RunResult r = RunTovak("-nosound -seed 5 kfm");
+  RunResult r = RunTovak("-nosound -seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   const char *const steps[] = {
       "Parsing command line...\n",
-      "Command line: " TOVAK_BINARY_DIR "/tovak -nosound -seed 5 kfm\n",
+      "Command line: " TOVAK_BINARY_DIR "/tovak -nosound -seed 5 tarvo\n",
       "Parse command line OK\n",
       "Initializing...\n",
       "Allocating game variables\n",
