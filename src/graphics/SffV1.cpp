@@ -35,6 +35,10 @@ struct SffV1State {
   SpriteSet *set;
   int paletteCount;
   int lastPalette;
+  // Run-length data gives at most 63 pixels per two bytes, so all the images of
+  // a file together cannot be much larger than 32 times the file: subfiles whose
+  // images share the same bytes would otherwise multiply one blow-up.
+  int64_t decoded, decodedMax;
 };
 
 // Decodes the image that follows a subfile header into a new sprite record.
@@ -45,6 +49,13 @@ static int SffV1ReadImage(MFstream *stream, SffV1State *st, const SffSubfile *su
   int w, h, depth, size;
   uint8_t *pixels = PcxDecode(stream, &w, &h, &depth, &size, wantPalette ? &palette : nullptr);
   if (!pixels) return 0;
+  st->decoded += size;
+  if (st->decoded > st->decodedMax) {
+    LogPrintf("Sprite %d,%d: images larger than the file can hold\n", sub->group, sub->number);
+    free(pixels);
+    PaletteFree(&palette);
+    return 0;
+  }
   const int havePalette = wantPalette && depth <= 8;
   if (!havePalette) PaletteFree(&palette);
 
@@ -95,6 +106,8 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   st.set = SprSetCreate(pairs < 0 ? 1 : 0, pairs < 0 ? count : pairs);
   st.paletteCount = 0;
   st.lastPalette = -1;
+  st.decoded = 0;
+  st.decodedMax = 32 * (fileSize > 0 ? fileSize : 0) + (64 << 10);
   if (!st.set) return nullptr;
 
   SffSubfile sub;
