@@ -86,7 +86,7 @@ enum {
   PoolCountMax = 65536,    // draw-list entries
   ElemCountMax = 16384,    // explods and system elements
   PerPlayerMax = 1024,     // afterimages, projectiles and palettes per player
-  DecodeBufferKbMax = 1 << 20
+  DecodeBufferKbMax = 1 << 18   // 256 MiB
 };
 
 int Clamped(const char *key, int v, int min, int max) {

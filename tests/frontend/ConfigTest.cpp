@@ -103,7 +103,7 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"explodmax huge", {{"Config", "explodmax = 99999999"}}, FIELD(config.explodMax), 16384},
       {"palettes huge", {{"Config", "playerpalmax = 99999999"}}, FIELD(config.playerPalMax), 1024},
       {"decompression huge", {{"Config", "spritedecompressionbuffersize = 2147483647"}},
-       FIELD(config.spriteDecompressionBufferSize), 1 << 20},
+       FIELD(config.spriteDecompressionBufferSize), 1 << 18},
       {"video height huge", {{"Video", "height = 50000"}}, FIELD(config.videoHeight), 8192},
       {"video width zero", {{"Video", "width = 0"}}, FIELD(config.videoWidth), 1},
       {"centre y", {{"Config", "gameheight = 480"}}, FIELD(config.gameCoord.centreY), 239},
