@@ -107,36 +107,35 @@ std::vector<Entry> Parse(const uint8_t *data, size_t size)
   return entries;
 }
 
+// The fields the local header and the central directory share: version needed,
+// flags, method, time and date, CRC, both sizes, name and extra lengths.
+void PutCommon(std::vector<uint8_t> &o, const Entry &e)
+{
+  Put16(o, 20);
+  Put16(o, 0);
+  Put16(o, (uint32_t)e.method);
+  Put32(o, 0);
+  Put32(o, e.crc);
+  Put32(o, (uint32_t)e.packed.size());
+  Put32(o, e.size);
+  Put16(o, (uint32_t)e.name.size());
+  Put16(o, 0);
+}
+
 std::vector<uint8_t> Archive(const std::vector<Entry> &entries)
 {
   std::vector<uint8_t> out, central;
   for (const Entry &e : entries) {
     const uint32_t offset = (uint32_t)out.size();
     Put32(out, 0x04034b50);
-    Put16(out, 20);
-    Put16(out, 0);
-    Put16(out, (uint32_t)e.method);
-    Put32(out, 0);
-    Put32(out, e.crc);
-    Put32(out, (uint32_t)e.packed.size());
-    Put32(out, e.size);
-    Put16(out, (uint32_t)e.name.size());
-    Put16(out, 0);
+    PutCommon(out, e);
     out.insert(out.end(), e.name.begin(), e.name.end());
     out.insert(out.end(), e.packed.begin(), e.packed.end());
 
     Put32(central, 0x02014b50);
-    Put16(central, 20);
-    Put16(central, 20);
-    Put16(central, 0);
-    Put16(central, (uint32_t)e.method);
-    Put32(central, 0);
-    Put32(central, e.crc);
-    Put32(central, (uint32_t)e.packed.size());
-    Put32(central, e.size);
-    Put16(central, (uint32_t)e.name.size());
-    Put16(central, 0);
-    Put16(central, 0);
+    Put16(central, 20);  // made by
+    PutCommon(central, e);
+    Put16(central, 0);  // comment length, disk, internal and external attributes
     Put16(central, 0);
     Put16(central, 0);
     Put32(central, 0);
