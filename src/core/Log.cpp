@@ -147,7 +147,10 @@ void LogWrite(bool closing, bool ownLine, const char *msg)
   fputs(msg, g_logFile);
   const size_t len = strlen(msg);
   if (ownLine && (len == 0 || msg[len - 1] != '\n')) fputc('\n', g_logFile);
-  if (len > 0 || ownLine) g_logMidLine = !ownLine && msg[len - 1] != '\n';
+  if (ownLine)
+    g_logMidLine = false;
+  else if (len > 0)
+    g_logMidLine = msg[len - 1] != '\n';
   // Flushed per message so a crash keeps the last lines.
   if (fflush(g_logFile) != 0) LogSayFailed(errno);
 }

@@ -233,9 +233,10 @@ void VisibleCopies(const TileAxis *a, double step, int limit, const std::vector<
                    const std::vector<double> &hi, std::vector<CopySpan> *out)
 {
     out->clear();
+    // Endless copies stop at the same billion as CopiesBefore, so the indexes fit their type;
+    // a finite count is an int.
     double planLast = fmax(ceil(((double)limit - a->first) / step), 1.0) - 1.0;
-    if (a->count >= 0)
-        planLast = fmin(planLast, (double)a->count - 1.0);
+    planLast = fmin(planLast, a->count >= 0 ? (double)a->count - 1.0 : 1e9 - 1.0);
     std::vector<CopySpan> spans;
     for (size_t i = 0; i < lo.size(); ++i) {
         double from = floor((-hi[i] - a->first) / step);
