@@ -1,0 +1,486 @@
+// Evaluation of compiled expressions on the one shared stack. The walk keeps
+// the stack top in a local and hands it back only around trigger calls,
+// which push onto the same stack.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "characters/Player.h"
+#include "characters/script/Expr.h"
+#include "characters/script/Trig.h"
+#include "core/Containers.h"
+#include "core/Log.h"
+#include "core/StrUtil.h"
+
+namespace {
+
+union StackValue {
+  int32_t i;
+  float f;
+};
+
+// The evaluation stack: main thread only, shared by nested evaluations.
+struct ExprStack {
+  StackValue values[EXPR_STACK_SIZE];
+  uint8_t tags[EXPR_STACK_SIZE];
+  int top;  // -1 when empty
+};
+
+ExprStack gStack = {{}, {}, -1};
+
+[[noreturn]] void StackOverflow(void)
+{
+  LibErrorTextSet("Expression stack overflow.");
+  ErrExit();
+}
+
+[[noreturn]] void FatalMalformed(Player *p)
+{
+  WarnPlayerInfo info;
+  WarnPlayerGetInfo(p, &info);
+  LibErrorTextSetf("%4i: Fatal: Player %s (%i) in state %i: malformed expression", WarnGameTick(), info.name,
+                   info.id, info.state);
+  ErrExit();
+}
+
+[[noreturn]] void TypeMismatch(int op, const Expr *e, Player *p)
+{
+  ErrorTextSetf("Type mismatch detected: %d", op);
+  ExprDump(e, p);
+  ErrExit();
+}
+
+int32_t WrapAdd(int32_t a, int32_t b)
+{
+  return (int32_t)((uint32_t)a + (uint32_t)b);
+}
+
+int32_t WrapSub(int32_t a, int32_t b)
+{
+  return (int32_t)((uint32_t)a - (uint32_t)b);
+}
+
+int32_t WrapMul(int32_t a, int32_t b)
+{
+  return (int32_t)((uint32_t)a * (uint32_t)b);
+}
+
+void SetVar(Player *p, int index, int value)
+{
+  if (index < 0 || index >= PLAYER_VAR_COUNT) {
+    WarnPlayer(p, "Assignment to illegal variable ignored");
+    return;
+  }
+  if (p) p->var[index] = value;
+}
+
+void SetFvar(Player *p, int index, float value)
+{
+  if (index < 0 || index >= PLAYER_FVAR_COUNT) {
+    WarnPlayer(p, "Assignment to illegal variable ignored");
+    return;
+  }
+  if (p) p->fvar[index] = value;
+}
+
+// "**" on floats (and on ints with a negative exponent) -> the tag pushed.
+int FloatPow(Player *p, float a, float b, StackValue *out)
+{
+  float r = powf(a, b);
+  if (std::isnan(r)) {
+    WarnPlayer(p, "Invalid exponentiation");
+    out->i = 0;
+    return EXPR_TAG_BOTTOM;
+  }
+  out->f = r;
+  return EXPR_TAG_FLOAT;
+}
+
+// A binary operator on two ints -> the tag of *out.
+int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
+{
+  switch (op) {
+    case EXPR_OP_EQ: out->i = a == b; return EXPR_TAG_INT;
+    case EXPR_OP_NE: out->i = a != b; return EXPR_TAG_INT;
+    case EXPR_OP_GT: out->i = a > b; return EXPR_TAG_INT;
+    case EXPR_OP_LT: out->i = a < b; return EXPR_TAG_INT;
+    case EXPR_OP_GE: out->i = !(a < b); return EXPR_TAG_INT;
+    case EXPR_OP_LE: out->i = !(a > b); return EXPR_TAG_INT;
+    case EXPR_OP_AND: out->i = a != 0 && b != 0; return EXPR_TAG_INT;
+    case EXPR_OP_OR: out->i = a != 0 || b != 0; return EXPR_TAG_INT;
+    case EXPR_OP_XOR: out->i = (a != 0) != (b != 0); return EXPR_TAG_INT;
+    case EXPR_OP_BAND: out->i = a & b; return EXPR_TAG_INT;
+    case EXPR_OP_BOR: out->i = a | b; return EXPR_TAG_INT;
+    case EXPR_OP_BXOR: out->i = a ^ b; return EXPR_TAG_INT;
+    case EXPR_OP_ADD: out->i = WrapAdd(a, b); return EXPR_TAG_INT;
+    case EXPR_OP_SUB: out->i = WrapSub(a, b); return EXPR_TAG_INT;
+    case EXPR_OP_MUL: out->i = WrapMul(a, b); return EXPR_TAG_INT;
+    case EXPR_OP_DIV:
+      if (b == 0) {
+        WarnPlayer(p, "Divison by zero");
+        out->i = 0;
+        return EXPR_TAG_BOTTOM;
+      }
+      // INT_MIN / -1 traps on x86; its wrapped quotient is INT_MIN.
+      out->i = b == -1 ? WrapSub(0, a) : a / b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_MOD:
+      if (b == 0) {
+        WarnPlayer(p, "Modulus by zero");
+        out->i = 0;
+        return EXPR_TAG_BOTTOM;
+      }
+      out->i = b == -1 ? 0 : a % b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_POW: {
+      if (b < 0) return FloatPow(p, (float)a, (float)b, out);
+      int status = ExprIntPow(a, b, &out->i);
+      if (status == 1) WarnPlayer(p, "int exponentiation clamped to INT_MAX");
+      if (status == -1) WarnPlayer(p, "int exponentiation clamped to INT_MIN");
+      return EXPR_TAG_INT;
+    }
+    case EXPR_OP_SET_VAR:
+      SetVar(p, a, b);
+      out->i = b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_SET_FVAR:
+      out->f = (float)b;
+      SetFvar(p, a, out->f);
+      return EXPR_TAG_FLOAT;
+    default:
+      WarnPlayerf(p, "unknown binary operator %d", op);
+      FatalMalformed(p);
+  }
+}
+
+// A binary operator in float mode (int-only operators are checked before).
+int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
+{
+  switch (op) {
+    case EXPR_OP_EQ: out->i = a == b; return EXPR_TAG_INT;
+    case EXPR_OP_NE: out->i = a != b; return EXPR_TAG_INT;
+    case EXPR_OP_GT: out->i = a > b; return EXPR_TAG_INT;
+    case EXPR_OP_LT: out->i = a < b; return EXPR_TAG_INT;
+    case EXPR_OP_GE: out->i = !(a < b); return EXPR_TAG_INT;
+    case EXPR_OP_LE: out->i = !(a > b); return EXPR_TAG_INT;
+    case EXPR_OP_AND: out->i = a != 0.0f && b != 0.0f; return EXPR_TAG_INT;
+    case EXPR_OP_OR: out->i = a != 0.0f || b != 0.0f; return EXPR_TAG_INT;
+    case EXPR_OP_XOR: out->i = (a != 0.0f) != (b != 0.0f); return EXPR_TAG_INT;
+    case EXPR_OP_ADD: out->f = a + b; return EXPR_TAG_FLOAT;
+    case EXPR_OP_SUB: out->f = a - b; return EXPR_TAG_FLOAT;
+    case EXPR_OP_MUL: out->f = a * b; return EXPR_TAG_FLOAT;
+    case EXPR_OP_DIV:
+      if (b == 0.0f) {
+        WarnPlayer(p, "Divison by zero");
+        out->i = 0;
+        return EXPR_TAG_BOTTOM;
+      }
+      out->f = a / b;
+      return EXPR_TAG_FLOAT;
+    case EXPR_OP_POW: return FloatPow(p, a, b, out);
+    case EXPR_OP_SET_FVAR:
+      SetFvar(p, TruncToIntSat(a), b);
+      out->f = b;
+      return EXPR_TAG_FLOAT;
+    default:
+      WarnPlayerf(p, "unknown binary operator %d", op);
+      FatalMalformed(p);
+  }
+}
+
+// Interval test of x against lo and hi (bottom bounds read as 0).
+int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackValue hi, int thi)
+{
+  if (tlo == EXPR_TAG_BOTTOM) lo.i = 0, tlo = EXPR_TAG_INT;
+  if (thi == EXPR_TAG_BOTTOM) hi.i = 0, thi = EXPR_TAG_INT;
+  if ((tx | tlo | thi) == EXPR_TAG_INT) {
+    switch (op) {
+      case EXPR_OP_IV_OO: return lo.i < x.i && x.i < hi.i;
+      case EXPR_OP_IV_OC: return lo.i < x.i && x.i <= hi.i;
+      case EXPR_OP_IV_CO: return lo.i <= x.i && x.i < hi.i;
+      default: return lo.i <= x.i && x.i <= hi.i;
+    }
+  }
+  float fx = tx == EXPR_TAG_FLOAT ? x.f : (float)x.i;
+  float flo = tlo == EXPR_TAG_FLOAT ? lo.f : (float)lo.i;
+  float fhi = thi == EXPR_TAG_FLOAT ? hi.f : (float)hi.i;
+  switch (op) {
+    case EXPR_OP_IV_OO: return flo < fx && fx < fhi;
+    case EXPR_OP_IV_OC: return flo < fx && fx <= fhi;
+    case EXPR_OP_IV_CO: return flo <= fx && fx < fhi;
+    default: return flo <= fx && fx <= fhi;
+  }
+}
+
+}  // namespace
+
+int ExprIntPow(int base, int exponent, int *out)
+{
+  if (base == 0 && exponent == 0) {
+    *out = 1;
+    return 0;
+  }
+  double r = pow((double)base, (double)exponent);
+  if (r > 2147483647.0) {
+    *out = INT_MAX;
+    return 1;
+  }
+  if (r < -2147483648.0) {
+    *out = INT_MIN;
+    return -1;
+  }
+  *out = (int)r;
+  return 0;
+}
+
+int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
+{
+  int n = e->count;
+  if (n == -1) {
+    if (e->kind == EXPR_KIND_INT) {
+      *iout = e->value.i;
+      return EXPR_EVAL_INT;
+    }
+    if (e->kind == EXPR_KIND_FLOAT) {
+      *fout = e->value.f;
+      return EXPR_EVAL_FLOAT;
+    }
+    return EXPR_EVAL_ERROR;
+  }
+  if (n <= 0) {
+    *iout = 0;
+    return EXPR_EVAL_INT;
+  }
+  ExprStack *st = &gStack;
+  StackValue *vals = st->values;
+  uint8_t *tags = st->tags;
+  const int base = st->top;
+  int top = base;
+  const ExprToken *tok = e->tokens;
+  const uint8_t *kinds = e->kinds;
+  for (int i = 0; i < n; i++) {
+    switch (kinds[i]) {
+      case EXPR_KIND_INT:
+      case EXPR_KIND_FLOAT:
+        if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
+        vals[++top].i = tok[i].i;
+        tags[top] = kinds[i];
+        continue;
+      case EXPR_KIND_TRIG:
+        st->top = top;
+        TrigEval(p, tok[i].trig);
+        top = st->top;
+        continue;
+      case EXPR_KIND_OPER:
+        break;
+      default:
+        if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
+        vals[++top].i = 0;
+        tags[top] = EXPR_TAG_BOTTOM;
+        continue;
+    }
+    int op = tok[i].i;
+    if (top <= base) FatalMalformed(p);
+    if (op == EXPR_OP_NOT || op == EXPR_OP_NEG || op == EXPR_OP_BNOT) {
+      int tb = tags[top];
+      if (tb == EXPR_TAG_BOTTOM) continue;  // bottom stays bottom
+      StackValue *b = &vals[top];
+      if (tb == EXPR_TAG_FLOAT) {
+        if (op == EXPR_OP_BNOT) TypeMismatch(op, e, p);
+        if (op == EXPR_OP_NOT) {
+          b->i = b->f == 0.0f;
+          tags[top] = EXPR_TAG_INT;
+        } else {
+          b->f = -b->f;
+        }
+      } else {
+        b->i = op == EXPR_OP_NOT ? b->i == 0 : op == EXPR_OP_NEG ? WrapSub(0, b->i) : ~b->i;
+      }
+      continue;
+    }
+    if (op >= EXPR_OP_IV_OO && op <= EXPR_OP_IV_CC) {
+      if (top - base < 3) FatalMalformed(p);
+      if (i + 1 >= n || kinds[i + 1] != EXPR_KIND_OPER) FatalMalformed(p);
+      int eq = tok[i + 1].i;
+      if (eq != EXPR_OP_EQ && eq != EXPR_OP_NE) FatalMalformed(p);
+      top -= 2;
+      int tx = tags[top];
+      if (tx != EXPR_TAG_BOTTOM) {
+        int holds = IntervalHolds(op, vals[top], tx, vals[top + 1], tags[top + 1], vals[top + 2], tags[top + 2]);
+        vals[top].i = eq == EXPR_OP_EQ ? holds : !holds;
+        tags[top] = EXPR_TAG_INT;
+      }
+      i++;
+      continue;
+    }
+    if (top - base < 2) FatalMalformed(p);
+    StackValue b = vals[top--];
+    int tb = tags[top + 1], ta = tags[top];
+    int mode = ta | tb;
+    StackValue *a = &vals[top];
+    if (mode == EXPR_TAG_INT) {
+      // The common case first: two ints.
+      switch (op) {
+        case EXPR_OP_EQ: a->i = a->i == b.i; continue;
+        case EXPR_OP_NE: a->i = a->i != b.i; continue;
+        case EXPR_OP_GT: a->i = a->i > b.i; continue;
+        case EXPR_OP_LT: a->i = a->i < b.i; continue;
+        case EXPR_OP_AND: a->i = a->i != 0 && b.i != 0; continue;
+        case EXPR_OP_ADD: a->i = WrapAdd(a->i, b.i); continue;
+        case EXPR_OP_SUB: a->i = WrapSub(a->i, b.i); continue;
+        case EXPR_OP_MUL: a->i = WrapMul(a->i, b.i); continue;
+        default: tags[top] = (uint8_t)BinaryInt(p, op, a->i, b.i, a); continue;
+      }
+    }
+    if (mode & EXPR_TAG_BOTTOM) {
+      if (op < 1 || op >= EXPR_OP_COUNT) FatalMalformed(p);
+      a->i = 0;
+      tags[top] = EXPR_TAG_BOTTOM;
+      continue;
+    }
+    if (!ExprOpTypeOk(op, EXPR_MODE_FLOAT)) TypeMismatch(op, e, p);
+    float fa = ta == EXPR_TAG_FLOAT ? a->f : (float)a->i;
+    float fb = tb == EXPR_TAG_FLOAT ? b.f : (float)b.i;
+    tags[top] = (uint8_t)BinaryFloat(p, op, fa, fb, a);
+  }
+  if (top != base + 1) FatalMalformed(p);
+  st->top = base;
+  switch (tags[top]) {
+    case EXPR_TAG_INT:
+      *iout = vals[top].i;
+      return EXPR_EVAL_INT;
+    case EXPR_TAG_FLOAT:
+      *fout = vals[top].f;
+      return EXPR_EVAL_FLOAT;
+    default:
+      return EXPR_EVAL_BOTTOM;
+  }
+}
+
+int ExprEvalInt(Player *p, const Expr *e, int warn)
+{
+  int i = 0;
+  float f = 0.0f;
+  switch (ExprEval(p, e, &i, &f)) {
+    case EXPR_EVAL_INT:
+      return i;
+    case EXPR_EVAL_FLOAT:
+      if (warn) {
+        Clipboard *cb = DebugClipboardGet();
+        if (cb) {
+          WarnPlayerInfo info;
+          WarnPlayerGetInfo(p, &info);
+          ClipboardAppend(cb, "%i Warning: expression truncated to integer:\nplayer %s (%i) in state %i: %f",
+                          WarnGameTick(), info.name, info.id, info.state, f);
+        }
+      }
+      return TruncToIntSat(f);
+    case EXPR_EVAL_BOTTOM:
+      return 0;
+    default:
+      FatalMalformed(p);
+  }
+}
+
+float ExprEvalFloat(Player *p, const Expr *e)
+{
+  int i = 0;
+  float f = 0.0f;
+  switch (ExprEval(p, e, &i, &f)) {
+    case EXPR_EVAL_INT:
+      return (float)i;
+    case EXPR_EVAL_FLOAT:
+      return f;
+    case EXPR_EVAL_BOTTOM:
+      return 0.0f;
+    default:
+      FatalMalformed(p);
+  }
+}
+
+// ---- the stack -----------------------------------------------------------
+
+void ExprStackPush(int32_t value, int tag)
+{
+  ExprStack *st = &gStack;
+  if (st->top >= EXPR_STACK_SIZE - 1) StackOverflow();
+  st->top++;
+  st->values[st->top].i = value;
+  st->tags[st->top] = (uint8_t)tag;
+}
+
+void ExprStackPushInt(int value)
+{
+  ExprStackPush(value, EXPR_TAG_INT);
+}
+
+void ExprStackPushFloat(float value)
+{
+  int32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  ExprStackPush(bits, EXPR_TAG_FLOAT);
+}
+
+void ExprStackPushBottom(void)
+{
+  ExprStackPush(0, EXPR_TAG_BOTTOM);
+}
+
+int ExprStackPop(int32_t *value, int *tag)
+{
+  ExprStack *st = &gStack;
+  if (st->top < 0) return 0;
+  *value = st->values[st->top].i;
+  *tag = st->tags[st->top];
+  st->top--;
+  return 1;
+}
+
+int ExprStackPopInt(Player *p, int *out)
+{
+  int32_t v;
+  int tag;
+  if (!ExprStackPop(&v, &tag)) ExprStackUnderflow();
+  if (tag == EXPR_TAG_INT) {
+    *out = v;
+    return 1;
+  }
+  if (tag == EXPR_TAG_FLOAT) {
+    float f;
+    memcpy(&f, &v, sizeof f);
+    *out = TruncToIntSat(f);
+    if (p) WarnPlayer(p, "trigger arg truncated to int");
+    return 2;
+  }
+  *out = 0;
+  return 3;
+}
+
+int ExprStackPopFloat(float *out)
+{
+  int32_t v;
+  int tag;
+  if (!ExprStackPop(&v, &tag)) ExprStackUnderflow();
+  if (tag == EXPR_TAG_INT) {
+    *out = (float)v;
+    return 2;
+  }
+  if (tag == EXPR_TAG_FLOAT) {
+    memcpy(out, &v, sizeof *out);
+    return 2;
+  }
+  *out = 0.0f;
+  return 3;
+}
+
+void ExprStackUnderflow(void)
+{
+  LibErrorTextSet("Fatal: Expression stack underflow.");
+  ErrExit();
+}
+
+int ExprStackTop(void)
+{
+  return gStack.top;
+}
