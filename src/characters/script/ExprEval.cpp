@@ -21,9 +21,11 @@ union StackValue {
 };
 
 // The evaluation stack: main thread only, shared by nested evaluations.
+// Entry k is at index k + 1: index 0 is a spare that the evaluator may
+// write when the stack is empty.
 struct ExprStack {
-  StackValue values[EXPR_STACK_SIZE];
-  uint8_t tags[EXPR_STACK_SIZE];
+  StackValue values[EXPR_STACK_SIZE + 1];
+  uint8_t tags[EXPR_STACK_SIZE + 1];
   int top;  // -1 when empty
 };
 
@@ -252,50 +254,59 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
     *iout = 0;
     return EXPR_EVAL_INT;
   }
+  // The top entry lives in tv/tt, the ones below it in the stack's arrays;
+  // this keeps each operator off the store-to-load path of the one before.
+  // Index -1 is a spare slot, so the entry at base (the outer evaluation's
+  // top, or the spare) is loaded and written back unchanged.
   ExprStack *st = &gStack;
-  StackValue *vals = st->values;
-  uint8_t *tags = st->tags;
+  StackValue *vals = st->values + 1;
+  uint8_t *tags = st->tags + 1;
   const int base = st->top;
   int top = base;
+  StackValue tv = vals[top];
+  int tt = tags[top];
   const ExprToken *tok = e->tokens;
   const uint8_t *kinds = e->kinds;
   for (int i = 0; i < n; i++) {
-    switch (kinds[i]) {
-      case EXPR_KIND_INT:
-      case EXPR_KIND_FLOAT:
-        if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
-        vals[++top].i = tok[i].i;
-        tags[top] = kinds[i];
-        continue;
-      case EXPR_KIND_TRIG:
+    int kind = kinds[i];
+    if (kind != EXPR_KIND_OPER) {
+      if (kind == EXPR_KIND_TRIG) {
+        vals[top] = tv;
+        tags[top] = (uint8_t)tt;
         st->top = top;
         TrigEval(p, tok[i].trig);
         top = st->top;
+        tv = vals[top];
+        tt = tags[top];
         continue;
-      case EXPR_KIND_OPER:
-        break;
-      default:
-        if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
-        vals[++top].i = 0;
-        tags[top] = EXPR_TAG_BOTTOM;
-        continue;
+      }
+      if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
+      vals[top] = tv;
+      tags[top] = (uint8_t)tt;
+      top++;
+      if (kind <= EXPR_KIND_FLOAT) {
+        tv.i = tok[i].i;
+        tt = kind;
+      } else {
+        tv.i = 0;
+        tt = EXPR_TAG_BOTTOM;
+      }
+      continue;
     }
     int op = tok[i].i;
     if (top <= base) FatalMalformed(p);
     if (op == EXPR_OP_NOT || op == EXPR_OP_NEG || op == EXPR_OP_BNOT) {
-      int tb = tags[top];
-      if (tb == EXPR_TAG_BOTTOM) continue;  // bottom stays bottom
-      StackValue *b = &vals[top];
-      if (tb == EXPR_TAG_FLOAT) {
+      if (tt == EXPR_TAG_BOTTOM) continue;  // bottom stays bottom
+      if (tt == EXPR_TAG_FLOAT) {
         if (op == EXPR_OP_BNOT) TypeMismatch(op, e, p);
         if (op == EXPR_OP_NOT) {
-          b->i = b->f == 0.0f;
-          tags[top] = EXPR_TAG_INT;
+          tv.i = tv.f == 0.0f;
+          tt = EXPR_TAG_INT;
         } else {
-          b->f = -b->f;
+          tv.f = -tv.f;
         }
       } else {
-        b->i = op == EXPR_OP_NOT ? b->i == 0 : op == EXPR_OP_NEG ? WrapSub(0, b->i) : ~b->i;
+        tv.i = op == EXPR_OP_NOT ? tv.i == 0 : op == EXPR_OP_NEG ? WrapSub(0, tv.i) : ~tv.i;
       }
       continue;
     }
@@ -307,51 +318,62 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
       top -= 2;
       int tx = tags[top];
       if (tx != EXPR_TAG_BOTTOM) {
-        int holds = IntervalHolds(op, vals[top], tx, vals[top + 1], tags[top + 1], vals[top + 2], tags[top + 2]);
-        vals[top].i = eq == EXPR_OP_EQ ? holds : !holds;
-        tags[top] = EXPR_TAG_INT;
+        int holds = IntervalHolds(op, vals[top], tx, vals[top + 1], tags[top + 1], tv, tt);
+        tv.i = eq == EXPR_OP_EQ ? holds : !holds;
+        tt = EXPR_TAG_INT;
+      } else {
+        tv.i = 0;
+        tt = EXPR_TAG_BOTTOM;
       }
       i++;
       continue;
     }
     if (top - base < 2) FatalMalformed(p);
-    StackValue b = vals[top--];
-    int tb = tags[top + 1], ta = tags[top];
-    int mode = ta | tb;
-    StackValue *a = &vals[top];
+    top--;
+    StackValue a = vals[top];
+    int ta = tags[top];
+    int mode = ta | tt;
     if (mode == EXPR_TAG_INT) {
       // The common case first: two ints.
       switch (op) {
-        case EXPR_OP_EQ: a->i = a->i == b.i; continue;
-        case EXPR_OP_NE: a->i = a->i != b.i; continue;
-        case EXPR_OP_GT: a->i = a->i > b.i; continue;
-        case EXPR_OP_LT: a->i = a->i < b.i; continue;
-        case EXPR_OP_AND: a->i = a->i != 0 && b.i != 0; continue;
-        case EXPR_OP_ADD: a->i = WrapAdd(a->i, b.i); continue;
-        case EXPR_OP_SUB: a->i = WrapSub(a->i, b.i); continue;
-        case EXPR_OP_MUL: a->i = WrapMul(a->i, b.i); continue;
-        default: tags[top] = (uint8_t)BinaryInt(p, op, a->i, b.i, a); continue;
+        case EXPR_OP_EQ: tv.i = a.i == tv.i; continue;
+        case EXPR_OP_NE: tv.i = a.i != tv.i; continue;
+        case EXPR_OP_GT: tv.i = a.i > tv.i; continue;
+        case EXPR_OP_LT: tv.i = a.i < tv.i; continue;
+        case EXPR_OP_AND: tv.i = a.i != 0 && tv.i != 0; continue;
+        case EXPR_OP_OR: tv.i = a.i != 0 || tv.i != 0; continue;
+        case EXPR_OP_ADD: tv.i = WrapAdd(a.i, tv.i); continue;
+        case EXPR_OP_SUB: tv.i = WrapSub(a.i, tv.i); continue;
+        case EXPR_OP_MUL: tv.i = WrapMul(a.i, tv.i); continue;
+        default: {
+          StackValue r;
+          tt = BinaryInt(p, op, a.i, tv.i, &r);
+          tv = r;
+          continue;
+        }
       }
     }
     if (mode & EXPR_TAG_BOTTOM) {
       if (op < 1 || op >= EXPR_OP_COUNT) FatalMalformed(p);
-      a->i = 0;
-      tags[top] = EXPR_TAG_BOTTOM;
+      tv.i = 0;
+      tt = EXPR_TAG_BOTTOM;
       continue;
     }
     if (!ExprOpTypeOk(op, EXPR_MODE_FLOAT)) TypeMismatch(op, e, p);
-    float fa = ta == EXPR_TAG_FLOAT ? a->f : (float)a->i;
-    float fb = tb == EXPR_TAG_FLOAT ? b.f : (float)b.i;
-    tags[top] = (uint8_t)BinaryFloat(p, op, fa, fb, a);
+    float fa = ta == EXPR_TAG_FLOAT ? a.f : (float)a.i;
+    float fb = tt == EXPR_TAG_FLOAT ? tv.f : (float)tv.i;
+    StackValue r;
+    tt = BinaryFloat(p, op, fa, fb, &r);
+    tv = r;
   }
   if (top != base + 1) FatalMalformed(p);
   st->top = base;
-  switch (tags[top]) {
+  switch (tt) {
     case EXPR_TAG_INT:
-      *iout = vals[top].i;
+      *iout = tv.i;
       return EXPR_EVAL_INT;
     case EXPR_TAG_FLOAT:
-      *fout = vals[top].f;
+      *fout = tv.f;
       return EXPR_EVAL_FLOAT;
     default:
       return EXPR_EVAL_BOTTOM;
@@ -406,8 +428,8 @@ void ExprStackPush(int32_t value, int tag)
   ExprStack *st = &gStack;
   if (st->top >= EXPR_STACK_SIZE - 1) StackOverflow();
   st->top++;
-  st->values[st->top].i = value;
-  st->tags[st->top] = (uint8_t)tag;
+  st->values[st->top + 1].i = value;
+  st->tags[st->top + 1] = (uint8_t)tag;
 }
 
 void ExprStackPushInt(int value)
@@ -431,8 +453,8 @@ int ExprStackPop(int32_t *value, int *tag)
 {
   ExprStack *st = &gStack;
   if (st->top < 0) return 0;
-  *value = st->values[st->top].i;
-  *tag = st->tags[st->top];
+  *value = st->values[st->top + 1].i;
+  *tag = st->tags[st->top + 1];
   st->top--;
   return 1;
 }
