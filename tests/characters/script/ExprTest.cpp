@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "characters/CharDef.h"
 #include "characters/Player.h"
 #include "characters/script/Expr.h"
 #include "characters/script/Trig.h"
@@ -370,6 +371,12 @@ TEST_F(ExprTest, WantedTypeAndEndPosition)
     }
     ExprFree(&e);
   }
+  // The character being compiled counts its compiled expressions.
+  auto def = std::make_unique<CharDef>();
+  EXPECT_TRUE(ExprCompile("time + 1", &e, def.get(), nullptr, EXPR_WANT_ANY));
+  EXPECT_TRUE(ExprCompile("2", &e, def.get(), nullptr, EXPR_WANT_ANY));
+  EXPECT_FALSE(ExprCompile("2 +", &e, def.get(), nullptr, EXPR_WANT_ANY));
+  EXPECT_EQ(def->exprCount, 2);
   // A NULL text succeeds and leaves the expression as it was.
   ExprSetInt(&e, 5);
   EXPECT_TRUE(ExprCompile(nullptr, &e, nullptr, nullptr, EXPR_WANT_ANY));
