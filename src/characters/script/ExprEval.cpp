@@ -99,19 +99,30 @@ int FloatPow(Player *p, float a, float b, StackValue *out)
   return EXPR_TAG_FLOAT;
 }
 
+// The comparisons and logical operators, alike in both modes -> 1 with the
+// 0/1 result in *out, 0 for any other operator.
+template <typename T>
+int Logical(int op, T a, T b, int32_t *out)
+{
+  switch (op) {
+    case EXPR_OP_EQ: *out = a == b; return 1;
+    case EXPR_OP_NE: *out = a != b; return 1;
+    case EXPR_OP_GT: *out = a > b; return 1;
+    case EXPR_OP_LT: *out = a < b; return 1;
+    case EXPR_OP_GE: *out = !(a < b); return 1;
+    case EXPR_OP_LE: *out = !(a > b); return 1;
+    case EXPR_OP_AND: *out = a != 0 && b != 0; return 1;
+    case EXPR_OP_OR: *out = a != 0 || b != 0; return 1;
+    case EXPR_OP_XOR: *out = (a != 0) != (b != 0); return 1;
+    default: return 0;
+  }
+}
+
 // A binary operator on two ints -> the tag of *out.
 int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
 {
+  if (Logical(op, a, b, &out->i)) return EXPR_TAG_INT;
   switch (op) {
-    case EXPR_OP_EQ: out->i = a == b; return EXPR_TAG_INT;
-    case EXPR_OP_NE: out->i = a != b; return EXPR_TAG_INT;
-    case EXPR_OP_GT: out->i = a > b; return EXPR_TAG_INT;
-    case EXPR_OP_LT: out->i = a < b; return EXPR_TAG_INT;
-    case EXPR_OP_GE: out->i = !(a < b); return EXPR_TAG_INT;
-    case EXPR_OP_LE: out->i = !(a > b); return EXPR_TAG_INT;
-    case EXPR_OP_AND: out->i = a != 0 && b != 0; return EXPR_TAG_INT;
-    case EXPR_OP_OR: out->i = a != 0 || b != 0; return EXPR_TAG_INT;
-    case EXPR_OP_XOR: out->i = (a != 0) != (b != 0); return EXPR_TAG_INT;
     case EXPR_OP_BAND: out->i = a & b; return EXPR_TAG_INT;
     case EXPR_OP_BOR: out->i = a | b; return EXPR_TAG_INT;
     case EXPR_OP_BXOR: out->i = a ^ b; return EXPR_TAG_INT;
@@ -159,16 +170,8 @@ int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
 // A binary operator in float mode (int-only operators are checked before).
 int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
 {
+  if (Logical(op, a, b, &out->i)) return EXPR_TAG_INT;
   switch (op) {
-    case EXPR_OP_EQ: out->i = a == b; return EXPR_TAG_INT;
-    case EXPR_OP_NE: out->i = a != b; return EXPR_TAG_INT;
-    case EXPR_OP_GT: out->i = a > b; return EXPR_TAG_INT;
-    case EXPR_OP_LT: out->i = a < b; return EXPR_TAG_INT;
-    case EXPR_OP_GE: out->i = !(a < b); return EXPR_TAG_INT;
-    case EXPR_OP_LE: out->i = !(a > b); return EXPR_TAG_INT;
-    case EXPR_OP_AND: out->i = a != 0.0f && b != 0.0f; return EXPR_TAG_INT;
-    case EXPR_OP_OR: out->i = a != 0.0f || b != 0.0f; return EXPR_TAG_INT;
-    case EXPR_OP_XOR: out->i = (a != 0.0f) != (b != 0.0f); return EXPR_TAG_INT;
     case EXPR_OP_ADD: out->f = a + b; return EXPR_TAG_FLOAT;
     case EXPR_OP_SUB: out->f = a - b; return EXPR_TAG_FLOAT;
     case EXPR_OP_MUL: out->f = a * b; return EXPR_TAG_FLOAT;
@@ -191,28 +194,29 @@ int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
   }
 }
 
+template <typename T>
+int InInterval(int op, T x, T lo, T hi)
+{
+  switch (op) {
+    case EXPR_OP_IV_OO: return lo < x && x < hi;
+    case EXPR_OP_IV_OC: return lo < x && x <= hi;
+    case EXPR_OP_IV_CO: return lo <= x && x < hi;
+    default: return lo <= x && x <= hi;
+  }
+}
+
+float AsFloat(StackValue v, int tag)
+{
+  return tag == EXPR_TAG_FLOAT ? v.f : (float)v.i;
+}
+
 // Interval test of x against lo and hi (bottom bounds read as 0).
 int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackValue hi, int thi)
 {
   if (tlo == EXPR_TAG_BOTTOM) lo.i = 0, tlo = EXPR_TAG_INT;
   if (thi == EXPR_TAG_BOTTOM) hi.i = 0, thi = EXPR_TAG_INT;
-  if ((tx | tlo | thi) == EXPR_TAG_INT) {
-    switch (op) {
-      case EXPR_OP_IV_OO: return lo.i < x.i && x.i < hi.i;
-      case EXPR_OP_IV_OC: return lo.i < x.i && x.i <= hi.i;
-      case EXPR_OP_IV_CO: return lo.i <= x.i && x.i < hi.i;
-      default: return lo.i <= x.i && x.i <= hi.i;
-    }
-  }
-  float fx = tx == EXPR_TAG_FLOAT ? x.f : (float)x.i;
-  float flo = tlo == EXPR_TAG_FLOAT ? lo.f : (float)lo.i;
-  float fhi = thi == EXPR_TAG_FLOAT ? hi.f : (float)hi.i;
-  switch (op) {
-    case EXPR_OP_IV_OO: return flo < fx && fx < fhi;
-    case EXPR_OP_IV_OC: return flo < fx && fx <= fhi;
-    case EXPR_OP_IV_CO: return flo <= fx && fx < fhi;
-    default: return flo <= fx && fx <= fhi;
-  }
+  if ((tx | tlo | thi) == EXPR_TAG_INT) return InInterval(op, x.i, lo.i, hi.i);
+  return InInterval(op, AsFloat(x, tx), AsFloat(lo, tlo), AsFloat(hi, thi));
 }
 
 }  // namespace
@@ -360,10 +364,8 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
       continue;
     }
     if (!ExprOpTypeOk(op, EXPR_MODE_FLOAT)) TypeMismatch(op, e, p);
-    float fa = ta == EXPR_TAG_FLOAT ? a.f : (float)a.i;
-    float fb = tt == EXPR_TAG_FLOAT ? tv.f : (float)tv.i;
     StackValue r;
-    tt = BinaryFloat(p, op, fa, fb, &r);
+    tt = BinaryFloat(p, op, AsFloat(a, ta), AsFloat(tv, tt), &r);
     tv = r;
   }
   if (top != base + 1) FatalMalformed(p);

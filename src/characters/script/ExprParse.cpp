@@ -86,14 +86,9 @@ struct ExprParser {
   int wantEnd;
 };
 
-int IsSpace(char c)
-{
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 int IsDigit(char c)
 {
-  return c >= '0' && c <= '9';
+  return CharIsDigit((unsigned char)c);
 }
 
 int IsIdentStart(char c)
@@ -103,7 +98,7 @@ int IsIdentStart(char c)
 
 const char *SkipSpaces(const char *s)
 {
-  while (IsSpace(*s)) s++;
+  while (CharIsSpace((unsigned char)*s)) s++;
   return s;
 }
 
