@@ -165,22 +165,84 @@ float ExprEvalFloat(Player *p, const Expr *e);
 // clamped to INT_MIN.
 int ExprIntPow(int base, int exponent, int *out);
 
-// ---- the shared evaluation stack ----
+// ---- the shared evaluation stack (main thread) ----
 
-// Pushes value (an int, or a float's bits) with its tag; a full stack is
-// fatal ("Expression stack overflow.").
-void ExprStackPush(int32_t value, int tag);
-void ExprStackPushInt(int value);
-void ExprStackPushFloat(float value);
-void ExprStackPushBottom(void);
-// Pops the top entry -> 1, 0 when empty.
-int ExprStackPop(int32_t *value, int *tag);
-// Pops as an int -> 1 int, 2 float (truncated; warned to p when given),
-// 3 bottom (*out 0). An empty stack is fatal.
-int ExprStackPopInt(Player *p, int *out);
-// Pops as a float -> 2, or 3 for bottom (*out 0.0). An empty stack is fatal.
-int ExprStackPopFloat(float *out);
+union ExprStackValue {
+  int32_t i;
+  float f;
+};
+
+// The one evaluation stack, shared by nested evaluations. Entry k is at
+// index k + 1: index 0 is a spare the evaluator may write while it is empty.
+struct ExprStack {
+  ExprStackValue values[EXPR_STACK_SIZE + 1];
+  uint8_t tags[EXPR_STACK_SIZE + 1];
+  int top;  // -1 when empty
+};
+extern ExprStack gExprStack;
+
+// "Expression stack overflow." and the fatal exit.
+[[noreturn]] void ExprStackOverflow(void);
 // "Fatal: Expression stack underflow." and the fatal exit.
 [[noreturn]] void ExprStackUnderflow(void);
+
+// Pushes value (an int, or a float's bits) with its tag; a full stack is
+// fatal. Inline: triggers push once per token.
+inline void ExprStackPush(int32_t value, int tag)
+{
+  ExprStack *st = &gExprStack;
+  if (st->top >= EXPR_STACK_SIZE - 1) ExprStackOverflow();
+  st->top++;
+  st->values[st->top + 1].i = value;
+  st->tags[st->top + 1] = (uint8_t)tag;
+}
+
+inline void ExprStackPushInt(int value)
+{
+  ExprStackPush(value, EXPR_TAG_INT);
+}
+
+inline void ExprStackPushFloat(float value)
+{
+  ExprStackValue v;
+  v.f = value;
+  ExprStackPush(v.i, EXPR_TAG_FLOAT);
+}
+
+inline void ExprStackPushBottom(void)
+{
+  ExprStackPush(0, EXPR_TAG_BOTTOM);
+}
+
+// Pops the top entry -> 1, 0 when empty.
+inline int ExprStackPop(int32_t *value, int *tag)
+{
+  ExprStack *st = &gExprStack;
+  if (st->top < 0) return 0;
+  *value = st->values[st->top + 1].i;
+  *tag = st->tags[st->top + 1];
+  st->top--;
+  return 1;
+}
+
+// ExprStackPopInt for anything but an int on top.
+int ExprStackPopIntSlow(Player *p, int *out);
+// Pops as an int -> 1 int, 2 float (truncated; warned to p when given),
+// 3 bottom (*out 0). An empty stack is fatal.
+inline int ExprStackPopInt(Player *p, int *out)
+{
+  ExprStack *st = &gExprStack;
+  if (st->top >= 0 && st->tags[st->top + 1] == EXPR_TAG_INT) {
+    *out = st->values[st->top + 1].i;
+    st->top--;
+    return 1;
+  }
+  return ExprStackPopIntSlow(p, out);
+}
+// Pops as a float -> 2, or 3 for bottom (*out 0.0). An empty stack is fatal.
+int ExprStackPopFloat(float *out);
 // Index of the top entry, -1 when empty.
-int ExprStackTop(void);
+inline int ExprStackTop(void)
+{
+  return gExprStack.top;
+}

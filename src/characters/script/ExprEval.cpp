@@ -15,27 +15,7 @@
 
 namespace {
 
-union StackValue {
-  int32_t i;
-  float f;
-};
-
-// The evaluation stack: main thread only, shared by nested evaluations.
-// Entry k is at index k + 1: index 0 is a spare that the evaluator may
-// write when the stack is empty.
-struct ExprStack {
-  StackValue values[EXPR_STACK_SIZE + 1];
-  uint8_t tags[EXPR_STACK_SIZE + 1];
-  int top;  // -1 when empty
-};
-
-ExprStack gStack = {{}, {}, -1};
-
-[[noreturn]] void StackOverflow(void)
-{
-  LibErrorTextSet("Expression stack overflow.");
-  ErrExit();
-}
+typedef ExprStackValue StackValue;
 
 [[noreturn]] void FatalMalformed(Player *p)
 {
@@ -240,29 +220,16 @@ int ExprIntPow(int base, int exponent, int *out)
   return 0;
 }
 
-int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
+// The walk over a token list, apart from ExprEval so that inline constants
+// (most controller parameters) return without its set-up.
+static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *iout, float *fout)
 {
-  int n = e->count;
-  if (n == -1) {
-    if (e->kind == EXPR_KIND_INT) {
-      *iout = e->value.i;
-      return EXPR_EVAL_INT;
-    }
-    if (e->kind == EXPR_KIND_FLOAT) {
-      *fout = e->value.f;
-      return EXPR_EVAL_FLOAT;
-    }
-    return EXPR_EVAL_ERROR;
-  }
-  if (n <= 0) {
-    *iout = 0;
-    return EXPR_EVAL_INT;
-  }
+  const int n = e->count;
   // The top entry lives in tv/tt, the ones below it in the stack's arrays;
   // this keeps each operator off the store-to-load path of the one before.
   // Index -1 is a spare slot, so the entry at base (the outer evaluation's
   // top, or the spare) is loaded and written back unchanged.
-  ExprStack *st = &gStack;
+  ExprStack *st = &gExprStack;
   StackValue *vals = st->values + 1;
   uint8_t *tags = st->tags + 1;
   const int base = st->top;
@@ -284,7 +251,7 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
         tt = tags[top];
         continue;
       }
-      if (top >= EXPR_STACK_SIZE - 1) StackOverflow();
+      if (top >= EXPR_STACK_SIZE - 1) ExprStackOverflow();
       vals[top] = tv;
       tags[top] = (uint8_t)tt;
       top++;
@@ -382,6 +349,25 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
   }
 }
 
+int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
+{
+  int n = e->count;
+  if (n > 0) return EvalTokens(p, e, iout, fout);
+  if (n == -1) {
+    if (e->kind == EXPR_KIND_INT) {
+      *iout = e->value.i;
+      return EXPR_EVAL_INT;
+    }
+    if (e->kind == EXPR_KIND_FLOAT) {
+      *fout = e->value.f;
+      return EXPR_EVAL_FLOAT;
+    }
+    return EXPR_EVAL_ERROR;
+  }
+  *iout = 0;
+  return EXPR_EVAL_INT;
+}
+
 int ExprEvalInt(Player *p, const Expr *e, int warn)
 {
   int i = 0;
@@ -425,43 +411,15 @@ float ExprEvalFloat(Player *p, const Expr *e)
 
 // ---- the stack -----------------------------------------------------------
 
-void ExprStackPush(int32_t value, int tag)
+ExprStack gExprStack = {{}, {}, -1};
+
+void ExprStackOverflow(void)
 {
-  ExprStack *st = &gStack;
-  if (st->top >= EXPR_STACK_SIZE - 1) StackOverflow();
-  st->top++;
-  st->values[st->top + 1].i = value;
-  st->tags[st->top + 1] = (uint8_t)tag;
+  LibErrorTextSet("Expression stack overflow.");
+  ErrExit();
 }
 
-void ExprStackPushInt(int value)
-{
-  ExprStackPush(value, EXPR_TAG_INT);
-}
-
-void ExprStackPushFloat(float value)
-{
-  int32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  ExprStackPush(bits, EXPR_TAG_FLOAT);
-}
-
-void ExprStackPushBottom(void)
-{
-  ExprStackPush(0, EXPR_TAG_BOTTOM);
-}
-
-int ExprStackPop(int32_t *value, int *tag)
-{
-  ExprStack *st = &gStack;
-  if (st->top < 0) return 0;
-  *value = st->values[st->top + 1].i;
-  *tag = st->tags[st->top + 1];
-  st->top--;
-  return 1;
-}
-
-int ExprStackPopInt(Player *p, int *out)
+int ExprStackPopIntSlow(Player *p, int *out)
 {
   int32_t v;
   int tag;
@@ -502,9 +460,4 @@ void ExprStackUnderflow(void)
 {
   LibErrorTextSet("Fatal: Expression stack underflow.");
   ErrExit();
-}
-
-int ExprStackTop(void)
-{
-  return gStack.top;
 }
