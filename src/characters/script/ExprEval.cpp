@@ -199,6 +199,36 @@ int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackVal
   return InInterval(op, AsFloat(x, tx), AsFloat(lo, tlo), AsFloat(hi, thi));
 }
 
+// a op b for a binary operator -> the tag of *out; inlined in both places of
+// the walk.
+inline __attribute__((always_inline)) int Binary(Player *p, const Expr *e, int op, StackValue a, int ta,
+                                                 StackValue b, int tb, StackValue *out)
+{
+  int mode = ta | tb;
+  if (mode == EXPR_TAG_INT) {
+    // The common case first: two ints.
+    switch (op) {
+      case EXPR_OP_EQ: out->i = a.i == b.i; return EXPR_TAG_INT;
+      case EXPR_OP_NE: out->i = a.i != b.i; return EXPR_TAG_INT;
+      case EXPR_OP_GT: out->i = a.i > b.i; return EXPR_TAG_INT;
+      case EXPR_OP_LT: out->i = a.i < b.i; return EXPR_TAG_INT;
+      case EXPR_OP_AND: out->i = a.i != 0 && b.i != 0; return EXPR_TAG_INT;
+      case EXPR_OP_OR: out->i = a.i != 0 || b.i != 0; return EXPR_TAG_INT;
+      case EXPR_OP_ADD: out->i = WrapAdd(a.i, b.i); return EXPR_TAG_INT;
+      case EXPR_OP_SUB: out->i = WrapSub(a.i, b.i); return EXPR_TAG_INT;
+      case EXPR_OP_MUL: out->i = WrapMul(a.i, b.i); return EXPR_TAG_INT;
+      default: return BinaryInt(p, op, a.i, b.i, out);
+    }
+  }
+  if (mode & EXPR_TAG_BOTTOM) {
+    if (op < 1 || op >= EXPR_OP_COUNT) FatalMalformed(p);
+    out->i = 0;
+    return EXPR_TAG_BOTTOM;
+  }
+  if (!ExprOpTypeOk(op, EXPR_MODE_FLOAT)) TypeMismatch(op, e, p);
+  return BinaryFloat(p, op, AsFloat(a, ta), AsFloat(b, tb), out);
+}
+
 }  // namespace
 
 int ExprIntPow(int base, int exponent, int *out)
@@ -251,6 +281,18 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
         tt = tags[top];
         continue;
       }
+      if (kind <= EXPR_KIND_FLOAT && top > base && i + 1 < n && kinds[i + 1] == EXPR_KIND_OPER) {
+        // "x op number" (time % 5, var(3) + 1): the number goes straight
+        // into the operator, never through the stack.
+        int op = tok[i + 1].i;
+        if (op > 0 && op < EXPR_OP_COUNT && ExprOps[op].operands == 2) {
+          StackValue b;
+          b.i = tok[i].i;
+          tt = Binary(p, e, op, tv, tt, b, kind, &tv);
+          i++;
+          continue;
+        }
+      }
       if (top >= EXPR_STACK_SIZE - 1) ExprStackOverflow();
       vals[top] = tv;
       tags[top] = (uint8_t)tt;
@@ -301,39 +343,7 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
     }
     if (top - base < 2) FatalMalformed(p);
     top--;
-    StackValue a = vals[top];
-    int ta = tags[top];
-    int mode = ta | tt;
-    if (mode == EXPR_TAG_INT) {
-      // The common case first: two ints.
-      switch (op) {
-        case EXPR_OP_EQ: tv.i = a.i == tv.i; continue;
-        case EXPR_OP_NE: tv.i = a.i != tv.i; continue;
-        case EXPR_OP_GT: tv.i = a.i > tv.i; continue;
-        case EXPR_OP_LT: tv.i = a.i < tv.i; continue;
-        case EXPR_OP_AND: tv.i = a.i != 0 && tv.i != 0; continue;
-        case EXPR_OP_OR: tv.i = a.i != 0 || tv.i != 0; continue;
-        case EXPR_OP_ADD: tv.i = WrapAdd(a.i, tv.i); continue;
-        case EXPR_OP_SUB: tv.i = WrapSub(a.i, tv.i); continue;
-        case EXPR_OP_MUL: tv.i = WrapMul(a.i, tv.i); continue;
-        default: {
-          StackValue r;
-          tt = BinaryInt(p, op, a.i, tv.i, &r);
-          tv = r;
-          continue;
-        }
-      }
-    }
-    if (mode & EXPR_TAG_BOTTOM) {
-      if (op < 1 || op >= EXPR_OP_COUNT) FatalMalformed(p);
-      tv.i = 0;
-      tt = EXPR_TAG_BOTTOM;
-      continue;
-    }
-    if (!ExprOpTypeOk(op, EXPR_MODE_FLOAT)) TypeMismatch(op, e, p);
-    StackValue r;
-    tt = BinaryFloat(p, op, AsFloat(a, ta), AsFloat(tv, tt), &r);
-    tv = r;
+    tt = Binary(p, e, op, vals[top], tags[top], tv, tt, &tv);
   }
   if (top != base + 1) FatalMalformed(p);
   st->top = base;
