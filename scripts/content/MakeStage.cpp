@@ -15,82 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "support/PcxWriter.h"
-#include "support/SffWriter.h"
+#include "PixelArt.h"
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-// An indexed picture whose palette grows as colours are used (index 0 stays transparent).
-struct Pic {
-  int w, h, axisX = 0, axisY = 0;
-  std::vector<uint8_t> px;
-  std::vector<Rgb> pal{Rgb{0, 0, 0}};
-  std::map<int, uint8_t> index;
-  Pic(int w_, int h_) : w(w_), h(h_), px((size_t)w_ * h_, 0) {}
-  uint8_t Colour(Rgb c) {
-    for (int &v : c) v = std::clamp(v, 0, 255);
-    const int key = c[0] << 16 | c[1] << 8 | c[2];
-    auto it = index.find(key);
-    if (it != index.end()) return it->second;
-    if (pal.size() >= 256) {
-      // Out of entries: the nearest existing colour.
-      int best = 1, bestD = 1 << 30;
-      for (size_t i = 1; i < pal.size(); i++) {
-        const int d = (pal[i][0] - c[0]) * (pal[i][0] - c[0]) + (pal[i][1] - c[1]) * (pal[i][1] - c[1]) +
-                      (pal[i][2] - c[2]) * (pal[i][2] - c[2]);
-        if (d < bestD) bestD = d, best = (int)i;
-      }
-      return (uint8_t)best;
-    }
-    pal.push_back(c);
-    return index[key] = (uint8_t)(pal.size() - 1);
-  }
-  void Set(int x, int y, Rgb c) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[(size_t)y * w + x] = Colour(c);
-  }
-  // Wraps x, for patterns that tile.
-  void SetWrap(int x, int y, Rgb c) { Set(((x % w) + w) % w, y, c); }
-  bool Opaque(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && px[(size_t)y * w + x]; }
-};
-
-Rgb Mix(Rgb a, Rgb b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {(int)std::lround(a[0] + (b[0] - a[0]) * t), (int)std::lround(a[1] + (b[1] - a[1]) * t),
-          (int)std::lround(a[2] + (b[2] - a[2]) * t)};
-}
-// Gradients step in bands so a picture needs few palette entries.
-Rgb Band(Rgb a, Rgb b, float t, int steps) { return Mix(a, b, std::floor(std::clamp(t, 0.0f, 1.0f) * steps) / steps); }
-
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-float Rand01(uint32_t seed) { return (Hash(seed) & 0xFFFFFF) / (float)0x1000000; }
-
-// Smooth value noise with period p (so a layer of width p tiles).
-float Noise1(float x, int period, uint32_t seed) {
-  const int i = (int)std::floor(x);
-  const float f = x - i, u = f * f * (3 - 2 * f);
-  const float a = Rand01(seed * 131 + (uint32_t)(((i % period) + period) % period));
-  const float b = Rand01(seed * 131 + (uint32_t)((((i + 1) % period) + period) % period));
-  return a + (b - a) * u;
-}
-float Ridge(float x, int width, uint32_t seed) {
-  float v = 0, amp = 1, norm = 0;
-  for (int o = 0; o < 4; o++) {
-    const int cells = 4 << o;
-    v += amp * Noise1(x * cells / width, cells, seed + o);
-    norm += amp;
-    amp *= 0.5f;
-  }
-  return v / norm;
-}
+using namespace pix;
 
 const Rgb kSkyTop = {34, 30, 78}, kSkyMid = {128, 70, 128}, kSkyLow = {242, 140, 96}, kSkyHorizon = {255, 196, 120};
 
@@ -306,18 +235,6 @@ Pic Birds() {
   return p;
 }
 
-struct Entry {
-  int group, number;
-  Pic pic;
-};
-
-std::vector<uint8_t> PalBytes(const Pic &p) {
-  std::vector<uint8_t> out(768, 0);
-  for (size_t i = 0; i < p.pal.size(); i++)
-    for (int k = 0; k < 3; k++) out[i * 3 + (size_t)k] = (uint8_t)p.pal[i][(size_t)k];
-  return out;
-}
-
 const char *kStageDef = R"(; Lantern Terrace: a stone terrace above a lake at dusk.
 ; Made by scripts/content/make-content.sh: edit the generator, not this file.
 
@@ -508,7 +425,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  std::vector<Entry> entries;
+  std::vector<SpriteEntry> entries;
   entries.push_back({0, 0, Sky()});
   entries.push_back({1, 0, Clouds()});
   entries.push_back({2, 0, Mountains(640, 80, 11, {104, 88, 150}, {124, 100, 160}, {244, 206, 226}, 0.95f, 0.55f)});
@@ -521,23 +438,8 @@ int main(int argc, char **argv) {
   entries.push_back({8, 0, Garland()});
   entries.push_back({9, 0, Birds()});
 
-  std::vector<SffV1Subfile> subs;
-  for (const Entry &e : entries) {
-    PcxImage im;
-    im.width = e.pic.w;
-    im.height = e.pic.h;
-    im.pixels = e.pic.px;
-    im.palette = PalBytes(e.pic);
-    SffV1Subfile s;
-    s.group = e.group;
-    s.number = e.number;
-    s.axisX = e.pic.axisX;
-    s.axisY = e.pic.axisY;
-    s.pcx = PcxWrite(im);
-    subs.push_back(std::move(s));
-  }
-  bool ok = TestWriteFile(dir + "/terrace.sff", SffWriteV1(subs));
-  ok = TestWriteFile(dir + "/terrace.def", std::vector<uint8_t>(kStageDef, kStageDef + strlen(kStageDef))) && ok;
-  printf("%zu stage sprites\n", subs.size());
+  bool ok = WriteSprites(dir + "/terrace.sff", entries);
+  ok = WriteTextFile(dir + "/terrace.def", kStageDef) && ok;
+  printf("%zu stage sprites\n", entries.size());
   return ok ? 0 : 1;
 }
