@@ -54,6 +54,12 @@ void AppendNumberAndOp(Expr *e, int kind, ExprToken number, int op)
   e->count = n;
 }
 
+[[noreturn]] void CopyOutOfMemory(void)
+{
+  LibErrorTextSet("Uh-oh. Alloc error");
+  ErrExit();
+}
+
 }  // namespace
 
 void ExprFree(Expr *e)
@@ -114,17 +120,11 @@ int ExprCopyShallow(const Expr *src, Expr *dst)
 void ExprCopy(const Expr *src, Expr *dst)
 {
   if (src == dst) return;
-  if (!ExprCopyShallow(src, dst)) {
-    LibErrorTextSet("Uh-oh. Alloc error");
-    ErrExit();
-  }
+  if (!ExprCopyShallow(src, dst)) CopyOutOfMemory();
   for (int i = 0; i < dst->count; i++) {
     if (dst->kinds[i] != EXPR_KIND_TRIG || !dst->tokens[i].trig) continue;
     TrigNode *copy = (TrigNode *)MemCalloc(1, (int)sizeof(TrigNode));
-    if (!copy) {
-      LibErrorTextSet("Uh-oh. Alloc error");
-      ErrExit();
-    }
+    if (!copy) CopyOutOfMemory();
     trigcpy(dst->tokens[i].trig, copy);
     dst->tokens[i].trig = copy;
   }

@@ -1,6 +1,7 @@
-// TODO: the trigger compiler and evaluator replace this stand-in, which knows
-// only "time" ("statetime"), "ctrl", "var", "fvar" and the "parent"
-// redirection, so that expressions can be compiled and run against players.
+// A stand-in trigger compiler and evaluator that knows only "time"
+// ("statetime"), "ctrl", "var", "fvar" and the "parent" redirection, so that
+// expressions can be compiled and run against players.
+// TODO: the full trigger table (every trigger, redirection and comparison) replaces this file.
 #include <cstdio>
 #include <cstring>
 
