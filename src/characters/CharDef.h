@@ -21,7 +21,6 @@ enum {
   CHAR_QUOTE_COUNT = 100,       // "victory0" .. "victory99"
   CHAR_PAL_COUNT = 12,          // "pal1" .. "pal12"
   CHAR_VERSION_1_0 = 0x01000000,
-  CHAR_SPRITE_VERSION_1_01 = 0x01000100,
   CHAR_INT_PERSIST_MAX = 60,
   CHAR_FLOAT_PERSIST_MAX = 40
 };
@@ -166,9 +165,10 @@ static_assert(sizeof(CharConstants) == CHAR_CONST_COUNT * 4, "CharConstants is 8
 // Word types of CharConstants, by index.
 enum CharConstType { CHAR_CONST_INT = 0, CHAR_CONST_FLOAT = 1, CHAR_CONST_TYPE_COUNT };
 extern const char *const CharConstTypeNames[CHAR_CONST_TYPE_COUNT];
-// The const trigger's names ("data.life", ...) and each word's type, by index.
-extern const char *const CharConstNames[CHAR_CONST_COUNT];
-extern const unsigned char CharConstTypes[CHAR_CONST_COUNT];
+// The const trigger's name ("data.life", ...) and the CharConstType of word
+// i; NULL and -1 out of range.
+const char *CharConstName(int i);
+int CharConstType(int i);
 
 // Word i as an int (floats truncated) or as a float; 0 out of range.
 int CharConstGetInt(const CharConstants *c, int i);
@@ -203,7 +203,7 @@ struct CharDef {
 };
 
 // What character loading reads of the game; the front end fills one at
-// start-up and hands it down.
+// start-up and hands it down (TODO: the front end's block in GameVars).
 struct CharLoadSettings {
   CoordSpace gameCoord;  // the game area
   int soundOn;           // 1 while the sound device is open

@@ -425,9 +425,8 @@ struct Player {
   int standby;
 };
 
-// The slot table and the game values the player functions read. The front
-// end owns one (TODO: embed it in GameVars when the slots move there) and
-// hands it to PlayerCreate; each player keeps a pointer to it.
+// A computer-player level ramp: the start offset up to the start match, the
+// end offset from the end match on, in between a straight line.
 struct PlayerAIRamp {
   int startMatch, startOffset;
   int endMatch, endOffset;
@@ -445,6 +444,27 @@ extern const char *const PlayerAIRampKindNames[AI_RAMP_COUNT];
 enum PlayerAIMode { AI_MODE_NONE = 0, AI_MODE_ARCADE = 1, AI_MODE_SURVIVAL = 2, AI_MODE_COUNT };
 extern const char *const PlayerAIModeNames[AI_MODE_COUNT];
 
+// What the player functions call in the fight layer above them: projectile
+// tables, afterimages, the computer player and the round flow's win kinds.
+// The fight fills these (TODO: the fight's set-up installs them); NULL
+// entries are skipped.
+struct PlayerFightHooks {
+  ProjArray *(*projArrayCreate)(int capacity, AnimSet *anims, SpriteSet *sprites);
+  void (*projArrayFree)(ProjArray *array);
+  void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
+  void (*afterImageRelease)(Player *p);     // gives p's buffer back to the pool
+  int (*aiEnableLearning)(Player *p);       // 1, or 0 on allocation failure
+  void (*aiFillFromChar)(Player *p);        // clears p's tables, then merges the definition's
+  void (*aiMergeIntoChar)(Player *p);       // p's tables back into the definition's
+  void (*aiResetRoundState)(Player *p);
+  void (*aiFree)(Player *p);                // frees p's learning tables
+  void (*winIconRecord)(int winnerSide, int loserSide, int attr);
+  void (*winIconSet)(int kind, int side, int attr);
+};
+
+// The slot table and the game values the player functions read. The front
+// end owns one (TODO: embed it in GameVars when the slots move there) and
+// hands it to PlayerCreate; each player keeps a pointer to it.
 struct PlayerSlots {
   Player **players;     // slotCount + 1 entries; slot 0 unused
   int slotCount;        // 4 + the helper limit
@@ -473,10 +493,13 @@ struct PlayerSlots {
   int matchNumber;         // 1 for the first match
   int survivalWins;
   PlayerAIRamp aiRamps[AI_RAMP_COUNT];
+
+  PlayerFightHooks hooks;
 };
 
-// Allocates players (slotCount + 1 NULL entries) and sets no active player
-// -> 1, or 0 (out-of-memory flag set).
+// Allocates players (slotCount + 1 NULL entries), sets no active player and
+// installs the warning hook -> 1, or 0 (out-of-memory flag set). The
+// settings, round values and hooks are the caller's to fill.
 int PlayerSlotsInit(PlayerSlots *slots, int helperMax);
 // Frees the pointer table (not the players) and zeroes the bookkeeping.
 void PlayerSlotsFree(PlayerSlots *slots);
@@ -516,7 +539,7 @@ void PlayerAutoTurn(Player *p, Player *enemy);
 // The computer-player level for the next match: 1..8 when a ramp applies,
 // else the difficulty.
 int PlayerAILevel(const PlayerSlots *slots);
-// Lists missing required sprites and actions in the player's clipboard -> 1
+// Lists missing required sprites and actions in the debug clipboard -> 1
 // when nothing is missing.
 int PlayerCheckRequired(Player *p);
 
