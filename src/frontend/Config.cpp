@@ -69,14 +69,6 @@ int Fail(TxtParseFile *file, const char *message) {
   return 0;
 }
 
-// Whole texts equal ignoring ASCII case.
-int EqNoCase(const char *a, const char *b) {
-  for (; *a && *b; ++a, ++b) {
-    if (CharToLower((unsigned char)*a) != CharToLower((unsigned char)*b)) return 0;
-  }
-  return *a == *b;
-}
-
 int AtLeast(int v, int min) { return v < min ? min : v; }
 
 void ReadRules(TxtParseFile *f, ConfigValues *c) {
@@ -177,11 +169,11 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   }
   c->renderMode = RENDER_MODE_SOFTWARE;
   if (ConfigGetText(f, "rendermode", text, sizeof text)) {
-    if (EqNoCase(text, "system")) {
+    if (StrEqNoCase(text, "system")) {
       c->renderMode = RENDER_MODE_SOFTWARE;
-    } else if (EqNoCase(text, "openglscreen")) {
+    } else if (StrEqNoCase(text, "openglscreen")) {
       c->renderMode = RENDER_MODE_OPENGL;
-    } else if (EqNoCase(text, "directx")) {
+    } else if (StrEqNoCase(text, "directx")) {
       c->renderMode = RENDER_MODE_SOFTWARE;
       c->videoFlags |= VIDEO_FLAG_DIRECTX;
     } else {
@@ -205,8 +197,8 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
 void ReadResampleMethod(TxtParseFile *f, const char *key, int *method) {
   char text[32];
   if (!ConfigGetText(f, key, text, sizeof text)) return;
-  if (EqNoCase(text, "libresample")) *method = RESAMPLE_LIBRESAMPLE;
-  else if (EqNoCase(text, "SDL")) *method = RESAMPLE_SDL;
+  if (StrEqNoCase(text, "libresample")) *method = RESAMPLE_LIBRESAMPLE;
+  else if (StrEqNoCase(text, "SDL")) *method = RESAMPLE_SDL;
 }
 
 void ReadSound(TxtParseFile *f, GameVars *gv) {
@@ -260,14 +252,14 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   char text[16];
   c->sfxBackgroundMode = SFX_BG_PLAY;
   if (ConfigGetText(f, "sfxbackgroundmode", text, sizeof text)) {
-    if (EqNoCase(text, "mute")) c->sfxBackgroundMode = SFX_BG_MUTE;
-    else if (EqNoCase(text, "play")) c->sfxBackgroundMode = SFX_BG_PLAY;
+    if (StrEqNoCase(text, "mute")) c->sfxBackgroundMode = SFX_BG_MUTE;
+    else if (StrEqNoCase(text, "play")) c->sfxBackgroundMode = SFX_BG_PLAY;
   }
   c->bgmBackgroundMode = BGM_BG_PLAY;
   if (ConfigGetText(f, "bgmbackgroundmode", text, sizeof text)) {
-    if (EqNoCase(text, "pause")) c->bgmBackgroundMode = BGM_BG_PAUSE;
-    else if (EqNoCase(text, "mute")) c->bgmBackgroundMode = BGM_BG_MUTE;
-    else if (EqNoCase(text, "play")) c->bgmBackgroundMode = BGM_BG_PLAY;
+    if (StrEqNoCase(text, "pause")) c->bgmBackgroundMode = BGM_BG_PAUSE;
+    else if (StrEqNoCase(text, "mute")) c->bgmBackgroundMode = BGM_BG_MUTE;
+    else if (StrEqNoCase(text, "play")) c->bgmBackgroundMode = BGM_BG_PLAY;
   }
 }
 

@@ -14,7 +14,7 @@
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "platform/SystemFonts.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 
 GameVars *gGameVars = nullptr;
 char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];

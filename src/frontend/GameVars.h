@@ -1,6 +1,6 @@
-// The game variables: one zeroed record shared by every subsystem, reached
-// through gGameVars; the start-up and shut-down sequences and the program's
-// main. Each block is filled by the module named beside it.
+// The game variables: one zeroed record of the front end, reached through
+// gGameVars. Each block is filled by the module named beside it; lower layers get
+// the block they need by pointer at start-up and never read the record.
 #pragma once
 
 #include <cstdint>
@@ -226,8 +226,6 @@ struct GameVars {
 };
 
 extern GameVars *gGameVars;
-// Fonts folder of the platform, "" when none (TrueType fonts are looked for there last).
-extern char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
 
 // Allocates the zeroed record into gGameVars: 1, or 0 (out-of-memory flag set).
 int GameVarsAlloc(void);
@@ -235,31 +233,6 @@ int GameVarsAlloc(void);
 int GameVarsInit(void);
 // Frees the record and what it holds; gGameVars becomes NULL. NULL-safe.
 void GameVarsFree(void);
-
-// The program's main: runs start-up, the game and shut-down; 0.
-int GameMain(int argc, char **argv);
-// Start-up in its fixed order; *normalModeOut = 1 when no second player was
-// named (else QuickVsFlag = 1). Returns only on success.
-void SysInit(int *normalModeOut, CmdLineArgs args);
-// Shut-down in its fixed order; ends with SDL_Quit.
-void SysDeinit(int normalMode);
-// Loads the three system fonts: 1, or 0 with ErrorText = the font's file name.
-int SystemFontsLoad(void);
-// Height override of the options font for a game height.
-int SystemOptionsFontHeight(int gameHeight);
-// Frees the fight-screen resources and both element lists.
-void FightDataFree(void);
-// Window focus handler of the event layer (gained 1 / lost 0).
-void FocusHandler(int gained);
-// The current game tick (the music commands' clock).
-int GameTickNow(void);
-// Sets the window icon (none on this platform).
-void WindowSetIcon(void);
-// Screen pack from a command-line name: "data/" + folder, and system.def
-// unless the name ends in ".def" (any case).
-void SysMotifPathSet(GameVars *gv, const char *given);
-// Logs the run statistics (nothing when unitsPerSecond is not above 0).
-void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond);
 // Creates the writable-folder probe "_tovak__.tmp" in the working folder and
 // removes it again: 1 when the folder is writable.
 int GameVarsProbeFolder(void);

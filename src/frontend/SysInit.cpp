@@ -11,9 +11,11 @@
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/Video.h"
+#include "graphics/Gfx.h"
 #include "core/Path.h"
+#include "core/StrUtil.h"
 #include "frontend/Config.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ namespace {
 void MotifPathFromCommandLine(GameVars *gv, const char *given) {
   char path[GV_PATH_SIZE];
   size_t len = strlen(given);
-  int isDef = len >= 4 && strncasecmp(given + len - 4, ".def", 4) == 0;
+  int isDef = len >= 4 && StrEqNoCase(given + len - 4, ".def");
   snprintf(path, sizeof path, "%s%s", given, isDef ? "" : "/system.def");
   char dir[GV_PATH_SIZE];
   PathSplit(path, gv->motifFile, dir);

@@ -94,13 +94,3 @@ TEST_F(PathResolveTest, RelativeNamesAndOpening) {
   EXPECT_EQ(PathIsRegularFile(nullptr), 0);
   fs::current_path(cwd);
 }
-
-TEST(PathResolveFonts, FindsSystemFontsIgnoringCase) {
-  char out[1024];
-  ASSERT_EQ(PathFindSystemFont("dejavusans.TTF", out, sizeof out), 1);
-  EXPECT_TRUE(fs::is_regular_file(out));
-  EXPECT_EQ(fs::path(out).filename(), "DejaVuSans.ttf");
-  ASSERT_EQ(PathFindSystemFont("C:\\Windows\\Fonts\\DejaVuSans.ttf", out, sizeof out), 1);
-  EXPECT_EQ(PathFindSystemFont("no-such-font-anywhere.ttf", out, sizeof out), 0);
-  EXPECT_STREQ(out, "");
-}

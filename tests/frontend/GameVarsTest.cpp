@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Log.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "FrontendTestDir.h"
 

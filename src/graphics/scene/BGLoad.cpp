@@ -11,6 +11,7 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Path.h"
+#include "core/StrUtil.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
 #include "graphics/Anim.h"
@@ -45,17 +46,6 @@ constexpr int kRowPad = 4;
 
 enum GroupKind { GROUP_OTHER, GROUP_DEF, GROUP_LAYER, GROUP_CTRLDEF, GROUP_CTRL };
 
-int EqualNoCase(const char *a, const char *b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
-            return 0;
-        if (!a[i])
-            return 1;
-    }
-    return 1;
-}
-
 // Classifies a header line "[name]" against the prefix.
 GroupKind ClassifyGroup(const char *header, const char *prefix)
 {
@@ -66,18 +56,18 @@ GroupKind ClassifyGroup(const char *header, const char *prefix)
     if (len && name[len - 1] == ']')
         --len;
     size_t plen = strlen(prefix);
-    if (len < plen || !EqualNoCase(name, prefix, plen))
+    if (len < plen || !StrNEqNoCase(name, prefix, plen))
         return GROUP_OTHER;
     const char *rest = name + plen;
     size_t restLen = len - plen;
     auto endsOrBlank = [&](size_t at) { return at == restLen || rest[at] == ' ' || rest[at] == '\t'; };
     if (endsOrBlank(0))
         return GROUP_LAYER;
-    if (restLen == 3 && EqualNoCase(rest, "def", 3))
+    if (restLen == 3 && StrNEqNoCase(rest, "def", 3))
         return GROUP_DEF;
-    if (restLen >= 7 && EqualNoCase(rest, "ctrldef", 7) && endsOrBlank(7))
+    if (restLen >= 7 && StrNEqNoCase(rest, "ctrldef", 7) && endsOrBlank(7))
         return GROUP_CTRLDEF;
-    if (restLen >= 4 && EqualNoCase(rest, "ctrl", 4) && endsOrBlank(4))
+    if (restLen >= 4 && StrNEqNoCase(rest, "ctrl", 4) && endsOrBlank(4))
         return GROUP_CTRL;
     return GROUP_OTHER;
 }
@@ -176,7 +166,7 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
         return 0;
     }
     int type;
-    switch (tolower((unsigned char)typeText[0])) {
+    switch (CharToLower((unsigned char)typeText[0])) {
     case 'a':
         type = BG_LAYER_ANIM;
         break;
@@ -353,7 +343,7 @@ int BGCtrlTypeFromName(const char *name)
     if (!name)
         return -1;
     for (const TypeName &t : kCtrlTypes) {
-        if (strlen(name) == strlen(t.name) && EqualNoCase(name, t.name, strlen(t.name)))
+        if (StrEqNoCase(name, t.name))
             return t.code;
     }
     return -1;
@@ -637,7 +627,7 @@ BGSet *BGLoad(TxtParseFile *file, const char *folder, const char *prefix, Sprite
             layerGroups.push_back(g);
         else if (kind == GROUP_DEF && defGroup < 0)
             defGroup = g;
-        if (EqualNoCase(header, "[begin action ", 14))
+        if (StrNEqNoCase(header, "[begin action ", 14))
             hasActions = 1;
     }
     if (layerGroups.empty()) {

@@ -6,7 +6,7 @@
 
 #include "FontKit.h"
 #include "core/Log.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Font.h"
 #include "platform/SystemFonts.h"
