@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "core/StrUtil.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
@@ -42,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     OptionsSetDefaults();
     OptionsLoad();
   }
-  TxtParseSetPrefix(NULL);
+  SetLanguageCode(NULL);
   return 0;
 }

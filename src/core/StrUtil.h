@@ -53,7 +53,8 @@ int FileTypeFromExt(const char *path);
 int VersionParseDateTriple(const char *text);
 
 // Keeps the first three characters of text as the language code: 1. NULL or
-// an empty text clears the code: 0.
+// an empty text clears the code: 0. Files opened afterwards look for the
+// code's groups ("[ja.Info]") before the plain ones.
 int SetLanguageCode(const char *text);
-// The language code ("" when unset); 4 bytes, NUL-terminated.
+// The language code ("" when unset); 4 bytes, NUL-terminated, the calling thread's copy.
 const char *LanguageCodeGet(void);

@@ -30,6 +30,13 @@ void VideoSetConfiguredMode(int width, int height, int depth)
     configuredSet = 1;
 }
 
+void VideoConfiguredMode(int *width, int *height, int *depth)
+{
+    *width = configuredWidth;
+    *height = configuredHeight;
+    *depth = configuredDepth;
+}
+
 void VideoSetRetargetHook(void (*fn)(void))
 {
     retargetHook = fn;

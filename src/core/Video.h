@@ -54,6 +54,8 @@ int VideoChangeMode(int fullscreen);       // 1 switched; 0 failed (configured m
 void VideoFlip(void);                      // presents the back buffer of a double-buffered mode
 // The [Video] mode restored when a window/full-screen switch fails.
 void VideoSetConfiguredMode(int width, int height, int depth);
+// The configured mode (0 x 0 x 0 before VideoSetConfiguredMode); the configuration's one copy.
+void VideoConfiguredMode(int *width, int *height, int *depth);
 // Re-targets drawing after the surface changed; the screen-buffer wiring sets it.
 void VideoSetRetargetHook(void (*fn)(void));
 

@@ -51,7 +51,7 @@ void ConfigFillUnset(int table[13], int unset) {
 void ConfigUpdateActiveJoy(GameVars *gv) {
   InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
-    k->joyEnabled[p] = gv->config.joystickType[p] != 0;
+    k->joyEnabled[p] = gv->options.joystickType[p] != 0;
     if (k->joyEnabled[p]) {
       memcpy(k->activeJoy[p], k->joy[p], sizeof k->activeJoy[p]);
     } else {
@@ -98,10 +98,9 @@ int ReadGameType(TxtParseFile *f, ConfigValues *c) {
 void ReadConfigGroup(TxtParseFile *f, ConfigValues *c) {
   // a missing language leaves "Cannot find parameter: language" behind; it
   // only shows when a later fatal error appends to it
+  // files opened from now on look for the language's groups first
   char lang[64] = "";
-  if (TxtGetParamCopy(f, "language", (int)sizeof lang - 1, lang)) {
-    snprintf(c->language, sizeof c->language, "%.3s", lang);
-  }
+  if (TxtGetParamCopy(f, "language", (int)sizeof lang - 1, lang)) SetLanguageCode(lang);
   c->gameWidth = 640;
   c->gameHeight = 480;
   c->gameSpeed = 60;
@@ -150,11 +149,11 @@ void ReadDebug(TxtParseFile *f, ConfigValues *c) {
 
 int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   c->videoFlags = 0;
-  c->videoWidth = c->gameWidth;
-  c->videoHeight = c->gameHeight;
-  TxtParseGetInt("width", f, &c->videoWidth);
-  TxtParseGetInt("height", f, &c->videoHeight);
-  TxtParseGetInt("depth", f, &c->videoDepth);
+  int width = c->gameWidth, height = c->gameHeight, depth = 0;
+  TxtParseGetInt("width", f, &width);
+  TxtParseGetInt("height", f, &height);
+  TxtParseGetInt("depth", f, &depth);
+  VideoSetConfiguredMode(width, height, depth);
   TxtParseGetInt("vretrace", f, &c->vretrace);
 
   char text[64];
@@ -242,9 +241,9 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   TxtParseGetInt("playercache", f, &c->playerCache);
   c->playerCache += 2;
   TxtParseGetInt("precache", f, &c->precache);
-  c->bufferedRead = 0;
-  if (TxtParseGetInt("bufferedread", f, &c->bufferedRead)) {
-    SffSetBufferedRead(c->bufferedRead);
+  int bufferedRead = 0;
+  if (TxtParseGetInt("bufferedread", f, &bufferedRead)) {
+    SffSetBufferedRead(bufferedRead);
     // TODO: sound files: the same switch for the sound loader
   }
   TxtParseGetInt("unloadsystem", f, &c->unloadSystem);
@@ -283,11 +282,9 @@ void ReadInput(TxtParseFile *f, GameVars *gv) {
   ConfigValues *c = &gv->config;
   TxtParseGetInt("p1.usekeyboard", f, &c->useKeyboard[0]);
   TxtParseGetInt("p2.usekeyboard", f, &c->useKeyboard[1]);
-  TxtParseGetInt("p1.joystick.type", f, &c->joystickType[0]);
-  TxtParseGetInt("p2.joystick.type", f, &c->joystickType[1]);
-  // the options screen edits these copies
-  gv->options.joystickType[0] = c->joystickType[0];
-  gv->options.joystickType[1] = c->joystickType[1];
+  // the options screen edits and saves them
+  TxtParseGetInt("p1.joystick.type", f, &gv->options.joystickType[0]);
+  TxtParseGetInt("p2.joystick.type", f, &gv->options.joystickType[1]);
 }
 
 int ReadKeys(TxtParseFile *f, GameVars *gv) {
@@ -372,6 +369,5 @@ int ConfigLoad(void) {
   TxtParseClose(f);
 
   if (c->firstRun != 0) ClearFirstRun();
-  TxtParseSetPrefix(c->language[0] ? c->language : NULL);
   return 1;
 }

@@ -59,7 +59,6 @@ struct ConfigValues {
   float getHitLifeToPowerMul;
   float superTargetDefenceMul;
   // [Config]
-  char language[4];
   int gameWidth;
   int gameHeight;
   CoordSpace gameCoord;            // the game area as floats, aspect, centre
@@ -80,10 +79,7 @@ struct ConfigValues {
   int allowDebugKeys;
   int speedup;
   char startStage[GV_PATH_SIZE];
-  // [Video]
-  int videoWidth;
-  int videoHeight;
-  int videoDepth;
+  // [Video] (the mode's size and depth are the video layer's: VideoConfiguredMode)
   int vretrace;
   int renderMode;                  // 0 software, 2 OpenGL
   unsigned int videoFlags;         // VIDEO_FLAG_* of core/Video.h
@@ -105,7 +101,6 @@ struct ConfigValues {
   // [Misc]
   int playerCache;                 // the value + 2
   int precache;
-  int bufferedRead;
   int unloadSystem;
   int sfxBackgroundMode;
   int bgmBackgroundMode;
@@ -115,7 +110,6 @@ struct ConfigValues {
   int aiRamp[3][2][2];             // arcade, team, survival; start, end; pair
   // [Input]
   int useKeyboard[2];
-  int joystickType[2];
 };
 
 // Volumes and the sound switch.
@@ -139,7 +133,7 @@ struct OptionValues {
   int team1VS2Life;
   int teamLoseOnKO;
   int volume[3];          // master, sfx, music: -1 silent, 101 full, else rounded
-  int joystickType[2];
+  int joystickType[2];    // also read from [Input] by ConfigLoad
   char motif[GV_PATH_SIZE];
 };
 
@@ -149,7 +143,6 @@ struct CmdLineOverrides {
   int color[4];
   int life[4];
   int power[4];
-  int noJoy;
   int speedTest;
   int stressTest;
   int seed;
@@ -160,14 +153,8 @@ struct GameVars {
   // folder probe and version words
   int folderWritable;
   int versionWords[2];
-  // match stage choice
-  char stagePath[GV_PATH_SIZE];
   // mode state
   int modeClass;          // 0 normal, 1 survival, 2 watch, 3 training
-  int gameMode;
-  int loopKind;
-  int humanSideArcade;
-  int humanSideSurvival;
   // quit flag
   int quit;
   // system drawing resources
@@ -180,12 +167,10 @@ struct GameVars {
   PalFXList *palFX;
   SlotTable *afterImages;
   SprCache *sprCache;
-  int vretrace;
   // element lists
   int lifebarsShown;
-  // screen pack
+  // screen pack file; its folder is the file finder's (FileFindGetMotifDir)
   char motifFile[GV_PATH_SIZE];
-  char motifDir[GV_PATH_SIZE];
   // volumes and sound switch
   VolumeValues volume;
   // camera

@@ -47,8 +47,9 @@ double VolumeFromOption(int option, double old) {
 void SplitMotif(GameVars *gv) {
   OptionValues *o = &gv->options;
   if (o->motif[0] == '\0') snprintf(o->motif, sizeof o->motif, "%s", "data/system.def");
-  PathSplit(o->motif, gv->motifFile, gv->motifDir);
-  FileFindSetMotifDir(gv->motifDir);
+  char dir[PATH_MAX_LEN];
+  PathSplit(o->motif, gv->motifFile, dir);
+  FileFindSetMotifDir(dir);
 }
 
 }  // namespace
@@ -95,8 +96,6 @@ void OptionsLoad(void) {
     TxtParseGetInt("p1.joystick.type", f, &o->joystickType[0]);
     TxtParseGetInt("p2.joystick.type", f, &o->joystickType[1]);
   }
-  gv->config.joystickType[0] = o->joystickType[0];
-  gv->config.joystickType[1] = o->joystickType[1];
   for (int p = 0; p < 2; ++p) {
     KeyConfigRead(kJoyGroups[p], f, k->joy[p]);
     ConfigFillUnset(k->joy[p], KEYCONFIG_UNSET_BUTTON);

@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/StrUtil.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
+#include "graphics/Sff.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
 #include "FrontendTestDir.h"
@@ -53,7 +55,7 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override {
     free(gGameVars);
     gGameVars = nullptr;
-    TxtParseSetPrefix(NULL);
+    SetLanguageCode(NULL);
   }
   int Load(const std::string &text) {
     FrontendTestDir::Write("data/tovak.cfg", text);
@@ -70,6 +72,8 @@ struct ValueCase {
 };
 
 #define FIELD(expr) [](const GameVars *g) { return (double)(g->expr); }
+// The configured video mode: 0 width, 1 height, 2 depth.
+#define VIDEO_MODE(i) [](const GameVars *) { int m[3]; VideoConfiguredMode(&m[0], &m[1], &m[2]); return (double)m[i]; }
 
 TEST_F(ConfigTest, DefaultsAndClamps) {
   const ValueCase cases[] = {
@@ -102,10 +106,10 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"debug off", {{"Debug", "allowdebugmode = 0\nspeedup = 1"}}, FIELD(config.speedup), 0},
       {"debug forces allow", {{"Debug", "debug = 1"}}, FIELD(config.allowDebugMode), 1},
       {"debug reads speedup", {{"Debug", "debug = 1\nspeedup = 1"}}, FIELD(config.speedup), 1},
-      {"video width follows game", {{"Config", "gamewidth = 800"}}, FIELD(config.videoWidth), 800},
-      {"video height follows game", {{"Config", "gameheight = 600"}}, FIELD(config.videoHeight), 600},
-      {"video width own", {{"Video", "width = 1024"}}, FIELD(config.videoWidth), 1024},
-      {"depth", {}, FIELD(config.videoDepth), 0},
+      {"video width follows game", {{"Config", "gamewidth = 800"}}, VIDEO_MODE(0), 800},
+      {"video height follows game", {{"Config", "gameheight = 600"}}, VIDEO_MODE(1), 600},
+      {"video width own", {{"Video", "width = 1024"}}, VIDEO_MODE(0), 1024},
+      {"depth", {}, VIDEO_MODE(2), 0},
       {"vretrace", {}, FIELD(config.vretrace), 0},
       {"windowed", {}, FIELD(config.videoFlags), 0},
       {"fullscreen", {{"Video", "fullscreen = 1"}}, FIELD(config.videoFlags), VIDEO_FLAG_FULLSCREEN},
@@ -139,8 +143,8 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"player cache", {}, FIELD(config.playerCache), 2},
       {"player cache 3", {{"Misc", "playercache = 3"}}, FIELD(config.playerCache), 5},
       {"precache", {}, FIELD(config.precache), 0},
-      {"buffered read", {}, FIELD(config.bufferedRead), 0},
-      {"buffered read on", {{"Misc", "bufferedread = 1"}}, FIELD(config.bufferedRead), 1},
+      {"buffered read", {}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 0},
+      {"buffered read on", {{"Misc", "bufferedread = 1"}}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 1},
       {"unload system", {}, FIELD(config.unloadSystem), 0},
       {"sfx bg default", {}, FIELD(config.sfxBackgroundMode), SFX_BG_PLAY},
       {"sfx bg mute", {{"Misc", "sfxbackgroundmode = Mute"}}, FIELD(config.sfxBackgroundMode), SFX_BG_MUTE},
@@ -238,7 +242,7 @@ TEST_F(ConfigTest, FirstRunIsClearedInPlaceKeepingComments) {
 
 TEST_F(ConfigTest, LanguagePrefixAppliesToLaterFiles) {
   ASSERT_EQ(1, Load(MakeConfig({{"Config", "language = \"ja\""}})));
-  EXPECT_STREQ("ja", gGameVars->config.language);
+  EXPECT_STREQ("ja", LanguageCodeGet());
   FrontendTestDir::Write("data/other.def", "[Info]\nname = plain\n[ja.Info]\nname = local\n");
   TxtParseFile *f = TxtParseOpen("data/other.def");
   ASSERT_NE(nullptr, f);
@@ -267,7 +271,7 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(RENDER_MODE_SOFTWARE, g->config.renderMode);
   EXPECT_EQ(0u, g->config.videoFlags);
   EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
-  EXPECT_STREQ("en", g->config.language);
+  EXPECT_STREQ("en", LanguageCodeGet());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/Input.h"
 #include "core/Log.h"
+#include "core/Path.h"
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
@@ -71,7 +72,7 @@ TEST_F(OptionsTest, LoadReadsOptionsVolumesAndKeys) {
   const GameVars *g = gGameVars;
   EXPECT_EQ(4, g->options.difficulty);
   EXPECT_EQ(99, g->options.time);
-  EXPECT_STREQ("data/kfm/", g->motifDir);
+  EXPECT_STREQ("data/kfm/", FileFindGetMotifDir());
   EXPECT_STREQ("System.def", g->motifFile);
   // 100 and 0 stay apart from their rounded neighbours
   EXPECT_EQ(101, g->options.volume[0]);
@@ -93,7 +94,7 @@ TEST_F(OptionsTest, MissingMotifMeansTheDefaultScreenPack) {
   text.erase(text.find("Motif = "), strlen("Motif = data/kfm/System.def\n"));
   FrontendTestDir::Write("data/tovak.cfg", text);
   OptionsLoad();
-  EXPECT_STREQ("data/", gGameVars->motifDir);
+  EXPECT_STREQ("data/", FileFindGetMotifDir());
   EXPECT_STREQ("system.def", gGameVars->motifFile);
 }
 
