@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <minizip/unzip.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <climits>
@@ -12,6 +11,7 @@
 
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
 namespace {
@@ -107,7 +107,7 @@ void MFstreamMemRelease(MFstream *s)
   if (s->ownsData && s->start) {
     switch (s->freeMethod) {
       case MFSTREAM_FREE_HEAP: free(s->start); break;
-      case MFSTREAM_FREE_UNMAP: munmap(s->start, (size_t)(s->end - s->start)); break;
+      case MFSTREAM_FREE_UNMAP: FileUnmap(s->start, (size_t)(s->end - s->start)); break;
       default:
         LogPrintf("MFstreamMemRelease: unknown free method %d, block kept\n", s->freeMethod);
         break;

@@ -318,7 +318,7 @@ void ClearFirstRun(void) {
   TxtParseFile *f = TxtParseOpenConfig();
   if (!f) return;
   if (TxtParseFindGroup(f, "Config") >= 0 && TxtParseSetValue(f, "FirstRun", "%i", 0) == 1) {
-    if (!TxtParseWriteConfig(f)) LogPrintf("Can't write the first-run flag to the configuration.\n");
+    if (!TxtParseWriteConfig(f)) LogPrintf("Can't write the first-run flag to the configuration: %s\n", ErrorTextGet());
   }
   TxtParseClose(f);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -238,6 +241,29 @@ TEST_F(ConfigTest, FirstRunIsClearedInPlaceKeepingComments) {
   ASSERT_EQ(1, Load(before));
   EXPECT_EQ(1, gGameVars->config.firstRun);
   EXPECT_EQ(after, FrontendTestDir::Read("data/tovak.cfg"));
+}
+
+TEST_F(ConfigTest, FirstRunRewriteKeepsLinksAndReadOnlyFiles) {
+  const std::string before = MakeConfig({{"Config", "FirstRun = 1"}});
+  std::string after = before;
+  after.replace(after.find("FirstRun = 1"), 12, "FirstRun = 0");
+
+  // A linked configuration: the link's target gets the cleared flag.
+  FrontendTestDir::Write("data/real.cfg", before);
+  ASSERT_EQ(0, symlink("real.cfg", "data/tovak.cfg"));
+  ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
+  EXPECT_EQ(after, FrontendTestDir::Read("data/real.cfg"));
+  struct stat st;
+  ASSERT_EQ(0, lstat("data/tovak.cfg", &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A read-only one in a writable folder stays as it is, and the log says why.
+  ASSERT_EQ(0, unlink("data/tovak.cfg"));
+  FrontendTestDir::Write("data/tovak.cfg", before);
+  ASSERT_EQ(0, chmod("data/tovak.cfg", 0444));
+  ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
+  EXPECT_EQ(before, FrontendTestDir::Read("data/tovak.cfg"));
+  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("data/tovak.cfg is read-only; left as it is."));
 }
 
 TEST_F(ConfigTest, LanguagePrefixAppliesToLaterFiles) {
