@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
@@ -15,9 +16,9 @@
 
 const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A", "B",
                                                       "C",    "X",      "Y",    "Z",     "Start"};
-const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {KEYCFG_JUMP, KEYCFG_CROUCH, KEYCFG_LEFT, KEYCFG_RIGHT,
-                                                KEYCFG_A,    KEYCFG_B,      KEYCFG_C,    KEYCFG_X,
-                                                KEYCFG_Y,    KEYCFG_Z,      KEYCFG_START};
+const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT,
+                                                BUTTON_A,    BUTTON_B,      BUTTON_C,    BUTTON_X,
+                                                BUTTON_Y,    BUTTON_Z,      BUTTON_START};
 
 int ConfigGetText(TxtParseFile *file, const char *key, char *dst, int size) {
   char *value = TxtParseGetString(key, file);
@@ -301,10 +302,10 @@ int ReadKeys(TxtParseFile *f, GameVars *gv) {
   }
   for (int p = 0; p < 2; ++p) {
     memset(k->joy[p], 0, sizeof k->joy[p]);
-    k->joy[p][KEYCFG_JUMP] = 1;
-    k->joy[p][KEYCFG_CROUCH] = 2;
-    k->joy[p][KEYCFG_LEFT] = 3;
-    k->joy[p][KEYCFG_RIGHT] = 4;
+    k->joy[p][BUTTON_UP] = 1;
+    k->joy[p][BUTTON_DOWN] = 2;
+    k->joy[p][BUTTON_LEFT] = 3;
+    k->joy[p][BUTTON_RIGHT] = 4;
     if (KeyConfigRead(kJoyGroups[p], f, k->joy[p])) printf("Loading button config for %s.\n", kJoyGroups[p]);
     ConfigFillUnset(k->joy[p], KEYCONFIG_UNSET_BUTTON);
   }

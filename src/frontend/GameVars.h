@@ -23,26 +23,10 @@ enum {
   GV_PATH_SIZE = 512,
   GV_VERSION_1_0 = 0x01000000,   // version word of 1.0
   GV_FONTS_FOLDER_SIZE = 512,
-  KEYCONFIG_SIZE = 13,           // entries 1..11 used
   KEYCONFIG_UNSET_KEY = 512,
   KEYCONFIG_UNSET_BUTTON = 128,
   FIGHT_KEY_RING_SIZE = 32,
   DEBUG_CLIPBOARD_LINES = 8
-};
-
-// KeyConfig entries (table index of each configured key).
-enum {
-  KEYCFG_JUMP = 1,
-  KEYCFG_RIGHT = 2,
-  KEYCFG_CROUCH = 3,
-  KEYCFG_LEFT = 4,
-  KEYCFG_A = 5,
-  KEYCFG_B = 6,
-  KEYCFG_C = 7,
-  KEYCFG_X = 8,
-  KEYCFG_Y = 9,
-  KEYCFG_Z = 10,
-  KEYCFG_START = 11
 };
 
 // [Misc] background modes.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
@@ -137,13 +138,13 @@ void OptionsSave(void) {
   }
   InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
-    int table[KEYCONFIG_SIZE];
+    int table[BUTTON_COUNT];
     if (TxtParseFindGroup(f, kKeyGroups[p]) >= 0) {
-      for (int i = 0; i < KEYCONFIG_SIZE; ++i) table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
       KeyConfigWrite(table, f);
     }
     if (TxtParseFindGroup(f, kJoyGroups[p]) >= 0) {
-      for (int i = 0; i < KEYCONFIG_SIZE; ++i) table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
       KeyConfigWrite(table, f);
     }
   }

@@ -10,6 +10,7 @@
 
 #include "core/StrUtil.h"
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
@@ -215,17 +216,17 @@ TEST_F(ConfigTest, KeyTables) {
                                 {"P2 Joystick", "Jump = 7\nZ = 12"}})));
   const InputKeys &k = *InputKeysGet();
   // keyboard: given keys, every other entry unset (512)
-  EXPECT_EQ(273, k.keys[0][KEYCFG_JUMP]);
-  EXPECT_EQ(13, k.keys[0][KEYCFG_START]);
-  EXPECT_EQ(512, k.keys[0][KEYCFG_A]);
+  EXPECT_EQ(273, k.keys[0][BUTTON_UP]);
+  EXPECT_EQ(13, k.keys[0][BUTTON_START]);
+  EXPECT_EQ(512, k.keys[0][BUTTON_A]);
   EXPECT_EQ(512, k.keys[0][12]);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(512, k.keys[1][i]) << i;  // p2.usekeyboard 0: group not read
   // a missing joystick group: Jump 1, Crouch 2, Left 3, Right 4, the rest 128
   const int p1Joy[13] = {0, 1, 4, 2, 3, 128, 128, 128, 128, 128, 128, 128, 128};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(p1Joy[i], k.joy[0][i]) << i;
-  EXPECT_EQ(7, k.joy[1][KEYCFG_JUMP]);
-  EXPECT_EQ(12, k.joy[1][KEYCFG_Z]);
-  EXPECT_EQ(4, k.joy[1][KEYCFG_RIGHT]);
+  EXPECT_EQ(7, k.joy[1][BUTTON_UP]);
+  EXPECT_EQ(12, k.joy[1][BUTTON_Z]);
+  EXPECT_EQ(4, k.joy[1][BUTTON_RIGHT]);
   // player 1's joystick is enabled: its active table is the configured one;
   // player 2's is not: all unset
   for (int i = 1; i <= 12; ++i) {
@@ -296,7 +297,7 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(640, g->config.gameWidth);
   EXPECT_EQ(RENDER_MODE_SOFTWARE, g->config.renderMode);
   EXPECT_EQ(0u, g->config.videoFlags);
-  EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
+  EXPECT_EQ(273, InputKeysGet()->keys[0][BUTTON_UP]);
   EXPECT_STREQ("en", LanguageCodeGet());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -357,4 +359,22 @@ TEST(Palette, ReadReversedFile)
         EXPECT_EQ(colours[1], k.bytes >= 767 ? (255 * 7) % 256 : 255);
         EXPECT_EQ(colours[2], k.bytes == 768 ? 0 : 255);
     }
+}
+
+TEST(PaletteEffect, StackedEffectsStopAtTheIntRange)
+{
+    uint8_t colours[3] = {10, 20, 30};
+    Palette p = {};
+    ASSERT_EQ(PaletteInit(&p, 1, colours, 1), 1);
+    for (int i = 0; i < 40; i++) {
+        PaletteMulEffect(&p, 512, -512, 0);
+        PaletteAddEffect(&p, INT_MAX, INT_MIN, 1);
+    }
+    EXPECT_EQ(p.effect.mulR, INT32_MAX);
+    EXPECT_TRUE(p.effect.mulG == INT32_MAX || p.effect.mulG == INT32_MIN);
+    EXPECT_EQ(p.effect.mulB, 0);
+    EXPECT_EQ(p.effect.addR, INT32_MAX);
+    EXPECT_EQ(p.effect.addG, INT32_MIN);
+    EXPECT_EQ(p.effect.addB, 40);
+    PaletteFree(&p);
 }
