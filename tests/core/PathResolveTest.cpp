@@ -9,24 +9,26 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempWorkDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class PathResolveTest : public ::testing::Test {
  protected:
+  TempFolder tmp{"tovak_resolve"};
   fs::path root;
   std::string R(const std::string &rel) { return (root / rel).string(); }
   void SetUp() override {
-    char tmpl[] = "/tmp/tovak_resolve_XXXXXX";
-    root = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp.Path().empty());
+    root = tmp.Path();
     fs::create_directories(root / "Chars" / "Hero");
     fs::create_directories(root / "data");
     std::ofstream(root / "Chars" / "Hero" / "HERO.def") << "def";
     std::ofstream(root / "data" / "Same.txt") << "upper";
     std::ofstream(root / "data" / "same.txt") << "lower";
   }
-  void TearDown() override { fs::remove_all(root); }
 };
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(FontSystem, MissingFontsFailOrFallBack)
     ASSERT_EQ(system(("mkdir -p '" + (dir / "font") + "' && cp " TOVAK_SOURCE_DIR "/game/font/f-4x6.def '" +
                       (dir / "font") + "/'").c_str()),
               0);
-    InFolder in(dir.path);
+    InFolder in(dir.Path());
     ASSERT_TRUE(GameVarsAlloc());
     LibErrorCodeSet(LIBERR_NONE);
     EXPECT_FALSE(SystemFontsLoad());
