@@ -11,9 +11,10 @@
 #include "core/TxtParse.h"
 
 const char *const FileTypeNames[FILETYPE_COUNT] = {
-    "unknown", "pcx", "sff", "wav", "snd", "mp3", "mid", "mod", "da", "zip", "ogg", "png",
+#define FILETYPE_LIST_TEXT(name, text) text,
+  FILETYPE_LIST(FILETYPE_LIST_TEXT)
+#undef FILETYPE_LIST_TEXT
 };
-static_assert(sizeof(FileTypeNames) / sizeof(FileTypeNames[0]) == FILETYPE_COUNT);
 
 // Four bytes in one word: the precache thread opens files while the main thread may set it.
 static std::atomic<uint32_t> languageCode{0};

@@ -18,14 +18,15 @@ namespace {
 
 thread_local int t_streamError = 0;
 
-// Names of the stream kinds 0..MFSTREAM_ZIP, for warnings.
-const char *const kStreamKindNames[] = {"none", "file", "memory", "zip entry"};
-static_assert(sizeof kStreamKindNames / sizeof kStreamKindNames[0] == MFSTREAM_ZIP + 1,
-              "one name per stream kind");
+const char *const kStreamKindNames[MFSTREAM_KIND_COUNT] = {
+#define MFSTREAM_KIND_TEXT(name, text) text,
+    MFSTREAM_KIND_LIST(MFSTREAM_KIND_TEXT)
+#undef MFSTREAM_KIND_TEXT
+};
 
 const char *StreamKindName(int kind)
 {
-  return kind >= 0 && kind <= MFSTREAM_ZIP ? kStreamKindNames[kind] : "unknown";
+  return kind >= 0 && kind < MFSTREAM_KIND_COUNT ? kStreamKindNames[kind] : "unknown";
 }
 
 bool IsMemKind(const MFstream *s)

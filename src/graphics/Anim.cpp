@@ -13,8 +13,11 @@
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
 
-const char *const AnimTransNames[ANIM_TRANS_COUNT] = {"none", "add", "sub", "addalpha"};
-static_assert(sizeof(AnimTransNames) / sizeof(AnimTransNames[0]) == ANIM_TRANS_COUNT, "trans names");
+const char *const AnimTransNames[ANIM_TRANS_COUNT] = {
+#define ANIM_TRANS_LIST_TEXT(name, text) text,
+    ANIM_TRANS_LIST(ANIM_TRANS_LIST_TEXT)
+#undef ANIM_TRANS_LIST_TEXT
+};
 
 namespace {
 

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-const char *const FileReplaceResultNames[FILE_REPLACE_RESULT_COUNT] = {"failed", "done", "read-only"};
-static_assert(sizeof(FileReplaceResultNames) / sizeof(FileReplaceResultNames[0]) == FILE_REPLACE_RESULT_COUNT);
+const char *const FileReplaceResultNames[FILE_REPLACE_RESULT_COUNT] = {
+#define FILE_REPLACE_LIST_TEXT(name, text) text,
+  FILE_REPLACE_LIST(FILE_REPLACE_LIST_TEXT)
+#undef FILE_REPLACE_LIST_TEXT
+};
 
 namespace {
 

@@ -25,19 +25,10 @@ struct TypeName {
     int code;
     const char *name;
 };
-const TypeName kLayerTypes[] = {
-    {BG_LAYER_NORMAL, "normal"}, {BG_LAYER_PARALLAX, "parallax"}, {BG_LAYER_HIDDEN, "hidden"},
-    {BG_LAYER_ANIM, "anim"},     {BG_LAYER_DUMMY, "dummy"},
-};
-static_assert(sizeof(kLayerTypes) / sizeof(kLayerTypes[0]) == 5, "one name per layer type");
-
-const TypeName kCtrlTypes[] = {
-    {BG_CTRL_NULL, "null"},     {BG_CTRL_VISIBLE, "visible"}, {BG_CTRL_ENABLE, "enable"},
-    {BG_CTRL_POSSET, "posset"}, {BG_CTRL_VELSET, "velset"},   {BG_CTRL_POSADD, "posadd"},
-    {BG_CTRL_VELADD, "veladd"}, {BG_CTRL_ANIM, "anim"},       {BG_CTRL_SINX, "sinx"},
-    {BG_CTRL_SINY, "siny"},     {BG_CTRL_DUMMY, "dummy"},
-};
-static_assert(sizeof(kCtrlTypes) / sizeof(kCtrlTypes[0]) == 11, "one name per controller type");
+#define BG_TYPE_NAME(name, value, text) {name, text},
+const TypeName kLayerTypes[] = {BG_LAYER_LIST(BG_TYPE_NAME)};
+const TypeName kCtrlTypes[] = {BG_CTRL_LIST(BG_TYPE_NAME)};
+#undef BG_TYPE_NAME
 
 // Row buffers of one parallax layer are bounded so that a width from the file cannot exhaust memory.
 constexpr long long kParallaxMaxBytes = 64LL * 1024 * 1024;
