@@ -17,8 +17,8 @@
 const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A", "B",
                                                       "C",    "X",      "Y",    "Z",     "Start"};
 const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT,
-                                                BUTTON_A,    BUTTON_B,      BUTTON_C,    BUTTON_X,
-                                                BUTTON_Y,    BUTTON_Z,      BUTTON_START};
+                                                BUTTON_A,  BUTTON_B,    BUTTON_C,    BUTTON_X,
+                                                BUTTON_Y,  BUTTON_Z,    BUTTON_START};
 
 int ConfigGetText(TxtParseFile *file, const char *key, char *dst, int size) {
   char *value = TxtParseGetString(key, file);

@@ -7,15 +7,15 @@
 
 // Results of FileReplaceAtomic.
 // The codes from 0 in order; the name table is made from the same list.
-#define FILE_REPLACE_LIST(X) \
-  X(FILE_REPLACE_FAILED, "failed")        /* nothing changed: no temporary file, or the write or rename failed */ \
-  X(FILE_REPLACE_DONE, "done")            /* the new contents are in place */ \
-  X(FILE_REPLACE_READ_ONLY, "read-only")  /* the target has no write permission and was left alone */
+#define FILE_REPLACE_LIST(X)                                                                               \
+  X(FILE_REPLACE_FAILED, "failed") /* nothing changed: no temporary file, or the write or rename failed */ \
+  X(FILE_REPLACE_DONE, "done")     /* the new contents are in place */                                     \
+  X(FILE_REPLACE_READ_ONLY, "read-only") /* the target has no write permission and was left alone */
 enum FileReplaceResult {
 #define FILE_REPLACE_LIST_CODE(name, text) name,
   FILE_REPLACE_LIST(FILE_REPLACE_LIST_CODE)
 #undef FILE_REPLACE_LIST_CODE
-  FILE_REPLACE_RESULT_COUNT
+      FILE_REPLACE_RESULT_COUNT
 };
 extern const char *const FileReplaceResultNames[FILE_REPLACE_RESULT_COUNT];
 

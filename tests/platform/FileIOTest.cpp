@@ -38,7 +38,8 @@ bool IsLink(const char *path) {
 // Everything below the working folder, links and folders included.
 int EntriesBelowHere() {
   int n = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator("."); it != std::filesystem::recursive_directory_iterator(); ++it)
+  for (auto it = std::filesystem::recursive_directory_iterator(".");
+       it != std::filesystem::recursive_directory_iterator(); ++it)
     n++;
   return n;
 }
@@ -57,19 +58,22 @@ TEST(FileReplaceAtomic, ReplacesFollowsLinksAndLeavesReadOnlyFilesAlone) {
     int files;         // entries below the folder afterwards: no temporary file left
   };
   const Case cases[] = {
-      {"plain file", [] { Put("a.cfg", "old\n"), chmod("a.cfg", 0640); }, WriteNew, "a.cfg", FILE_REPLACE_DONE,
-       "a.cfg", "new\n", 0640, nullptr, 1},
+      {"plain file", [] { Put("a.cfg", "old\n"), chmod("a.cfg", 0640); }, WriteNew, "a.cfg",
+       FILE_REPLACE_DONE, "a.cfg", "new\n", 0640, nullptr, 1},
       {"new file", [] {}, WriteNew, "b.cfg", FILE_REPLACE_DONE, "b.cfg", "new\n", 0644, nullptr, 1},
-      {"through a link", [] { mkdir("real", 0755), Put("real/c.cfg", "old\n"), symlink("real/c.cfg", "c.cfg"); },
-       WriteNew, "c.cfg", FILE_REPLACE_DONE, "real/c.cfg", "new\n", 0644, "c.cfg", 3},
-      {"through two links", [] { Put("d0.cfg", "old\n"), symlink("d0.cfg", "d1.cfg"), symlink("d1.cfg", "d2.cfg"); },
-       WriteNew, "d2.cfg", FILE_REPLACE_DONE, "d0.cfg", "new\n", 0644, "d2.cfg", 3},
-      {"read-only", [] { Put("e.cfg", "old\n"), chmod("e.cfg", 0444); }, WriteNew, "e.cfg", FILE_REPLACE_READ_ONLY,
-       "e.cfg", "old\n", 0444, nullptr, 1},
-      {"read-only behind a link", [] { Put("f0.cfg", "old\n"), chmod("f0.cfg", 0444), symlink("f0.cfg", "f.cfg"); },
-       WriteNew, "f.cfg", FILE_REPLACE_READ_ONLY, "f0.cfg", "old\n", 0444, "f.cfg", 2},
-      {"writer fails", [] { Put("g.cfg", "old\n"); }, WriteFails, "g.cfg", FILE_REPLACE_FAILED, "g.cfg", "old\n",
-       0644, nullptr, 1},
+      {"through a link",
+       [] { mkdir("real", 0755), Put("real/c.cfg", "old\n"), symlink("real/c.cfg", "c.cfg"); }, WriteNew,
+       "c.cfg", FILE_REPLACE_DONE, "real/c.cfg", "new\n", 0644, "c.cfg", 3},
+      {"through two links",
+       [] { Put("d0.cfg", "old\n"), symlink("d0.cfg", "d1.cfg"), symlink("d1.cfg", "d2.cfg"); }, WriteNew,
+       "d2.cfg", FILE_REPLACE_DONE, "d0.cfg", "new\n", 0644, "d2.cfg", 3},
+      {"read-only", [] { Put("e.cfg", "old\n"), chmod("e.cfg", 0444); }, WriteNew, "e.cfg",
+       FILE_REPLACE_READ_ONLY, "e.cfg", "old\n", 0444, nullptr, 1},
+      {"read-only behind a link",
+       [] { Put("f0.cfg", "old\n"), chmod("f0.cfg", 0444), symlink("f0.cfg", "f.cfg"); }, WriteNew, "f.cfg",
+       FILE_REPLACE_READ_ONLY, "f0.cfg", "old\n", 0444, "f.cfg", 2},
+      {"writer fails", [] { Put("g.cfg", "old\n"); }, WriteFails, "g.cfg", FILE_REPLACE_FAILED, "g.cfg",
+       "old\n", 0644, nullptr, 1},
       {"no folder", [] {}, WriteNew, "missing/h.cfg", FILE_REPLACE_FAILED, nullptr, nullptr, 0, nullptr, 0},
       {"link loop", [] { symlink("i1.cfg", "i0.cfg"), symlink("i0.cfg", "i1.cfg"); }, WriteNew, "i0.cfg",
        FILE_REPLACE_FAILED, nullptr, nullptr, 0, "i0.cfg", 2},
