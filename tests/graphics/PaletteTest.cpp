@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempWorkDir.h"
 #include "core/Stream.h"
 #include "core/Video.h"
 #include "graphics/Palette.h"
@@ -303,10 +304,10 @@ namespace {
 // Palette files made by Python, so the reader is not checked against our own writer.
 std::vector<uint8_t> PythonPaletteFile(int bytes)
 {
-    char dir[] = "/tmp/tovak_palXXXXXX";
-    if (!mkdtemp(dir))
+    TempFolder dir("tovak_pal");
+    if (dir.Path().empty())
         return {};
-    const std::string path = std::string(dir) + "/p.act";
+    const std::string path = dir / "p.act";
     const std::string cmd = "python3 -c \"import struct,sys; d=b''.join(struct.pack('BBB', i, (i*7)%256, 255-i) "
                             "for i in range(256)); open(sys.argv[1],'wb').write(d[:" +
                             std::to_string(bytes) + "])\" " + path;
@@ -320,8 +321,6 @@ std::vector<uint8_t> PythonPaletteFile(int bytes)
             fclose(f);
         }
     }
-    remove(path.c_str());
-    rmdir(dir);
     return data;
 }
 
@@ -363,7 +362,7 @@ TEST(Palette, ReadReversedFile)
 
 TEST(PaletteEffect, StackedEffectsStopAtTheIntRange)
 {
-    uint8_t colours[3] = {10, 20, 30};
+    uint8_t colours[4] = {10, 20, 30, 0};
     Palette p = {};
     ASSERT_EQ(PaletteInit(&p, 1, colours, 1), 1);
     for (int i = 0; i < 40; i++) {
