@@ -4,9 +4,6 @@
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
 
-// Fonts folder of the platform, "" when none (TrueType fonts are looked for there last).
-extern char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
-
 // The program's main: runs start-up, the game and shut-down; 0.
 int GameMain(int argc, char **argv);
 // Start-up in its fixed order; *normalModeOut = 1 when no second player was

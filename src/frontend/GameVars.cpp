@@ -18,7 +18,6 @@
 #include "frontend/GameMain.h"
 
 GameVars *gGameVars = nullptr;
-char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
 
 namespace {
 

@@ -170,9 +170,8 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     LogPrintf("failed. ");
     ErrExit();
   }
-  // no fonts folder is reported on this platform: the font loader searches
-  // the standard font folders by name instead
-  SystemFontsFolder[0] = '\0';
+  // no fonts folder is asked for on this platform: the font loader searches
+  // the standard font folders by name instead (SystemFontsFind)
   LogPrintf("OK\n");
 
   LogPrintf("Initializing game variables...");
