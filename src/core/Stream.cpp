@@ -11,6 +11,7 @@
 
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "core/StrUtil.h"
 #include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
@@ -153,9 +154,7 @@ bool ZipNameEqual(const char *a, const char *b)
     unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
     if (ca == '\\') ca = '/';
     if (cb == '\\') cb = '/';
-    if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb - 'A' + 'a');
-    if (ca != cb) return false;
+    if (CharToLower(ca) != CharToLower(cb)) return false;
     if (!ca) return true;
   }
 }
