@@ -174,7 +174,9 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   TxtParseGetInt("width", f, &width);
   TxtParseGetInt("height", f, &height);
   TxtParseGetInt("depth", f, &depth);
-  VideoSetConfiguredMode(Clamped("width", width, 1, ScreenSideMax), Clamped("height", height, 1, ScreenSideMax), depth);
+  width = Clamped("width", width, 1, ScreenSideMax);
+  height = Clamped("height", height, 1, ScreenSideMax);
+  VideoSetConfiguredMode(width, height, depth);
   TxtParseGetInt("vretrace", f, &c->vretrace);
 
   char text[64];

@@ -189,7 +189,7 @@ TEST_F(ProgramTest, FullDiskKeepsTheConfigurationAndSaysSo) {
   EXPECT_EQ(cfg, FrontendTestDir::Read("data/tovak.cfg"));
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos,
-            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration.\nOK\n"))
+            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration: Can't write data/tovak.cfg.\nOK\n"))
       << log;
   EXPECT_NE(std::string::npos,
             FrontendTestDir::Read("stderr.txt").find("Can't write the status log tovak.log in the game folder: "));
