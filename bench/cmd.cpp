@@ -16,12 +16,13 @@
 namespace {
 
 std::string CommandFile() {
-  static const char *const kMotions[] = {"~D, DF, F", "~D, DB, B", "~F, D, DF", "~B, D, DB", "~D, DF, F, D, DF, F"};
+  static const char *const kMotions[] = {"~D, DF, F", "~D, DB, B", "~F, D, DF", "~B, D, DB",
+                                         "~D, DF, F, D, DF, F"};
   static const char *const kButtons[] = {"a", "b", "c", "x", "y", "z"};
-  static const char *const kOthers[] = {"F, F", "B, B", "~30B, F, a", "~30D, U, x", "/F", "/B", "/D", "/$D",
-                                        "/$U", "/N", "x+y", "a+b", "s", "/x", "/a", "~D, D", "~x", "~a",
-                                        "F, a", "B, x", "D, x", "U, y", "~D, DF, F, x+y", "~D, DB, B, a+b",
-                                        "~D, DF, F, a+b", "~D, DB, B, x+y", "DF, x", "DB, a", "/$B, c", "/$F, z"};
+  // Dashes, charges, held directions and buttons, and buttons after a direction.
+  const char *others =
+      "F, F|B, B|~30B, F, a|~30D, U, x|/F|/B|/D|/$D|/$U|/N|x+y|a+b|s|/x|/a|~D, D|~x|~a|F, a|B, x|D, x|"
+      "U, y|~D, DF, F, x+y|~D, DB, B, a+b|~D, DF, F, a+b|~D, DB, B, x+y|DF, x|DB, a|/$B, c|/$F, z";
   std::string f = "[Defaults]\ncommand.time = 15\ncommand.buffer.time = 1\n";
   int n = 0;
   auto add = [&](const std::string &text) {
@@ -29,7 +30,11 @@ std::string CommandFile() {
   };
   for (const char *m : kMotions)
     for (const char *b : kButtons) add(std::string(m) + ", " + b);
-  for (const char *o : kOthers) add(o);
+  for (std::string rest = others; !rest.empty();) {
+    size_t bar = rest.find('|');
+    add(rest.substr(0, bar));
+    rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+  }
   return f;
 }
 
@@ -51,8 +56,8 @@ struct Fixture {
     // A quarter circle with x, a dash, a held back, button mashing, with quiet ticks between.
     const int D = BUTTON_DOWN, F = BUTTON_RIGHT, B = BUTTON_LEFT, x = BUTTON_X, a = BUTTON_A, b = BUTTON_B;
     const int r = INPUTBUF_RELEASE;
-    const int script[] = {D, F, D + r, x, 0, 0, x + r, F + r, 0, F, F + r, F, 0, 0, F + r,
-                          B, 0, 0, 0, 0, a, a + r, b, 0, b + r, B + r, 0, 0, 0, 0};
+    const int script[] = {D, F, D + r, x, 0, 0, x + r, F + r, 0, F,     F + r, F, 0, 0, F + r,
+                          B, 0, 0,     0, 0, a, a + r, b,     0, b + r, B + r, 0, 0, 0, 0};
     events.assign(std::begin(script), std::end(script));
   }
   ~Fixture() { CmdFreeSet(&set); }

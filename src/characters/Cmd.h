@@ -16,27 +16,38 @@ enum : unsigned {
   CMD_BIT_D = 0x4000,
   CMD_BIT_B = 0x8000,
   CMD_BITS_DIR = 0xF000,
-  CMD_BIT_A = 0x10,           // a, b, c, x, y, z, s follow as 0x20 .. 0x400
+  CMD_BIT_A = 0x10,  // a, b, c, x, y, z, s follow as 0x20 .. 0x400
   CMD_BITS_BUTTON = 0x7F0,
-  CMD_BITS_KEYS = 0xFFFF,     // the low 16 bits: directions and buttons
+  CMD_BITS_KEYS = 0xFFFF,  // the low 16 bits: directions and buttons
   CMD_BIT_RELEASE = 0x10000,
-  CMD_BIT_HOLD = 0x20000,     // "/": tested against the buttons held now
-  CMD_BIT_CONTAINS = 0x40000, // "$": the entry contains the element's bits
-  CMD_BIT_NODIR = 0x80000,    // N: no direction held
-  CMD_BIT_POLLED = 0x100000,  // the event came from re-reading the keys
-  CMD_HOLD_SHIFT = 22,        // bits 22..31: minimum hold time of a release / 4
+  CMD_BIT_HOLD = 0x20000,      // "/": tested against the buttons held now
+  CMD_BIT_CONTAINS = 0x40000,  // "$": the entry contains the element's bits
+  CMD_BIT_NODIR = 0x80000,     // N: no direction held
+  CMD_BIT_POLLED = 0x100000,   // the event came from re-reading the keys
+  CMD_HOLD_SHIFT = 22,         // bits 22..31: minimum hold time of a release / 4
   CMD_HOLD_QUARTER_MAX = 1023
 };
 
 enum {
-  CMD_FLAG_STRICT = 1,        // ">": nothing between the previous element's entry and this one
+  CMD_FLAG_STRICT = 1,  // ">": nothing between the previous element's entry and this one
   CMD_MAX_ELEMENTS = 256,
   CMD_BUFFER_TIME_MAX = 30,
   CMD_DEFAULT_TIME = 15,
-  CMD_REMAP_COUNT = 7         // a, b, c, x, y, z, s
+  CMD_REMAP_COUNT = 7  // a, b, c, x, y, z, s
 };
 
-enum CmdKind { CMD_KIND_NONE = 0, CMD_KIND_ORDINARY = 1, CMD_KIND_RECOVERY = 2, CMD_KIND_COUNT };
+// Command kinds, also the bits of CommandsUpdate's mask. The codes from 0 in
+// order; the name table is made from the same list.
+#define CMD_KIND_LIST(X)           \
+  X(CMD_KIND_NONE, "none")         \
+  X(CMD_KIND_ORDINARY, "ordinary") \
+  X(CMD_KIND_RECOVERY, "recovery")
+enum CmdKind {
+#define CMD_KIND_LIST_CODE(name, text) name,
+  CMD_KIND_LIST(CMD_KIND_LIST_CODE)
+#undef CMD_KIND_LIST_CODE
+  CMD_KIND_COUNT
+};
 extern const char *const CmdKindNames[CMD_KIND_COUNT];
 
 // Loading (the message of a failure is in LibErrorText).

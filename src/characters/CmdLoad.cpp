@@ -10,8 +10,11 @@
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
 
-const char *const CmdKindNames[CMD_KIND_COUNT] = {"none", "ordinary", "recovery"};
-static_assert(sizeof CmdKindNames / sizeof CmdKindNames[0] == CMD_KIND_COUNT, "one name per command kind");
+const char *const CmdKindNames[CMD_KIND_COUNT] = {
+#define CMD_KIND_LIST_TEXT(name, text) text,
+    CMD_KIND_LIST(CMD_KIND_LIST_TEXT)
+#undef CMD_KIND_LIST_TEXT
+};
 
 namespace {
 
@@ -84,7 +87,8 @@ int LoadCommand(TxtParseFile *file, CmdSet *set, int index, const int *remap, in
   Cmd *cmd = &set->cmds[index];
   cmd->label = LabelFor(set, index, name, &cmd->kind);
   if (cmd->label < 0) {
-    LibErrorTextSetf("Player has too many commands. Only %i unique commands labels allowed.", CMD_LABEL_COUNT);
+    LibErrorTextSetf("Player has too many commands. Only %i unique commands labels allowed.",
+                     CMD_LABEL_COUNT);
     return 0;
   }
   const char *text = TxtParseGetValue(file, "command");
@@ -122,9 +126,15 @@ int CmdParseSymbol(int *bits, const int *remap, const char *text) {
   const int *map = remap ? remap : kButtonBits;
   int used = 1;
   switch (text[0]) {
-    case 'B': *bits = CMD_BIT_B; break;
-    case 'F': *bits = CMD_BIT_F; break;
-    case 'N': *bits = CMD_BIT_NODIR; break;
+    case 'B':
+      *bits = CMD_BIT_B;
+      break;
+    case 'F':
+      *bits = CMD_BIT_F;
+      break;
+    case 'N':
+      *bits = CMD_BIT_NODIR;
+      break;
     case 'D':
     case 'U': {
       int base = text[0] == 'D' ? CMD_BIT_D : CMD_BIT_U;

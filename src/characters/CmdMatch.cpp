@@ -5,8 +5,8 @@
 namespace {
 
 // Bits of InputBuf buttons 0..15: 1 U, 2 F, 3 D, 4 B, 5..11 a, b, c, x, y, z, s.
-const int kButtonToBits[16] = {0,     0x1000, 0x2000, 0x4000, 0x8000, 0x10, 0x20, 0x40,
-                               0x80,  0x100,  0x200,  0x400,  0,      0,    0,    0};
+const int kButtonToBits[16] = {0,    0x1000, 0x2000, 0x4000, 0x8000, 0x10, 0x20, 0x40,
+                               0x80, 0x100,  0x200,  0x400,  0,      0,    0,    0};
 
 int Prev(int i) { return i == 0 ? INPUT_HISTORY_SIZE - 1 : i - 1; }
 int Next(int i) { return i == INPUT_HISTORY_SIZE - 1 ? 0 : i + 1; }

@@ -21,7 +21,8 @@
 
 namespace {
 
-const ::testing::Environment *const kEnv = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_cmd"));
+const ::testing::Environment *const kEnv =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_cmd"));
 
 TxtParseFile *Parse(std::string text) {
   MFstream *s = MFstreamOpenMem(text.data(), (int)text.size());
@@ -179,10 +180,15 @@ TEST(CmdParse, ElementWords) {
       {"a, a", {{0x10, 0}, {0x10, 0}}},
       {"~30F", {{(int)(R | 0x2000 | (7u << 22)), 0}}},
       {"~70000F", {{(int)(R | 0x2000 | (1023u << 22)), 0}}},
-      {">~$+DB, UF, UB, U, B, N", {{R | CMD_BIT_CONTAINS | 0xC000, S}, {0x3000, 0}, {0x9000, 0},
-                                   {0x1000, 0}, {0x8000, 0}, {CMD_BIT_NODIR, 0}}},
-      {"/$F, /N, s+z", {{CMD_BIT_HOLD | CMD_BIT_CONTAINS | 0x2000, 0}, {CMD_BIT_HOLD | CMD_BIT_NODIR, 0},
-                        {0x600, 0}}},
+      {">~$+DB, UF, UB, U, B, N",
+       {{R | CMD_BIT_CONTAINS | 0xC000, S},
+        {0x3000, 0},
+        {0x9000, 0},
+        {0x1000, 0},
+        {0x8000, 0},
+        {CMD_BIT_NODIR, 0}}},
+      {"/$F, /N, s+z",
+       {{CMD_BIT_HOLD | CMD_BIT_CONTAINS | 0x2000, 0}, {CMD_BIT_HOLD | CMD_BIT_NODIR, 0}, {0x600, 0}}},
       {"x+y junk, c", {{0x180, 0}, {0x40, 0}}},
       {"F,", {{0x2000, 0}}},
       {"F, ", {}},
@@ -214,7 +220,8 @@ TEST(CmdParse, InsertedReleasesCountAgainstTheElementLimit) {
   struct Case {
     std::string text;
     int elements;  // 0: fails
-  } cases[] = {{repeat("a", 256), 256}, {repeat("a", 257), 0}, {repeat("F", 128), 255}, {repeat("F", 129), 0}};
+  } cases[] = {
+      {repeat("a", 256), 256}, {repeat("a", 257), 0}, {repeat("F", 128), 255}, {repeat("F", 129), 0}};
   for (const Case &c : cases) {
     Cmd cmd{};
     EXPECT_EQ(c.elements != 0, CmdParseString(c.text.c_str(), &cmd, nullptr) != 0) << c.elements;
@@ -394,7 +401,8 @@ TEST(CmdChar, TestCharacterCommandsFromKeyEvents) {
   ASSERT_TRUE(TestCharWrite(TestCharDefault(), "chars/tamsk"));
   CharLoadSettings game{};
   game.gameCoord = CoordSpace{640.0f, 480.0f, 0.75f, 319.0f, 239.0f};
-  std::unique_ptr<CharDef, void (*)(CharDef *)> def(CharLoad(&game, "chars/tamsk", kTestCharDef), CharFreeDef);
+  std::unique_ptr<CharDef, void (*)(CharDef *)> def(CharLoad(&game, "chars/tamsk", kTestCharDef),
+                                                    CharFreeDef);
   ASSERT_TRUE(def) << ErrorTextGet();
   const CmdSet &cmds = def->cmds;
   ASSERT_EQ(4, cmds.count);
