@@ -159,7 +159,7 @@ int CmdParseString(const char *text, Cmd *cmd, const int *remap) {
   int count = 0;
   const char *p = text ? text : "";
   while (*p) {
-    while (*p == ' ' || *p == '\t') p++;
+    while (*p == ' ') p++;
     if (!*p) {
       LibErrorTextSetf("Empty element %i", count + 1);
       return 0;
