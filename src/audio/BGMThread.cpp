@@ -149,10 +149,12 @@ void ThreadCleanup(void) {
 
 void ThreadMain(std::mutex *hsMutex, std::condition_variable *hsCond, int *started) {
   {
+    // Signalled under the lock: the starter destroys the handshake as soon as
+    // it wakes.
     std::lock_guard<std::mutex> lock(*hsMutex);
     *started = 1;
+    hsCond->notify_one();
   }
-  hsCond->notify_one();
   while (!BGMThreadPass(1)) {
   }
   ThreadCleanup();
