@@ -84,6 +84,10 @@ struct WavReader {
 // Finds the "fmt " and "data" chunks of the WAV at the stream's position ->
 // 0 with info filled, 1 otherwise (ErrorText says why).
 int WavReadHeader(MFstream *stream, WavInfo *info);
+// The rate and channel count of the first "fmt " chunk of a RIFF WAVE file at
+// the stream's position -> 1, or 0 (not such a file, or no such chunk). The
+// stream is left where it was.
+int WavPeekFormat(MFstream *stream, unsigned *rate, unsigned *channels);
 // Reads a "fmt " chunk body of size bytes at the stream's position -> 0 or 1.
 int WavReadFmt(int64_t size, MFstream *stream, WavInfo *info);
 // A reader positioned at the data; NULL when the tag is not 1 or the seek fails.

@@ -49,7 +49,10 @@ int FillInput(WavReader *reader, unsigned char *dst, int room, int frameBytes, i
 Mix_Chunk *SoundLoadWavResampled(MFstream *stream) {
   const int pos = MFstreamTell(stream);
   WavInfo info;
-  if (WavReadHeader(stream, &info) != 0) return nullptr;
+  if (WavReadHeader(stream, &info) != 0) {
+    MFstreamSeek(stream, pos, 0);
+    return nullptr;
+  }
   ConverterFactory *factory = SoundConverterFactory();
   AudioFormat device;
   if (!factory || !SoundDeviceFormat(&device, nullptr)) {
@@ -158,6 +161,12 @@ MFstream *WavRepair(MFstream *stream) {
 
 Mix_Chunk *SoundLoadWavMixer(MFstream *stream) {
   const int pos = MFstreamTell(stream);
+  // SDL's converter never finishes on a rate of 0
+  unsigned rate = 0, channels = 0;
+  if (WavPeekFormat(stream, &rate, &channels) && (rate == 0 || channels == 0)) {
+    ErrorTextSetf("WAV with a sample rate of %u and %u channels", rate, channels);
+    return nullptr;
+  }
   SDL_RWops *rw = MFstreamToSDLRW(stream);
   if (!rw) {
     ErrorTextSet("This stream can't be read by SDL_mixer");

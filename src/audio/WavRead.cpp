@@ -67,51 +67,79 @@ int WavReadFmt(int64_t size, MFstream *stream, WavInfo *info) {
   return 0;
 }
 
-int WavReadHeader(MFstream *stream, WavInfo *info) {
-  memset(info, 0, sizeof *info);
+namespace {
+
+// A walk over the chunks of a RIFF WAVE file. Every step moves forwards by at
+// least a chunk header, and a chunk header that does not fit the stream ends it.
+struct ChunkWalk {
+  MFstream *stream;
+  int64_t end;    // stream size
+  int64_t next;   // position of the next chunk header
+  char id[4];
+  int64_t body;   // position of the current chunk's body
+  int64_t size;   // its size as written
+};
+
+// Checks the RIFF header at the stream's position -> 1, or 0 (ErrorText set).
+int WalkStart(ChunkWalk *w, MFstream *stream) {
+  w->stream = stream;
   const int64_t base = MFstreamTell(stream);
-  const int64_t total = MFstreamSize(stream);
-  if (base < 0 || total < 0 || total - base < 12) {
+  w->end = MFstreamSize(stream);
+  if (base < 0 || w->end < 0 || w->end - base < 12) {
     ErrorTextSet("WAV file is too short");
-    return 1;
+    return 0;
   }
-  const int64_t end = total;
   char id[4];
   unsigned size = 0;
   if (!ReadId(stream, id) || memcmp(id, "RIFF", 4) != 0 || MFstreamReadU32To(stream, &size) != 0 ||
       !ReadId(stream, id) || memcmp(id, "WAVE", 4) != 0) {
     ErrorTextSet("Not a RIFF WAVE file");
-    return 1;
+    return 0;
   }
+  w->next = base + 12;
+  return 1;
+}
+
+// Reads the next chunk header -> 1, or 0 at the end.
+int WalkNext(ChunkWalk *w) {
+  unsigned size = 0;
+  if (w->next + 8 > w->end || !SkipTo(w->stream, w->next) || !ReadId(w->stream, w->id) ||
+      MFstreamReadU32To(w->stream, &size) != 0)
+    return 0;
+  w->body = w->next + 8;
+  w->size = size;
+  // chunks of odd size but "fmt " are followed by a pad byte
+  w->next = w->body + w->size + (memcmp(w->id, "fmt ", 4) != 0 ? (w->size & 1) : 0);
+  return 1;
+}
+
+int IsId(const ChunkWalk *w, const char *id) { return memcmp(w->id, id, 4) == 0; }
+
+}  // namespace
+
+int WavReadHeader(MFstream *stream, WavInfo *info) {
+  memset(info, 0, sizeof *info);
+  ChunkWalk w;
+  if (!WalkStart(&w, stream)) return 1;
   int haveFmt = 0, haveData = 0;
-  int64_t pos = base + 12;
-  // every step moves forwards by at least a chunk header, and a chunk that
-  // does not fit the stream ends the walk
-  while (!haveData && pos + 8 <= end) {
-    if (!SkipTo(stream, pos) || !ReadId(stream, id) || MFstreamReadU32To(stream, &size) != 0) break;
-    const int64_t body = pos + 8;
-    const int64_t chunkSize = size;
-    if (memcmp(id, "fmt ", 4) == 0) {
-      if (body + chunkSize > end) break;
-      if (WavReadFmt(chunkSize, stream, info) != 0) return 1;
-      info->fmtOffset = pos;
-      info->fmtSize = chunkSize;
+  while (!haveData && WalkNext(&w)) {
+    if (IsId(&w, "fmt ")) {
+      if (w.body + w.size > w.end) break;
+      if (WavReadFmt(w.size, stream, info) != 0) return 1;
+      info->fmtOffset = w.body - 8;
+      info->fmtSize = w.size;
       haveFmt = 1;
-      pos = body + chunkSize;
-    } else if (memcmp(id, "data", 4) == 0) {
+    } else if (IsId(&w, "data")) {
       if (!haveFmt) {
         ErrorTextSet("WAV data chunk comes before its format chunk");
         return 1;
       }
       // a size past the end of the file (a stream written without it) keeps what is there
-      const int64_t present = chunkSize < end - body ? chunkSize : end - body;
-      const int frameBytes = SampleFormatBytes(info->format, info->channels);
-      info->dataOffset = body;
+      const int64_t present = w.size < w.end - w.body ? w.size : w.end - w.body;
+      info->dataOffset = w.body;
       info->dataSize = present;
-      info->frameCount = present / frameBytes;
+      info->frameCount = present / SampleFormatBytes(info->format, info->channels);
       haveData = 1;
-    } else {
-      pos = body + chunkSize + (chunkSize & 1);
     }
   }
   if (!haveFmt || !haveData) {
@@ -119,6 +147,23 @@ int WavReadHeader(MFstream *stream, WavInfo *info) {
     return 1;
   }
   return 0;
+}
+
+int WavPeekFormat(MFstream *stream, unsigned *rate, unsigned *channels) {
+  const int pos = MFstreamTell(stream);
+  ChunkWalk w;
+  int found = 0;
+  if (WalkStart(&w, stream)) {
+    while (!found && WalkNext(&w)) {
+      if (!IsId(&w, "fmt ") || w.size < 16) continue;
+      unsigned tag = 0, ch = 0, r = 0;
+      found = ReadU16(stream, &tag) && ReadU16(stream, &ch) && MFstreamReadU32To(stream, &r) == 0;
+      *rate = r;
+      *channels = ch;
+    }
+  }
+  MFstreamSeek(stream, pos, 0);
+  return found;
 }
 
 WavReader *WavOpenReader(const WavInfo *info, MFstream *stream) {

@@ -12,9 +12,9 @@ struct SndSound {
 };
 
 struct SndLayout {
-  int countOverride = -1;         // >= 0: written as the number of sounds
-  int firstOffsetOverride = -1;   // >= 0: written as the first subheader's offset
-  int lengthOverride = -1;        // >= 0: written as every sound's data length
+  int64_t countOverride = -1;        // >= 0: written as the number of sounds
+  int64_t firstOffsetOverride = -1;  // >= 0: written as the first subheader's offset
+  int64_t lengthOverride = -1;       // >= 0: written as every sound's data length
   uint8_t signatureByte11 = 0;    // the byte after "TarvonelSnd"
 };
 
