@@ -39,7 +39,8 @@ BGMPluginConfig *BGMParsePluginConfig(TxtParseFile *file);
 void BGMFreePluginConfig(BGMPluginConfig *list);
 
 // Where BGMInit takes the output format and the frames per buffer: the
-// effects device. fn -> 1 with both filled, or 0 when the device is closed.
+// effects device (SoundDeviceFormat; NULL restores it). fn -> 1 with both
+// filled, or 0 when the device is closed.
 typedef int (*BGMDeviceFormatFn)(AudioFormat *out, int *bufferFrames);
 void BGMSetDeviceFormatSource(BGMDeviceFormatFn fn);
 // The clock that stamps music commands (the game tick); NULL stamps 0.

@@ -8,6 +8,7 @@
 #include "audio/BGM.h"
 #include "audio/BGMLocal.h"
 #include "audio/BGMThread.h"
+#include "audio/Sound.h"
 #include "audio/plugins/Mp3Plugin.h"
 #include "audio/plugins/SdlmixPlugin.h"
 #include "core/Containers.h"
@@ -28,7 +29,7 @@ struct BGMRegistry {
   std::vector<const BGMSubsystem *> subsystems;  // registration order
   std::vector<std::string> extensions;           // parallel to subsystems
   std::vector<DynLib *> libraries;               // stay loaded for the run
-  BGMDeviceFormatFn deviceFormat = NULL;
+  BGMDeviceFormatFn deviceFormat = SoundDeviceFormat;
   std::atomic<BGMTickFn> tick{NULL};
   char pluginDir[PATH_MAX_LEN] = "";
 };
@@ -82,7 +83,7 @@ const BGMHostCallbacks kHost = {BGMExtensionOf, BGMLoopInfo, NULL};
 
 }  // namespace
 
-void BGMSetDeviceFormatSource(BGMDeviceFormatFn fn) { g_reg.deviceFormat = fn; }
+void BGMSetDeviceFormatSource(BGMDeviceFormatFn fn) { g_reg.deviceFormat = fn ? fn : SoundDeviceFormat; }
 void BGMSetTickSource(BGMTickFn fn) { g_reg.tick.store(fn); }
 int BGMTickNow(void) {
   BGMTickFn fn = g_reg.tick.load();

@@ -21,8 +21,9 @@ int GetSerial(const unsigned char *block) {
 }
 
 // Decodes into the scratch until it holds the converter's input room, the
-// music ends or its format changes. -> 1, or 0 after a subsystem error (the
-// player is unloaded). *last: the decoder reported the end.
+// music ends or its format changes, and hands it over. -> 1, 2 when the
+// decoder gave nothing for now, or 0 after a subsystem error (the player is
+// unloaded). *last: the decoder reported the end.
 int FeedConverter(BGMPlayer *p, int *last) {
   int frameBytes = AudioFrameBytes(&p->load.format);
   int room = ConverterInputRoom(p->conv);
@@ -49,7 +50,7 @@ int FeedConverter(BGMPlayer *p, int *last) {
       break;
     }
     // A decoder that gives nothing now is asked again at the next block.
-    if (got == 0) return 1;
+    if (got == 0) return 2;
   }
   int frames = p->scratchFill / frameBytes;
   int final = *last || p->formatChange;
@@ -110,13 +111,12 @@ int BGMDecodeInto(BGMPlayer *p, unsigned char *dst, int bytes, int *state) {
     int cs = ConverterState(p->conv);
     if (cs == 1) {
       int last = 0;
-      int before = p->scratchFill;
-      if (!FeedConverter(p, &last)) {
+      int r = FeedConverter(p, &last);
+      if (r == 0) {
         *state = BGM_DECODE_ERROR;
         return 0;
       }
-      // Nothing decoded and nothing handed over: try again at the next block.
-      if (ConverterState(p->conv) == 1 && p->scratchFill == before && !last && !p->formatChange) break;
+      if (r == 2) break;  // try again at the next block
     } else if (cs == 0) {
       int got = ConverterGet(p->conv, dst + written, (bytes - written) / outFrame);
       if (got <= 0) break;
