@@ -63,6 +63,9 @@ int BGMInit(BGMPluginConfig *list, int resampleMethod, int resampleQuality, doub
 // Stops and joins the music thread, shuts every subsystem down and clears the
 // registry; nothing when not initialised.
 void BGMShutdown(void);
+// The fatal exit's music stop: BGMShutdown, except on the music thread itself
+// (which cannot wait for itself), where only the music hook is removed.
+void BGMStopForExit(void);
 // 1 after a successful BGMInit until BGMShutdown.
 int BGMIsInitialized(void);
 // 1 while the music thread runs.

@@ -112,6 +112,8 @@ struct BGMThreadState {
 };
 
 BGMThreadState *BGMState(void);
+// 1 when the caller runs on the music thread.
+int BGMOnMusicThread(void);
 
 // The audio lock of the hooks.
 void BGMAudioLock(void);

@@ -194,6 +194,15 @@ void BGMShutdown(void) {
   g_reg.tick.store(NULL);
 }
 
+void BGMStopForExit(void) {
+  if (!g_reg.initialized) return;
+  if (BGMOnMusicThread()) {
+    BGMUnhookMixer();
+    return;
+  }
+  BGMShutdown();
+}
+
 int BGMIsInitialized(void) { return g_reg.initialized; }
 int BGMIsRunning(void) { return g_reg.running.load(); }
 

@@ -202,6 +202,10 @@ int Setup(const AudioFormat *output, int bufferFrames) {
 
 BGMThreadState *BGMState(void) { return &g_state; }
 
+int BGMOnMusicThread(void) {
+  return g_state.thread.joinable() && g_state.thread.get_id() == std::this_thread::get_id();
+}
+
 void BGMSetAudioHooks(const BGMAudioHooks *hooks) { g_hooks = hooks ? *hooks : kSdlHooks; }
 
 void BGMAudioLock(void) {
