@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/BGM.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
@@ -51,6 +52,7 @@ class ConfigTest : public ::testing::Test {
     ASSERT_TRUE(GameVarsAlloc());
   }
   void TearDown() override {
+    BGMFreePluginConfig(gGameVars->config.musicPlugins);
     free(gGameVars);
     gGameVars = nullptr;
     TxtParseSetPrefix(NULL);
@@ -268,6 +270,10 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(0u, g->config.videoFlags);
   EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
   EXPECT_STREQ("en", g->config.language);
+  ASSERT_NE(nullptr, g->config.musicPlugins);
+  ASSERT_EQ(2, g->config.musicPlugins->count);
+  EXPECT_STREQ("mpg123", g->config.musicPlugins->entries[0].name);
+  EXPECT_STREQ("sdlmix", g->config.musicPlugins->entries[1].name);
 }
 
 }  // namespace
