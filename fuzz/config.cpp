@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "audio/BGM.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!f) return 0;
   fwrite(data, 1, size, f);
   fclose(f);
+  BGMFreePluginConfig(gGameVars->config.musicPlugins);
   memset(gGameVars, 0, sizeof *gGameVars);
   ErrorTextClear();
   if (ConfigLoad()) {
