@@ -9,6 +9,7 @@
 
 #include "audio/BGM.h"
 #include "audio/BGMThread.h"
+#include "audio/Sound.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
@@ -233,7 +234,7 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     FileFindSetMotifDir(gv->motifDir);
   }
   // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
-  // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
+  SndSetVolume(gv->volume.sfx * gv->volume.master / 100.0);
   LogPrintf("System loaded OK\n");
 }
 

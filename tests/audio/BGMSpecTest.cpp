@@ -4,22 +4,11 @@
 
 #include <string>
 
-#include "core/Stream.h"
-#include "core/TxtParse.h"
+#include "MusicTestSupport.h"
+
+using music_test::Group;
 
 namespace {
-
-struct Group {
-  std::string data;
-  TxtParseFile *f = nullptr;
-  Group(const std::string &text, const char *group) : data(text) {
-    MFstream *s = MFstreamOpenMem(&data[0], (int)data.size());
-    f = TxtParseRead(s, 0);
-    MFstreamClose(s);
-    TxtParseFindGroup(f, group);
-  }
-  ~Group() { TxtParseClose(f); }
-};
 
 int ReadStage(const std::string &keys, BGMSpec *out) {
   Group g("[Music]\n" + keys, "Music");

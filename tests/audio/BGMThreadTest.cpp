@@ -14,22 +14,12 @@
 #include "MusicTestSupport.h"
 #include "audio/BGM.h"
 #include "audio/BGMLocal.h"
+#include "audio/plugins/FakePcmPlugin.h"
 #include "support/TempWorkDir.h"
 
 using music_test::Group;
 using music_test::LogMark;
 using music_test::WaitFor;
-
-extern "C" {
-struct FakePcmState {
-  unsigned version;
-  int inits, creates, destroys, loads, plays, stops, unloads, decodes;
-  double volume;
-  int stall;
-  int framesDone;
-  char lastPath[600];
-};
-}
 
 namespace {
 
@@ -71,7 +61,7 @@ void *FakeLib(void) {
   return lib;
 }
 FakePcmState *Fake(void) {
-  auto get = (FakePcmState * (*)(void)) dlsym(FakeLib(), "FakePcmGetState");
+  auto get = (FakePcmGetStateFn)dlsym(FakeLib(), "FakePcmGetState");
   return get ? get() : nullptr;
 }
 const BGMSubsystem *FakeTable(void) {

@@ -8,18 +8,9 @@
 #include <cstring>
 
 #include "audio/BGMPlugin.h"
+#include "audio/plugins/FakePcmPlugin.h"
 
 extern "C" {
-
-struct FakePcmState {
-  unsigned version;
-  int inits, creates, destroys, loads, plays, stops, unloads, decodes;
-  double volume;  // last setVolume
-  int stall;      // decode gives 0 bytes with state 1
-  int framesDone; // frames handed out since the load
-  char lastPath[600];
-};
-
 __attribute__((visibility("default"))) FakePcmState *FakePcmGetState(void);
 __attribute__((visibility("default"))) const BGMSubsystem *getBGMSubsystem(void);
 }
