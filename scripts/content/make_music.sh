@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the sample game's music: the stage's MP3 (a sox synthesis encoded by
 # lame) and the title's module (scripts/content/make_music.py). Deterministic;
-# the outputs are committed under game/sound/.
+# the outputs are committed under game/sound/ (another folder may be given).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-out="$top/game/sound"
+out="${1:-$top/game/sound}"
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
