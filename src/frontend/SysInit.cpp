@@ -9,7 +9,6 @@
 
 #include "audio/BGM.h"
 #include "audio/BGMThread.h"
-#include "audio/Sound.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
@@ -234,7 +233,7 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     FileFindSetMotifDir(gv->motifDir);
   }
   // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
-  SndSetVolume(gv->volume.sfx * gv->volume.master / 100.0);
+  // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
   LogPrintf("System loaded OK\n");
 }
 
