@@ -188,6 +188,26 @@ TEST_F(BGMQueue, PauseReasonsAddUp) {
   EXPECT_EQ(BGMGlobalPauseReasons(), 0);
 }
 
+TEST_F(BGMQueue, APrebufferedMusicFillsTheRingAndWaitsForItsResume) {
+  BGMSpec s = Spec("music/ramp.ramp");
+  BGMQueueLock();
+  BGMPostLoad(&s, 1);
+  BGMPostPrebuffer(1);
+  BGMQueueUnlock();
+  BGMThreadPass(0);
+  BlockRing *ring = BGMState()->ring;
+  EXPECT_TRUE(Status().playing);
+  EXPECT_EQ(Status().pauseReasons, BGM_PAUSE_GAME);
+  for (int i = 0; i < 40; i++) BGMThreadPass(0);
+  EXPECT_EQ(ring->written.load(), BGM_RING_BLOCKS);  // full, and nothing taken
+  EXPECT_EQ(ring->hookPaused.load(), 1);
+  Post(2, BGMCMD_RESUME, BGM_PAUSE_GAME);
+  BGMThreadPass(0);
+  EXPECT_EQ(ring->hookPaused.load(), 0);
+  std::vector<short> first = FakeAudio::Get().Pull(kPayload);
+  EXPECT_EQ(first[0], 1);  // from the first block
+}
+
 TEST_F(BGMQueue, TheSameMusicInAnotherCaseIsLeftPlaying) {
   PostPlay(1, "music/ramp.ramp", 1);
   BGMThreadPass(0);

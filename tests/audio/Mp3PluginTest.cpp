@@ -6,9 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "MusicTestSupport.h"
+#include "audio/BGM.h"
+#include "audio/BGMLocal.h"
+#include "audio/BGMThread.h"
 #include "core/Stream.h"
 #include "support/TempWorkDir.h"
 
@@ -226,6 +230,65 @@ TEST_F(Mp3Plugin, ErrorTexts) {
   int got = 0, state = 0;
   char buf[16];
   EXPECT_EQ(t_->decode(inst_, buf, sizeof buf, &got, &state), 4);
+}
+
+}  // namespace
+
+// ---- through the music thread and its ring -----------------------------------
+
+namespace {
+
+std::mutex g_audio;
+BGMMixFn g_hook = nullptr;
+void HookMusic(BGMMixFn fn, void *) {
+  std::lock_guard<std::mutex> g(g_audio);
+  g_hook = fn;
+}
+void AudioLock(void) { g_audio.lock(); }
+void AudioUnlock(void) { g_audio.unlock(); }
+int Device(AudioFormat *out, int *frames) {
+  *out = AudioFormat{44100, 73, 2};
+  *frames = 1024;
+  return 1;
+}
+
+TEST_F(Mp3Plugin, TheRingPlaysTheDecodeUnchanged) {
+  const BGMAudioHooks hooks = {HookMusic, AudioLock, AudioUnlock};
+  BGMSetAudioHooks(&hooks);
+  BGMSetDeviceFormatSource(Device);
+  music_test::Group g("[Music]\nplugin = mpg123\n", "Music");
+  BGMPluginConfig *list = BGMParsePluginConfig(g.f);
+  ASSERT_EQ(BGMInit(list, BGM_RESAMPLE_LIBRESAMPLE, 0, 100), 1);
+  BGMFreePluginConfig(list);
+  BGMSpec spec = {};
+  snprintf(spec.path, sizeof spec.path, "sine.mp3");
+  spec.volume = 100;
+  spec.loopStart = spec.loopEnd = -1;
+  ASSERT_EQ(BGMLoadAndPlay(&spec), 0);
+  // Pull a block only when one is written, so no starvation silence enters.
+  BlockRing *ring = BGMState()->ring;
+  std::string heard;
+  auto playing = [] {
+    BGMThreadStatus st;
+    BGMThreadGetStatus(&st);
+    return st.playing;
+  };
+  ASSERT_TRUE(music_test::WaitFor([&] { return ring->written.load() >= 2; }));
+  bool done = music_test::WaitFor([&] {
+    if (ring->written.load() > ring->taken.load()) {
+      std::string block(4096, '\x55');
+      std::lock_guard<std::mutex> lock(g_audio);
+      if (g_hook) g_hook(nullptr, (unsigned char *)&block[0], (int)block.size());
+      heard += block;
+    }
+    return !playing() && heard.size() >= ref_.size();
+  }, 20000);
+  BGMShutdown();
+  BGMSetAudioHooks(NULL);
+  BGMSetDeviceFormatSource(NULL);
+  ASSERT_TRUE(done) << heard.size() << " of " << ref_.size();
+  EXPECT_TRUE(heard.substr(0, ref_.size()) == ref_);
+  EXPECT_EQ(heard.find_first_not_of('\0', ref_.size()), std::string::npos) << "silence after the end";
 }
 
 }  // namespace
