@@ -256,6 +256,16 @@ void WarnSetGameTickHook(WarnGameTickFn fn)
   g_warnTick = fn;
 }
 
+void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out)
+{
+  PlayerInfo(p, out);
+}
+
+int WarnGameTick(void)
+{
+  return GameTick();
+}
+
 void WarnPlayer(Player *p, const char *text)
 {
   if (!p) return;

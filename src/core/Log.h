@@ -88,6 +88,12 @@ Clipboard *DebugClipboardGet(void);
 void WarnPlayerSetInfoHook(WarnPlayerInfoFn fn);
 void WarnSetGameTickHook(WarnGameTickFn fn);
 
+// What the info hook gives for p (name "", id and state 0 without a hook or
+// a player), and the tick the tick hook gives (0 without one); for messages
+// that name a player outside a warning line.
+void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out);
+int WarnGameTick(void);
+
 // Appends "%-4i: Warning: Player %s (%i) in state %i: %s\n" (tick, name, id,
 // state, text) to the debug clipboard; nothing when p is NULL.
 void WarnPlayer(Player *p, const char *text);
