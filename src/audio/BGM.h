@@ -28,7 +28,10 @@ struct BGMPluginConfig {
 };
 
 // Resampling methods of [Sound] "BGMResampleMethod".
-enum { BGM_RESAMPLE_NONE = 0, BGM_RESAMPLE_LIBRESAMPLE = 1 };
+enum BGMResampleMethod { BGM_RESAMPLE_NONE = 0, BGM_RESAMPLE_LIBRESAMPLE = 1, BGM_RESAMPLE_COUNT };
+extern const char *const BGMResampleMethodNames[BGM_RESAMPLE_COUNT];
+// Names of the decode states of BGMPlugin.h.
+extern const char *const BGMDecodeStateNames[BGM_DECODE_STATE_COUNT];
 
 // Reads the plug-in list from the selected group: a "plugin = name[, file]"
 // line starts an entry, the first "extensions" key of an entry sets its list,
@@ -80,7 +83,13 @@ double BGMEffectiveVolume(double percent);
 
 // Background modes of [Misc] "bgmbackgroundmode": what the music does while
 // the window is away.
-enum { BGM_BACKGROUND_PAUSE = 0, BGM_BACKGROUND_MUTE = 1, BGM_BACKGROUND_PLAY = 2 };
+enum BGMBackgroundMode {
+  BGM_BACKGROUND_PAUSE = 0,
+  BGM_BACKGROUND_MUTE = 1,
+  BGM_BACKGROUND_PLAY = 2,
+  BGM_BACKGROUND_COUNT
+};
+extern const char *const BGMBackgroundModeNames[BGM_BACKGROUND_COUNT];
 void BGMSetBackgroundMode(int mode);
 int BGMBackgroundMode(void);
 

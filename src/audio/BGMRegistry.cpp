@@ -17,6 +17,16 @@
 #include "core/StrUtil.h"
 #include "platform/DynLib.h"
 
+const char *const BGMResampleMethodNames[BGM_RESAMPLE_COUNT] = {"none", "libresample"};
+static_assert(sizeof(BGMResampleMethodNames) / sizeof(BGMResampleMethodNames[0]) == BGM_RESAMPLE_COUNT,
+              "a name for every resampling method");
+const char *const BGMDecodeStateNames[BGM_DECODE_STATE_COUNT] = {"error", "data", "end", "format change"};
+static_assert(sizeof(BGMDecodeStateNames) / sizeof(BGMDecodeStateNames[0]) == BGM_DECODE_STATE_COUNT,
+              "a name for every decode state");
+const char *const BGMBackgroundModeNames[BGM_BACKGROUND_COUNT] = {"pause", "mute", "play"};
+static_assert(sizeof(BGMBackgroundModeNames) / sizeof(BGMBackgroundModeNames[0]) == BGM_BACKGROUND_COUNT,
+              "a name for every background mode");
+
 namespace {
 
 struct BGMRegistry {

@@ -164,7 +164,10 @@ int Seek(void *inst, int position) {
       Mix_SetMusicPosition(position / rate);
       break;
     case SDLMIX_OGG: Mix_SetMusicPosition(position / rate); break;
-    default: break;
+    case SDLMIX_UNKNOWN:
+    case SDLMIX_MIDI:
+    case SDLMIX_WAV: break;  // no position to seek to
+    default: LogPrintf("sdlmix: unknown music type %d\n", m->type); break;
   }
   return SDLMIX_OK;
 }
