@@ -128,7 +128,7 @@ int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *spec) {
       return 0;
     }
   }
-  // The spec's path is lower-cased for comparisons; the resolver finds the
+  // The request's path is lower-cased for comparisons; the resolver finds the
   // file in whatever case it was written.
   MFstream *f = MFstreamOpen(spec->path, "rb");
   if (!f) {

@@ -7,8 +7,8 @@
 #include "audio/BGMPlugin.h"
 
 enum BGMCommandCode {
-  BGMCMD_LOAD = 0,            // owned spec: BGMDoLoad
-  BGMCMD_LOAD_AND_START = 1,  // owned spec: BGMDoLoadAndStart
+  BGMCMD_LOAD = 0,            // owned BGMSpec: BGMDoLoad
+  BGMCMD_LOAD_AND_START = 1,  // owned BGMSpec: BGMDoLoadAndStart
   BGMCMD_STOP_UNLOAD = 2,     // stop and unload a loaded music
   BGMCMD_START = 3,
   BGMCMD_STOP = 4,            // stop; the music stays loaded
@@ -45,7 +45,7 @@ struct BGMCommand {
   int command;  // BGMCMD_*
   int time;     // game tick when posted
   BGMPayload payload;
-  int ownsPayload;  // the spec is freed when the entry is dropped
+  int ownsPayload;  // the BGMSpec is freed when the entry is dropped
 };
 
 // ---- posting (main thread; each does nothing unless the music runs) --------

@@ -88,7 +88,7 @@ BGMThreadStatus Status(void) {
   return st;
 }
 
-// The ramp file, written with capitals: the spec's lower-cased path still
+// The ramp file, written with capitals: the request's lower-cased path still
 // finds it.
 void WriteRamp(int frames) {
   mkdir("Music", 0755);
