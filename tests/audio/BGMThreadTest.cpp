@@ -307,6 +307,31 @@ TEST_F(BGMPlayback, VolumeIsScaledByTheMasterVolume) {
   EXPECT_TRUE(WaitFor([] { return Status().volume == 40 && BGMMasterVolume() == 40; }));
 }
 
+TEST_F(BGMPlayback, TheWindowFocusPausesOrMutesByTheBackgroundMode) {
+  WriteRamp(1000000);
+  BGMSpec s = Spec("music/ramp.ramp", 1);
+  ASSERT_EQ(BGMLoadAndPlay(&s), 0);
+  ASSERT_TRUE(WaitFor([] { return Status().playing; }));
+  BGMSetBackgroundMode(BGM_BACKGROUND_PAUSE);
+  BGMPostFocus(0);
+  EXPECT_TRUE(WaitFor([] { return Status().pauseReasons == BGM_PAUSE_FOCUS; }));
+  EXPECT_EQ(BGMGlobalPauseReasons(), BGM_PAUSE_FOCUS);
+  BGMPostFocus(1);
+  EXPECT_TRUE(WaitFor([] { return Status().pauseReasons == 0 && BGMGlobalPauseReasons() == 0; }));
+  BGMSetBackgroundMode(BGM_BACKGROUND_MUTE);
+  BGMPostFocus(0);
+  EXPECT_TRUE(WaitFor([] { return Status().muted == 1; }));
+  EXPECT_EQ(Status().pauseReasons, 0);
+  for (short v : FakeAudio::Get().Pull(kPayload)) ASSERT_EQ(v, 0);  // muted blocks play as silence
+  BGMPostFocus(1);
+  EXPECT_TRUE(WaitFor([] { return Status().muted == 0; }));
+  BGMSetBackgroundMode(BGM_BACKGROUND_PLAY);
+  BGMPostFocus(0);
+  for (int i = 0; i < 5; i++) FakeAudio::Get().Pull(kPayload);
+  EXPECT_EQ(Status().muted, 0);
+  EXPECT_EQ(BGMGlobalPauseReasons(), 0);
+}
+
 TEST_F(BGMPlayback, AStalledDecoderNeverHoldsUpShutDown) {
   WriteRamp(1000000);
   __atomic_store_n(&Fake()->stall, 1, __ATOMIC_RELAXED);
