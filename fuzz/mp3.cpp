@@ -24,7 +24,9 @@ int Read(void *dst, int size, int count, void *s) {
 }
 int Seek(void *s, int offset, int whence) {
   Mem *m = (Mem *)s;
-  long long to = whence == 0 ? offset : whence == 1 ? (long long)m->pos + offset : (long long)m->size + offset;
+  long long to = whence == 0   ? offset
+                 : whence == 1 ? (long long)m->pos + offset
+                               : (long long)m->size + offset;
   if (to < 0 || to > m->size) return -1;
   m->pos = (int)to;
   return 0;

@@ -25,11 +25,11 @@ AudioConverter *BGMConverterCreate(const AudioFormat *in);
 
 struct BlockRing {
   unsigned char *data;
-  int blockSize;   // 4 + payload bytes
-  int blockCount;  // 32
-  int total;       // blockSize * blockCount
-  int readOffset;  // the hook's
-  int writeOffset; // the thread's
+  int blockSize;               // 4 + payload bytes
+  int blockCount;              // 32
+  int total;                   // blockSize * blockCount
+  int readOffset;              // the hook's
+  int writeOffset;             // the thread's
   std::atomic<int> filled;     // payload bytes written since the reset
   std::atomic<int> freeBytes;  // taken before a write, given back after a play
   // Blocks written and taken since the reset: counted apart so the hook never
@@ -38,7 +38,7 @@ struct BlockRing {
   std::atomic<int> taken;
   std::atomic<int> hookPaused;  // the hook plays silence and takes nothing
   std::atomic<int> fillIdle;    // the thread writes nothing
-  int partOffset;  // the hook's: payload bytes of the current block already played, -1 none
+  int partOffset;               // the hook's: payload bytes of the current block already played, -1 none
 };
 
 BlockRing *BlockRingNew(int blockSize);
@@ -82,7 +82,7 @@ struct BGMThreadState {
   int queueCount;
   std::atomic<int> wake;
   std::condition_variable wakeCond;  // with queueMutex
-  int commandsLeft;  // commands remained after the last pass
+  int commandsLeft;                  // commands remained after the last pass
 
   BGMPlayer *player;
   BlockRing *ring;

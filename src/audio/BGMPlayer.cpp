@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/AudioConvert.h"
 #include "audio/BGM.h"
 #include "audio/BGMLocal.h"
-#include "audio/AudioConvert.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/Stream.h"

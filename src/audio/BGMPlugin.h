@@ -57,6 +57,7 @@ enum BGMDecodeState {
   BGM_DECODE_STATE_COUNT
 };
 
+// clang-format off
 struct BGMSubsystem {
   unsigned (*version)(void);         // 0: below 0x01000000 the subsystem is refused
   const char *(*extensions)(void);   // 1: comma-separated, lower-case
@@ -90,6 +91,7 @@ struct BGMSubsystem {
   int (*getMuted)(void *inst);       // 28
   void *reserved;                    // 29: NULL
 };
+// clang-format on
 
 // Exported by a plug-in library: its table, or NULL.
 typedef const BGMSubsystem *(*BGMGetSubsystemFn)(void);

@@ -46,9 +46,7 @@ struct BGMRegistry {
 
 BGMRegistry g_reg;
 
-const char *OptionLookup(void *options, const char *key) {
-  return StrMapGet((const StrMap *)options, key);
-}
+const char *OptionLookup(void *options, const char *key) { return StrMapGet((const StrMap *)options, key); }
 
 // A plug-in library, from the engine's plug-in folder only: the [Music] group
 // comes with the game's data, and native code must not. 1 when the library
@@ -57,8 +55,7 @@ int LoadPluginLibrary(const PluginConfig *e, const BGMSubsystem **table) {
   *table = NULL;
   if (!e->file || !e->file[0]) return 0;
   if (!DynLibIsBareName(e->file)) {
-    LogPrintf("Plugin file %s is not a bare file name; plugins load only from %s\n", e->file,
-              BGMPluginDir());
+    LogPrintf("Plugin file %s is not a bare file name; plugins load only from %s\n", e->file, BGMPluginDir());
     return 0;
   }
   char path[PATH_MAX_LEN * 2];

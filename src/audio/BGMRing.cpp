@@ -32,7 +32,8 @@ int FeedConverter(BGMPlayer *p, int *last) {
   *last = 0;
   while (p->scratchFill < need) {
     int got = 0, state = BGM_DECODE_DATA;
-    int status = p->sub->decode(p->inst, p->scratch + p->scratchFill, (int)need - p->scratchFill, &got, &state);
+    int status =
+        p->sub->decode(p->inst, p->scratch + p->scratchFill, (int)need - p->scratchFill, &got, &state);
     if (status != 0) {
       const char *t = p->sub->errorText ? p->sub->errorText(p->inst, status) : NULL;
       LogPrintf("Subsystem returned error: %s\n", t ? t : "unknown error");
@@ -266,13 +267,17 @@ void BGMTimingReport(void) {
   int k = std::min((int)runs.size(), 10);
   for (int i = 0; i < k; i++) {
     const auto &r = runs[runs.size() - 1 - (size_t)i];
-    if (i == 0) LogPrintf("Top %d slowest times:\t%d (%d)", k, (int)r.first, r.second);
-    else LogPrintf(", %d (%d)", (int)r.first, r.second);
+    if (i == 0)
+      LogPrintf("Top %d slowest times:\t%d (%d)", k, (int)r.first, r.second);
+    else
+      LogPrintf(", %d (%d)", (int)r.first, r.second);
   }
   for (int i = 0; i < k; i++) {
     const auto &r = runs[(size_t)i];
-    if (i == 0) LogPrintf("\nTop %d fastest times:\t%d (%d)", k, (int)r.first, r.second);
-    else LogPrintf(", %d (%d)", (int)r.first, r.second);
+    if (i == 0)
+      LogPrintf("\nTop %d fastest times:\t%d (%d)", k, (int)r.first, r.second);
+    else
+      LogPrintf(", %d (%d)", (int)r.first, r.second);
   }
   LogPrintf("\n");
 }

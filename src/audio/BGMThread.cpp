@@ -13,9 +13,8 @@
 #include "core/Log.h"
 
 const char *const BGMCommandNames[BGMCMD_COUNT] = {
-    "load",  "load and start", "stop and unload", "start",         "stop",
-    "pause", "prebuffer",      "resume",          "global pause",  "global resume",
-    "unused", "set volume",    "mute",            "quit"};
+    "load",   "load and start", "stop and unload", "start",  "stop",       "pause", "prebuffer",
+    "resume", "global pause",   "global resume",   "unused", "set volume", "mute",  "quit"};
 static_assert(sizeof(BGMCommandNames) / sizeof(BGMCommandNames[0]) == BGMCMD_COUNT,
               "a name for every music command");
 
@@ -91,19 +90,33 @@ void UpdateStatus(void) {
 void HandleCommand(BGMCommand *c) {
   BGMThreadState *s = &g_state;
   switch (c->command) {
-    case BGMCMD_LOAD: BGMDoLoad(c->payload.spec); break;
-    case BGMCMD_LOAD_AND_START: BGMDoLoadAndStart(c->payload.spec); break;
+    case BGMCMD_LOAD:
+      BGMDoLoad(c->payload.spec);
+      break;
+    case BGMCMD_LOAD_AND_START:
+      BGMDoLoadAndStart(c->payload.spec);
+      break;
     case BGMCMD_STOP_UNLOAD:
       if (s->player && BGMPlayerLoaded(s->player)) {
         BGMDoStop();
         BGMPlayerUnload(s->player);
       }
       break;
-    case BGMCMD_START: BGMDoStart(); break;
-    case BGMCMD_STOP: BGMDoStop(); break;
-    case BGMCMD_PAUSE: BGMDoPause(c->payload.bits); break;
-    case BGMCMD_PREBUFFER: BGMDoPrebuffer(); break;
-    case BGMCMD_RESUME: BGMDoResume(c->payload.bits); break;
+    case BGMCMD_START:
+      BGMDoStart();
+      break;
+    case BGMCMD_STOP:
+      BGMDoStop();
+      break;
+    case BGMCMD_PAUSE:
+      BGMDoPause(c->payload.bits);
+      break;
+    case BGMCMD_PREBUFFER:
+      BGMDoPrebuffer();
+      break;
+    case BGMCMD_RESUME:
+      BGMDoResume(c->payload.bits);
+      break;
     case BGMCMD_GLOBAL_PAUSE:
       s->globalReasons.fetch_or(c->payload.bits);
       BGMDoPause(c->payload.bits);
@@ -112,15 +125,21 @@ void HandleCommand(BGMCommand *c) {
       s->globalReasons.fetch_and(~c->payload.bits);
       BGMDoResume(c->payload.bits);
       break;
-    case BGMCMD_SET_VOLUME: BGMDoSetVolume(c->payload.value); break;
+    case BGMCMD_SET_VOLUME:
+      BGMDoSetVolume(c->payload.value);
+      break;
     case BGMCMD_MUTE:
       if (s->player && s->player->playing) {
         s->muted.store(c->payload.bits);
         BGMApplyMute(s->player, c->payload.bits);
       }
       break;
-    case BGMCMD_QUIT: s->quit = 1; break;
-    default: LogPrintf("Invalid BGM command: %d\n", c->command); break;
+    case BGMCMD_QUIT:
+      s->quit = 1;
+      break;
+    default:
+      LogPrintf("Invalid BGM command: %d\n", c->command);
+      break;
   }
 }
 
@@ -286,9 +305,7 @@ void BGMSetVolume(double volume) {
   PostLocked(BGMCMD_SET_VOLUME, p, 0);
 }
 
-int BGMLoad(const BGMSpec *spec) {
-  return BGMIsRunning() ? PostSpec(BGMCMD_LOAD, spec, 0, 0) : 1;
-}
+int BGMLoad(const BGMSpec *spec) { return BGMIsRunning() ? PostSpec(BGMCMD_LOAD, spec, 0, 0) : 1; }
 
 int BGMLoadAndPlay(const BGMSpec *spec) {
   return BGMIsRunning() ? PostSpec(BGMCMD_LOAD_AND_START, spec, 0, 0) : 1;
@@ -379,9 +396,7 @@ int BGMThreadStop(void) {
 int BGMThreadPass(int mayWait) {
   BGMThreadState *s = &g_state;
   BlockRing *ring = s->ring;
-  auto readyEvent = [s] {
-    return s->eventCount > 0 && s->events[0].serial <= s->playedSerial.load();
-  };
+  auto readyEvent = [s] { return s->eventCount > 0 && s->events[0].serial <= s->playedSerial.load(); };
   int room = !ring->fillIdle.load() && ring->freeBytes.load() >= ring->blockSize;
   if (mayWait && !s->wake.load() && !s->commandsLeft && !readyEvent() && !room) {
     std::unique_lock<std::mutex> lock(s->queueMutex);

@@ -69,13 +69,8 @@ TEST_F(BGMRegistry, FindsTheSubsystemByWholeExtensionItems) {
       {"music/theme.MP3", &b},  // a's list holds "mp3" only inside "mp3x"
       {"music.d/track", NULL},  // the text after the last '.' holds a '/'
       {"song.x", NULL},         // one-letter extensions find nothing
-      {"song.", NULL},
-      {"song", NULL},
-      {"a:b.xm", &c},
-      {"dir.mod\\file", NULL},
-      {"tune.Xm", &c},
-      {"tune.ogg", &b},
-      {"tune.mp", NULL},
+      {"song.", NULL},         {"song", NULL},   {"a:b.xm", &c},    {"dir.mod\\file", NULL},
+      {"tune.Xm", &c},         {"tune.ogg", &b}, {"tune.mp", NULL},
   };
   for (const Case &k : cases) EXPECT_EQ(BGMFindSubsystem(k.path), k.want) << k.path;
 }
@@ -90,11 +85,12 @@ TEST_F(BGMRegistry, RefusesATableTwiceAndOldVersions) {
 }
 
 TEST_F(BGMRegistry, PluginConfigEntries) {
-  Group g("[Music]\nfoo = 1\n"
-          "plugin = mpg123\nextensions = mp3,mp2\nrva = track\nExtensions = skipped\nempty =\n"
-          "plugin = ,nothing.so\nvolume = 5\n"
-          "Plugin = custom , libcustom.so\nreadbuffersize = 4096\n",
-          "Music");
+  Group g(
+      "[Music]\nfoo = 1\n"
+      "plugin = mpg123\nextensions = mp3,mp2\nrva = track\nExtensions = skipped\nempty =\n"
+      "plugin = ,nothing.so\nvolume = 5\n"
+      "Plugin = custom , libcustom.so\nreadbuffersize = 4096\n",
+      "Music");
   BGMPluginConfig *list = BGMParsePluginConfig(g.f);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count, 2);

@@ -66,9 +66,10 @@ TEST(BGMSpec, LongPathsAreCutTo512Characters) {
 }
 
 TEST(BGMSpec, PrefixedKeysOfScreens) {
-  Group g("[Music]\ntitle.bgm = Sound/Opening.MID\ntitle.bgm.volume = 70\ntitle.bgm.loop = 0\n"
-          "title.bgm.loopstart = 4\ntitle.bgm.loopend = 9\nvs.bgm.volume = 5\n",
-          "Music");
+  Group g(
+      "[Music]\ntitle.bgm = Sound/Opening.MID\ntitle.bgm.volume = 70\ntitle.bgm.loop = 0\n"
+      "title.bgm.loopstart = 4\ntitle.bgm.loopend = 9\nvs.bgm.volume = 5\n",
+      "Music");
   BGMSpec s;
   ASSERT_EQ(BGMReadSpecKeys(g.f, "title.bgm", &s), 1);
   EXPECT_STREQ(s.path, "sound/opening.mid");

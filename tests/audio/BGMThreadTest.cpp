@@ -279,12 +279,14 @@ TEST_F(BGMPlayback, TheRampPlaysEveryFrameOnceThenSilence) {
     BGMSpec s = Spec("music/ramp.ramp");
     ASSERT_EQ(BGMLoadAndPlay(&s), 0);
     std::vector<short> heard;  // left channel, silence left out
-    bool ended = WaitFor([&] {
-      for (short v : FakeAudio::Get().Pull(len)) {
-        if (v != 0) heard.push_back(v);
-      }
-      return (int)heard.size() >= 2 * total && !Status().playing;
-    }, 20000);
+    bool ended = WaitFor(
+        [&] {
+          for (short v : FakeAudio::Get().Pull(len)) {
+            if (v != 0) heard.push_back(v);
+          }
+          return (int)heard.size() >= 2 * total && !Status().playing;
+        },
+        20000);
     ASSERT_TRUE(ended) << len << ": heard " << heard.size() / 2 << " of " << total;
     ASSERT_EQ((int)heard.size(), 2 * total) << len;
     for (int n = 0; n < total; n++) {

@@ -142,11 +142,10 @@ TEST_F(Mp3Plugin, LoopsAreSampleExact) {
     int start, end;
     int wrapStart, wrapEnd;  // what the loop becomes in frames
   } cases[] = {
-      {10000, 30000, 10000, 30000},
-      {0, -1, 0, n},
+      {10000, 30000, 10000, 30000}, {0, -1, 0, n},
       {20000, n + 5000, 20000, n},  // past the end: wraps at the real end
-      {n + 10, -1, 0, n},            // a start beyond the end wraps to the start
-      {5000, 5000, 5000, n},         // an end equal to the start is no end
+      {n + 10, -1, 0, n},           // a start beyond the end wraps to the start
+      {5000, 5000, 5000, n},        // an end equal to the start is no end
   };
   for (const Case &c : cases) {
     Start();
@@ -154,8 +153,8 @@ TEST_F(Mp3Plugin, LoopsAreSampleExact) {
     t_->setFinishedCallback(inst_, Finished, &calls);
     Load("sine.mp3", 1, c.start, c.end);
     std::string want = ref_.substr(0, (size_t)c.wrapEnd * kFrameBytes);
-    std::string pass = ref_.substr((size_t)c.wrapStart * kFrameBytes,
-                                   (size_t)(c.wrapEnd - c.wrapStart) * kFrameBytes);
+    std::string pass =
+        ref_.substr((size_t)c.wrapStart * kFrameBytes, (size_t)(c.wrapEnd - c.wrapStart) * kFrameBytes);
     while (want.size() < 3 * ref_.size()) want += pass;
     int state = 0;
     std::string got = Decode(want.size(), &state, 3000 * kFrameBytes);
@@ -274,15 +273,17 @@ TEST_F(Mp3Plugin, TheRingPlaysTheDecodeUnchanged) {
     return st.playing;
   };
   ASSERT_TRUE(music_test::WaitFor([&] { return ring->written.load() >= 2; }));
-  bool done = music_test::WaitFor([&] {
-    if (ring->written.load() > ring->taken.load()) {
-      std::string block(4096, '\x55');
-      std::lock_guard<std::mutex> lock(g_audio);
-      if (g_hook) g_hook(nullptr, (unsigned char *)&block[0], (int)block.size());
-      heard += block;
-    }
-    return !playing() && heard.size() >= ref_.size();
-  }, 20000);
+  bool done = music_test::WaitFor(
+      [&] {
+        if (ring->written.load() > ring->taken.load()) {
+          std::string block(4096, '\x55');
+          std::lock_guard<std::mutex> lock(g_audio);
+          if (g_hook) g_hook(nullptr, (unsigned char *)&block[0], (int)block.size());
+          heard += block;
+        }
+        return !playing() && heard.size() >= ref_.size();
+      },
+      20000);
   BGMShutdown();
   BGMSetAudioHooks(NULL);
   BGMSetDeviceFormatSource(NULL);

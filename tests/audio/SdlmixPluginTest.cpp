@@ -23,8 +23,8 @@ const ::testing::Environment *const kDir =
     ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_sdlmix"));
 
 bool Make(const char *kind, const char *out, bool shortPiece) {
-  std::string cmd = std::string("python3 " TOVAK_SOURCE_DIR "/scripts/content/make_music.py ") + kind +
-                    " " + out + (shortPiece ? " --short" : "");
+  std::string cmd = std::string("python3 " TOVAK_SOURCE_DIR "/scripts/content/make_music.py ") + kind + " " +
+                    out + (shortPiece ? " --short" : "");
   return system(cmd.c_str()) == 0;
 }
 
@@ -110,8 +110,8 @@ TEST_F(SdlmixPlugin, TypeByExtension) {
   struct Case {
     const char *ext;
     int type;
-  } cases[] = {{"MOD", SDLMIX_MODULE}, {"xm", SDLMIX_MODULE}, {"midi", SDLMIX_MIDI},
-               {"Mid", SDLMIX_MIDI},   {"mp3", SDLMIX_MP3},   {"wav", SDLMIX_WAV},
+  } cases[] = {{"MOD", SDLMIX_MODULE}, {"xm", SDLMIX_MODULE},  {"midi", SDLMIX_MIDI},
+               {"Mid", SDLMIX_MIDI},   {"mp3", SDLMIX_MP3},    {"wav", SDLMIX_WAV},
                {"vorbis", SDLMIX_OGG}, {"mo", SDLMIX_UNKNOWN}, {"it,xm", SDLMIX_UNKNOWN}};
   for (const Case &c : cases) EXPECT_EQ(SdlmixTypeOf(c.ext), c.type) << c.ext;
 }

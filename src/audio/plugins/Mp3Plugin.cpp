@@ -14,9 +14,13 @@
 #include "core/TxtParse.h"
 #include "platform/DynLib.h"
 
-const char *const Mp3StatusNames[MP3_STATUS_COUNT] = {
-    "OK", "Out of memory", "mpg123 internal error", "bad output format request",
-    "file not loaded or plugin not initiated", "I/O error", "libmpg123.so.0 not found"};
+const char *const Mp3StatusNames[MP3_STATUS_COUNT] = {"OK",
+                                                      "Out of memory",
+                                                      "mpg123 internal error",
+                                                      "bad output format request",
+                                                      "file not loaded or plugin not initiated",
+                                                      "I/O error",
+                                                      "libmpg123.so.0 not found"};
 static_assert(sizeof(Mp3StatusNames) / sizeof(Mp3StatusNames[0]) == MP3_STATUS_COUNT,
               "a text for every status");
 
@@ -66,11 +70,11 @@ struct MpgApi {
 };
 
 const char *const kMpgNames[] = {
-    "mpg123_init",     "mpg123_format",       "mpg123_param",        "mpg123_new",
-    "mpg123_exit",     "mpg123_delete",       "mpg123_getformat",    "mpg123_read",
-    "mpg123_open_feed", "mpg123_close",       "mpg123_feed",         "mpg123_feedseek",
-    "mpg123_plain_strerror", "mpg123_format_none", "mpg123_getstate", "mpg123_current_decoder",
-    "mpg123_getvolume", "mpg123_volume",      "mpg123_info",         "mpg123_getparam",
+    "mpg123_init",           "mpg123_format",      "mpg123_param",     "mpg123_new",
+    "mpg123_exit",           "mpg123_delete",      "mpg123_getformat", "mpg123_read",
+    "mpg123_open_feed",      "mpg123_close",       "mpg123_feed",      "mpg123_feedseek",
+    "mpg123_plain_strerror", "mpg123_format_none", "mpg123_getstate",  "mpg123_current_decoder",
+    "mpg123_getvolume",      "mpg123_volume",      "mpg123_info",      "mpg123_getparam",
     "mpg123_strerror"};
 static_assert(sizeof(kMpgNames) / sizeof(kMpgNames[0]) == sizeof(MpgApi) / sizeof(void *),
               "a name for every libmpg123 function");
@@ -149,10 +153,17 @@ int Mp3QueryFormat(Mp3Inst *m) {
   Api().getformat(m->h, &rate, &channels, &enc);
   int code;
   switch (enc) {
-    case MPG_ENC_U8: code = 6; break;
-    case MPG_ENC_S16: code = 73; break;
-    case MPG_ENC_F32: code = 80; break;
-    default: return MP3_BAD_FORMAT;
+    case MPG_ENC_U8:
+      code = 6;
+      break;
+    case MPG_ENC_S16:
+      code = 73;
+      break;
+    case MPG_ENC_F32:
+      code = 80;
+      break;
+    default:
+      return MP3_BAD_FORMAT;
   }
   m->format.rate = (double)rate;
   m->format.format = code;
@@ -403,9 +414,7 @@ const char *ErrorText(void *inst, int status) {
 }
 
 // The decoder's text for a stored error, or ours for a status.
-const char *FailText(Mp3Inst *m, int r) {
-  return r < 0 ? Api().plainStrerror(r) : ErrorText(m, r);
-}
+const char *FailText(Mp3Inst *m, int r) { return r < 0 ? Api().plainStrerror(r) : ErrorText(m, r); }
 
 void Finish(Mp3Inst *m, int *state) {
   *state = BGM_DECODE_END;
@@ -511,13 +520,36 @@ void GetOutputFormat(void *inst, AudioFormat *out) {
   if (inst && out) *out = ((Mp3Inst *)inst)->format;
 }
 
-const BGMSubsystem kTable = {
-    Version,   Extensions, Init,      Shutdown,      Create,        Destroy,
-    IsPlaying, Play,       Stop,      Rewind,        Seek,          Load,
-    Unload,    GetVolume,  SetVolume, GetLoop,       SetLoop,       GetLoopPoints,
-    SetLoopPoints, SetFinishedCallback, ErrorText, Decode, GetOutputFormat,
-    NULL,      NULL,       NULL,      NULL,          NULL,          NULL,
-    NULL};
+const BGMSubsystem kTable = {Version,
+                             Extensions,
+                             Init,
+                             Shutdown,
+                             Create,
+                             Destroy,
+                             IsPlaying,
+                             Play,
+                             Stop,
+                             Rewind,
+                             Seek,
+                             Load,
+                             Unload,
+                             GetVolume,
+                             SetVolume,
+                             GetLoop,
+                             SetLoop,
+                             GetLoopPoints,
+                             SetLoopPoints,
+                             SetFinishedCallback,
+                             ErrorText,
+                             Decode,
+                             GetOutputFormat,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL,
+                             NULL};
 
 }  // namespace
 

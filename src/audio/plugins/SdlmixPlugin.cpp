@@ -15,8 +15,8 @@
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 
-const char *const SdlmixTypeNames[SDLMIX_TYPE_COUNT] = {"unknown", "module", "MIDI", "WAV", "MP3",
-                                                        "Ogg Vorbis"};
+const char *const SdlmixTypeNames[SDLMIX_TYPE_COUNT] = {"unknown", "module", "MIDI",
+                                                        "WAV",     "MP3",    "Ogg Vorbis"};
 static_assert(sizeof(SdlmixTypeNames) / sizeof(SdlmixTypeNames[0]) == SDLMIX_TYPE_COUNT,
               "a name for every music type");
 const char *const SdlmixStatusNames[SDLMIX_STATUS_COUNT] = {
@@ -77,8 +77,8 @@ const char *Extensions(void) {
 int Init(const BGMInitParams *params, const BGMHostCallbacks *host, BGMOptionLookup lookup) {
   if (host) g_mix.host = *host;
   g_mix.output = params->output;
-  static const char *const keys[SDLMIX_TYPE_COUNT] = {NULL, "modvolume", "midivolume", "wavvolume",
-                                                      "mp3volume", "oggvolume"};
+  static const char *const keys[SDLMIX_TYPE_COUNT] = {NULL,        "modvolume", "midivolume",
+                                                      "wavvolume", "mp3volume", "oggvolume"};
   for (int t = 0; t < SDLMIX_TYPE_COUNT; t++) {
     g_mix.typeVolume[t] = 100;
     const char *v = keys[t] && lookup ? lookup(params->options, keys[t]) : NULL;
@@ -158,16 +158,23 @@ int Seek(void *inst, int position) {
   if (!m) return SDLMIX_NOT_LOADED;
   double rate = g_mix.output.rate > 0 ? g_mix.output.rate : 1;
   switch (m->type) {
-    case SDLMIX_MODULE: Mix_SetMusicPosition(position); break;
+    case SDLMIX_MODULE:
+      Mix_SetMusicPosition(position);
+      break;
     case SDLMIX_MP3:
       Mix_RewindMusic();
       Mix_SetMusicPosition(position / rate);
       break;
-    case SDLMIX_OGG: Mix_SetMusicPosition(position / rate); break;
+    case SDLMIX_OGG:
+      Mix_SetMusicPosition(position / rate);
+      break;
     case SDLMIX_UNKNOWN:
     case SDLMIX_MIDI:
-    case SDLMIX_WAV: break;  // no position to seek to
-    default: LogPrintf("sdlmix: unknown music type %d\n", m->type); break;
+    case SDLMIX_WAV:
+      break;  // no position to seek to
+    default:
+      LogPrintf("sdlmix: unknown music type %d\n", m->type);
+      break;
   }
   return SDLMIX_OK;
 }
@@ -268,11 +275,12 @@ int SetMuted(void *inst, int muted) {
 }
 int GetMuted(void *inst) { return inst ? ((SdlmixInst *)inst)->muted : 0; }
 
-const BGMSubsystem kTable = {
-    Version,  Extensions, Init,     Shutdown, Create,    Destroy,   IsPlaying,     Play,
-    Stop,     Rewind,     Seek,     Load,     Unload,    GetVolume, SetVolume,     GetLoop,
-    SetLoop,  GetLoopPoints, SetLoopPoints, SetFinishedCallback, ErrorText, Decode, NULL,
-    StartPaused, IsPaused, Pause,   Resume,   SetMuted,  GetMuted,  NULL};
+const BGMSubsystem kTable = {Version,   Extensions, Init,          Shutdown,      Create,
+                             Destroy,   IsPlaying,  Play,          Stop,          Rewind,
+                             Seek,      Load,       Unload,        GetVolume,     SetVolume,
+                             GetLoop,   SetLoop,    GetLoopPoints, SetLoopPoints, SetFinishedCallback,
+                             ErrorText, Decode,     NULL,          StartPaused,   IsPaused,
+                             Pause,     Resume,     SetMuted,      GetMuted,      NULL};
 
 }  // namespace
 

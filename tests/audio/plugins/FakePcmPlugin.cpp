@@ -101,11 +101,16 @@ int SetLoopPoints(void *, int, int) { return 0; }
 void SetFinished(void *, BGMFinishedFn, void *) {}
 const char *ErrorText(void *, int status) {
   switch (status) {
-    case 0: return "OK";
-    case 3: return "fake: nothing loaded";
-    case 4: return "fake: empty file";
-    case 7: return "fake: init refused";
-    default: return NULL;
+    case 0:
+      return "OK";
+    case 3:
+      return "fake: nothing loaded";
+    case 4:
+      return "fake: empty file";
+    case 7:
+      return "fake: init refused";
+    default:
+      return NULL;
   }
 }
 int Decode(void *i, void *buf, int capacity, int *written, int *state) {
@@ -138,9 +143,10 @@ int Decode(void *i, void *buf, int capacity, int *written, int *state) {
 void GetOutputFormat(void *, AudioFormat *f) { *f = g_out; }
 
 const BGMSubsystem kTable = {
-    Version, Extensions, Init, Shutdown, Create, Destroy, IsPlaying, Play, Stop, Rewind, Seek, Load,
-    Unload, GetVolume, SetVolume, GetLoop, SetLoop, GetLoopPoints, SetLoopPoints, SetFinished,
-    ErrorText, Decode, GetOutputFormat, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+    Version, Extensions,    Init,          Shutdown,    Create,    Destroy,   IsPlaying,       Play,
+    Stop,    Rewind,        Seek,          Load,        Unload,    GetVolume, SetVolume,       GetLoop,
+    SetLoop, GetLoopPoints, SetLoopPoints, SetFinished, ErrorText, Decode,    GetOutputFormat, NULL,
+    NULL,    NULL,          NULL,          NULL,        NULL,      NULL};
 
 }  // namespace
 
