@@ -227,7 +227,7 @@ int SprCacheGetPixels(int kind, const uint8_t *data, int dataSize, uint8_t **out
     SprCache *c = sprCache;
     if (out)
         *out = nullptr;
-    if (!c || !data || !out || kind < 0 || kind >= 5 || !SprDecoders[kind])
+    if (!c || !data || !out || !SprDecodeHas(kind))
         return 0;
     const int64_t n = SprDecodedSize(data, dataSize);
     if (n < 0)
@@ -237,7 +237,7 @@ int SprCacheGetPixels(int kind, const uint8_t *data, int dataSize, uint8_t **out
     SprCacheResult res = SprCacheAcquire(&r);
     if (!res.data)
         return 0;
-    if (!res.hit && SprDecoders[kind](data, dataSize, res.data) != n) {
+    if (!res.hit && SprDecode(kind, data, dataSize, res.data) != n) {
         // A block whose decode came out short or long must not serve later hits.
         SprCacheForgetLocked(c, data);
         return 0;
