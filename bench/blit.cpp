@@ -1,10 +1,12 @@
 // Sprite blitters and the screen clear against SDL's blits and fills and
 // against memcpy of the same bytes, on a 640x480 RGB565 target. Prints the
-// time per target pixel of every case and the ratios between peers.
+// time per target pixel of every case and the ratios between peers, all from
+// this run's times. Judged in the RelWithDebInfo (-O2) build that scripts/run makes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,8 +28,8 @@ struct SizeCase {
     int w, h;
     SpriteSet *set;        // half transparent
     SpriteSet *solid;      // every pixel drawn: measures the footprint
-    SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface
-    SDL_Surface *keyedRle; // and with RLE acceleration
+    SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface (SDL's plain blit)
+    SDL_Surface *keyedRle; // converted to the target's format, colour-keyed and RLE-encoded
     std::vector<uint16_t> bytes; // w x h RGB565 for the memcpy peer
 };
 
@@ -68,7 +70,7 @@ SpriteSet *MakeSet(int w, int h, bool solid)
     return set;
 }
 
-SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h, bool rle)
+SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
     SDL_Color cols[256];
@@ -78,8 +80,44 @@ SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h, bool rle)
     const uint8_t *px = SprPixels(set, 0);
     for (int y = 0; y < h; y++)
         memcpy((uint8_t *)s->pixels + y * s->pitch, px + y * w, (size_t)w);
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY | (rle ? SDL_RLEACCEL : 0), 0);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
     return s;
+}
+
+// SDL encodes a colour-keyed surface only when its format is the target's, so
+// its users convert the sprite first; the key is index 0's colour, which no
+// other index of the bench palette packs to (the output check below shows it).
+SDL_Surface *MakeKeyedRle(SDL_Surface *keyed8)
+{
+    SDL_Surface *s = SDL_ConvertSurface(keyed8, targetSurface->format, 0);
+    if (!s)
+        return nullptr;
+    const Uint32 key = SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+    return s;
+}
+
+void Fail(const std::string &why)
+{
+    fprintf(stderr, "bench_blit: %s\n", why.c_str());
+    exit(1);
+}
+
+// The RLE peer must really be encoded, and write what our keyed draw writes.
+void CheckRlePeer(SizeCase &c, int x, int y)
+{
+    DrawClear(0x8410);
+    SprDraw(c.set, 0, x, y);
+    const std::vector<uint16_t> ours((uint16_t *)targetSurface->pixels,
+                                     (uint16_t *)targetSurface->pixels + TH * targetSurface->pitch / 2);
+    DrawClear(0x8410);
+    SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
+    if (!c.keyedRle || SDL_BlitSurface(c.keyedRle, nullptr, targetSurface, &at) != 0)
+        Fail("the RLE peer cannot blit");
+    if (!(c.keyedRle->flags & SDL_RLEACCEL))
+        Fail("SDL did not RLE-encode the peer surface");
+    if (memcmp(ours.data(), targetSurface->pixels, ours.size() * 2) != 0)
+        Fail("the RLE peer writes other pixels than the keyed draw");
 }
 
 // Where a sprite of w x h is drawn: centred, or at the corner when it fills the target.
@@ -143,8 +181,8 @@ void Setup()
         c.h = d[1];
         c.set = MakeSet(c.w, c.h, false);
         c.solid = MakeSet(c.w, c.h, true);
-        c.keyed = MakeKeyed(c.set, c.w, c.h, false);
-        c.keyedRle = MakeKeyed(c.set, c.w, c.h, true);
+        c.keyed = MakeKeyed(c.set, c.w, c.h);
+        c.keyedRle = MakeKeyedRle(c.keyed);
         c.bytes.assign((size_t)(c.w * c.h), 0x1234);
         sizes.push_back(c);
     }
@@ -153,6 +191,7 @@ void Setup()
         const double own = Footprint(c, [](SpriteSet *s, int x, int y) { SprDraw(s, 0, x, y); });
         SizeCase *cp = &c;
         const int x = PosX(c.w), y = PosY(c.h);
+        CheckRlePeer(c, x, y);
         Register("key" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); });
         Register("sdl" + tag, own, [cp, x, y] {
             SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
