@@ -5,6 +5,7 @@
 #include <new>
 
 #include "graphics/SprCodec.h"
+#include "graphics/SprSpan.h"
 
 static SprCache *sprCache = nullptr;
 
@@ -268,6 +269,9 @@ static void SprCacheForgetLocked(SprCache *c, const void *owner)
 void SprCacheForget(const void *owner)
 {
     SprCacheForgetIn(sprCache, owner);
+    // The runs outlive evictions of the pixels (the compressed data they come
+    // from does not change) but not the sprite; they are kept with or without a cache.
+    SprSpansForget(owner);
 }
 
 int SprCacheCheck(SprCache *c)

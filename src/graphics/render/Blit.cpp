@@ -179,47 +179,105 @@ static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, OpKe
     }
 }
 
-// Unscaled placement and clipping; the loop runs rows top to bottom with the
-// source row and column directions fixed by the flip.
-template <bool FlipH, class Op>
-static void BlitUnscaledRun(const BlitCtx *c, int x, int y, bool flipV, Op op)
+static bool UnscaledClipMake(const BlitCtx *c, int x, int y, bool flipH, bool flipV, UnscaledClip *u)
 {
     const int64_t w = c->width, h = c->height;
-    const int64_t left = FlipH ? (int64_t)x + c->axisX - w + 1 : (int64_t)x - c->axisX;
-    const int64_t top = flipV ? (int64_t)y + c->axisY - h + 1 : (int64_t)y - c->axisY;
-    if (top > c->clipBottom || top + h <= c->clipTop || left > c->clipRight || left + w <= c->clipLeft)
-        return;
-    const int64_t x0 = left > c->clipLeft ? left : c->clipLeft;
-    const int64_t x1 = left + w - 1 < c->clipRight ? left + w - 1 : c->clipRight;
-    const int64_t y0 = top > c->clipTop ? top : c->clipTop;
-    const int64_t y1 = top + h - 1 < c->clipBottom ? top + h - 1 : c->clipBottom;
-    if (x1 < x0 || y1 < y0)
-        return;
-    const int cols = (int)(x1 - x0 + 1);
-    const int i0 = (int)(x0 - left), j0 = (int)(y0 - top);
+    u->left = flipH ? (int64_t)x + c->axisX - w + 1 : (int64_t)x - c->axisX;
+    u->top = flipV ? (int64_t)y + c->axisY - h + 1 : (int64_t)y - c->axisY;
+    if (u->top > c->clipBottom || u->top + h <= c->clipTop || u->left > c->clipRight || u->left + w <= c->clipLeft)
+        return false;
+    u->x0 = u->left > c->clipLeft ? u->left : c->clipLeft;
+    u->x1 = u->left + w - 1 < c->clipRight ? u->left + w - 1 : c->clipRight;
+    u->y0 = u->top > c->clipTop ? u->top : c->clipTop;
+    u->y1 = u->top + h - 1 < c->clipBottom ? u->top + h - 1 : c->clipBottom;
+    return u->x1 >= u->x0 && u->y1 >= u->y0;
+}
+
+// The rows run top to bottom with the source row and column directions fixed by the flip.
+template <bool FlipH, class Op>
+static void BlitUnscaledRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, Op op)
+{
+    const int64_t w = c->width, h = c->height;
+    const int cols = (int)(u->x1 - u->x0 + 1);
+    const int i0 = (int)(u->x0 - u->left), j0 = (int)(u->y0 - u->top);
     const int srcCol = FlipH ? (int)(w - 1 - i0) : i0;
-    for (int64_t ty = y0, j = j0; ty <= y1; ty++, j++) {
+    for (int64_t ty = u->y0, j = j0; ty <= u->y1; ty++, j++) {
         const int sr = flipV ? (int)(h - 1 - j) : (int)j;
         const uint8_t *s = BlitSrcRow(c, sr) + srcCol;
-        uint16_t *d = BlitDstRow(c, ty) + x0;
+        uint16_t *d = BlitDstRow(c, ty) + u->x0;
         BlitUnscaledRow<FlipH>(s, d, cols, op);
     }
 }
 
-template <class Op>
-static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op)
+// The same draw over the sprite's opaque runs: no pixel is tested.
+template <bool FlipH, class Op>
+static void BlitSpansRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, const SprSpans *sp, Op op)
 {
-    if (flip & FLIP_H)
-        BlitUnscaledRun<true>(c, x, y, (flip & FLIP_V) != 0, op);
+    const SpanWindow win = SpanWindowOf(c, u, FlipH);
+    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+        const int sr = SpanSourceRow(c, u, ty, flipV);
+        const uint8_t *s = BlitSrcRow(c, sr);
+        uint16_t *row = BlitDstRow(c, ty);
+        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
+            int u0, u1;
+            if (!SpanCut(k, &win, &u0, &u1)) {
+                if (k->start >= win.b)
+                    break;
+                continue;
+            }
+            const int n = u1 - u0;
+            if (!FlipH) {
+                uint16_t *d = row + (u->left + u0);
+                for (int i = 0; i < n; i++)
+                    op(d + i, s[u0 + i]);
+            } else {
+                uint16_t *d = row + (u->left + c->width - u1); // where source column u1 - 1 lands
+                for (int i = 0; i < n; i++)
+                    op(d + i, s[u1 - 1 - i]);
+            }
+        }
+    }
+}
+
+// The sprite's runs, or NULL when they cannot be had (the pixel loop then tests each pixel).
+static const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px)
+{
+    *px = SprPixelRows{c->pixels, c->rows, c->srcPitch, c->width, c->height};
+    return SprSpansGet(c->spr->data, px);
+}
+
+// An unscaled draw; palette is the table op draws from when it is the
+// palette's own (the normal blend), so its runs' colours can be kept.
+template <class Op>
+static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const uint16_t *palette = NULL)
+{
+    const bool flipH = (flip & FLIP_H) != 0, flipV = (flip & FLIP_V) != 0;
+    UnscaledClip u;
+    if (!UnscaledClipMake(c, x, y, flipH, flipV, &u))
+        return;
+    SprPixelRows px;
+    const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px) : NULL;
+    if (sp) {
+        const uint16_t *colours = palette ? SprSpansColours(sp, &px, palette) : NULL;
+        if (colours)
+            BlitSpansCopy(c, &u, flipH, flipV, sp, colours);
+        else if (flipH)
+            BlitSpansRun<true>(c, &u, flipV, sp, op);
+        else
+            BlitSpansRun<false>(c, &u, flipV, sp, op);
+        return;
+    }
+    if (flipH)
+        BlitUnscaledRun<true>(c, &u, flipV, op);
     else
-        BlitUnscaledRun<false>(c, x, y, (flip & FLIP_V) != 0, op);
+        BlitUnscaledRun<false>(c, &u, flipV, op);
 }
 
 static void Blit16KeyFlip(SpriteSet *set, int slot, int x, int y, int flip)
 {
     BlitCtx c;
     if (BlitCtxBegin(&c, set, slot, 1))
-        BlitUnscaled(&c, x, y, flip, OpKey{c.pal});
+        BlitUnscaled(&c, x, y, flip, OpKey{c.pal}, c.pal);
 }
 static void Blit16AddFlip(SpriteSet *set, int slot, int x, int y, int flip)
 {

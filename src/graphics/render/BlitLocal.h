@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/SprSpan.h"
 #include "graphics/render/Blit.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -51,6 +52,42 @@ static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y)
 {
     return (uint16_t *)(c->dst + y * c->dstPitch);
 }
+
+// Where an unscaled draw lands: the sprite's top-left corner on the target and
+// the visible target rectangle x0..x1, y0..y1 (inclusive).
+struct UnscaledClip {
+    int64_t left, top;
+    int64_t x0, x1, y0, y1;
+};
+
+// The visible source columns a .. b - 1 of an unscaled draw. Source column sc
+// lands on left + sc, or on left + width - 1 - sc when flipped.
+struct SpanWindow {
+    int a, b;
+};
+static inline SpanWindow SpanWindowOf(const BlitCtx *c, const UnscaledClip *u, bool flipH)
+{
+    if (flipH)
+        return SpanWindow{(int)(c->width - 1 - (u->x1 - u->left)), (int)(c->width - (u->x0 - u->left))};
+    return SpanWindow{(int)(u->x0 - u->left), (int)(u->x1 - u->left + 1)};
+}
+static inline int SpanSourceRow(const BlitCtx *c, const UnscaledClip *u, int64_t ty, bool flipV)
+{
+    const int j = (int)(ty - u->top);
+    return flipV ? c->height - 1 - j : j;
+}
+// The visible part u0 .. u1 - 1 of a run; 0 when none.
+static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u1)
+{
+    const int s0 = k->start, s1 = s0 + k->length;
+    *u0 = s0 > w->a ? s0 : w->a;
+    *u1 = s1 < w->b ? s1 : w->b;
+    return *u0 < *u1;
+}
+// Copies the runs' colours (one per run pixel, in run order) onto the visible
+// rectangle: the unscaled normal blend of a sprite with a stable palette.
+void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                   const uint16_t *colours);
 
 // Float to integer without undefined behaviour: NaN gives 0, values beyond
 // +-2^40 are held there, which is far past any target.
