@@ -95,6 +95,21 @@ AlphaPath AlphaChoose(int *srcFactor, int *dstFactor)
     return d == 128 ? ALPHA_HIGH_HALF : ALPHA_HIGH;
 }
 
+int BlendSettle(BlendArgs *b, AlphaPath *path)
+{
+    *path = ALPHA_NOTHING;
+    if (b->kind == BK_SHADOW)
+        return b->colour != 0;
+    if (b->kind != BK_ALPHA)
+        return 1;
+    *path = AlphaChoose(&b->srcFactor, &b->dstFactor);
+    if (*path == ALPHA_NOTHING)
+        return 0;
+    if (*path == ALPHA_NORMAL || *path == ALPHA_ADD)
+        *b = BlendOf(*path == ALPHA_NORMAL ? BK_KEY : BK_ADD);
+    return 1;
+}
+
 const uint16_t *AlphaTable(const uint16_t *pal, int s, uint16_t *table)
 {
     if (s == 256)
@@ -293,23 +308,17 @@ static void Blit16SubFlip(SpriteSet *set, int slot, int x, int y, int flip)
 }
 static void Blit16AlphaFlip(SpriteSet *set, int slot, int x, int y, int s, int d, int flip)
 {
-    const AlphaPath path = AlphaChoose(&s, &d);
-    if (path == ALPHA_NOTHING)
+    BlendArgs b = BlendAlpha(s, d);
+    AlphaPath path;
+    if (!BlendSettle(&b, &path))
         return;
-    if (path == ALPHA_NORMAL) {
-        Blit16KeyFlip(set, slot, x, y, flip);
-        return;
-    }
-    if (path == ALPHA_ADD) {
-        Blit16AddFlip(set, slot, x, y, flip);
+    if (b.kind != BK_ALPHA) {
+        BlitUnscaledAny(set, slot, x, y, flip, &b);
         return;
     }
     BlitCtx c;
-    if (!BlitCtxBegin(&c, set, slot, 1))
-        return;
-    uint16_t table[256];
-    const uint16_t *t = AlphaTable(c.pal, s, table);
-    AlphaWithOp(path, t, d, [&](auto op) { BlitUnscaled(&c, x, y, flip, op); });
+    if (BlitCtxBegin(&c, set, slot, 1))
+        AlphaRun(path, c.pal, &b, [&](auto op) { BlitUnscaled(&c, x, y, flip, op); });
 }
 
 void Blit16Key(SpriteSet *set, int slot, int x, int y) { Blit16KeyFlip(set, slot, x, y, FLIP_NONE); }

@@ -202,6 +202,19 @@ static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p)
     *d = p ? v : *d;
 }
 
+// A blend with its arguments, for the paths that pick the worker at run time
+// (fall-backs and hand-overs); the choice is made once per draw.
+enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
+struct BlendArgs {
+    int kind;          // BlendKind
+    int srcFactor;     // add-alpha
+    int dstFactor;
+    uint16_t colour;   // shadow
+};
+static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
+static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
+static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADOW, 256, 0, colour}; }
+
 // Add-alpha plan of one draw: which path, and the scaled colour table.
 enum AlphaPath {
     ALPHA_NOTHING,   // (0, 256)
@@ -232,18 +245,19 @@ static inline void AlphaWithOp(AlphaPath path, const uint16_t *t, int dstFactor,
     }
 }
 
-// A blend with its arguments, for the paths that pick the worker at run time
-// (fall-backs and hand-overs); the choice is made once per draw.
-enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
-struct BlendArgs {
-    int kind;          // BlendKind
-    int srcFactor;     // add-alpha
-    int dstFactor;
-    uint16_t colour;   // shadow
-};
-static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
-static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
-static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADOW, 256, 0, colour}; }
+// The set-up every add-alpha draw shares. 0 when the blend draws nothing
+// (add-alpha (0, 256), a shadow of colour 0); else 1, with an add-alpha blend's
+// factors held to 0..256, (256, 0) turned into the normal blend, (256, 256)
+// into the add blend, and *path the add-alpha path of what is left.
+int BlendSettle(BlendArgs *blend, AlphaPath *path);
+
+// Runs fn(op) with the add-alpha operation of a settled blend, its table made from pal.
+template <class Fn>
+static inline void AlphaRun(AlphaPath path, const uint16_t *pal, const BlendArgs *blend, Fn fn)
+{
+    uint16_t table[256];
+    AlphaWithOp(path, AlphaTable(pal, blend->srcFactor, table), blend->dstFactor, fn);
+}
 
 // Unscaled worker of any blend and flip (shadow and flipped opaque draw nothing).
 void BlitUnscaledAny(SpriteSet *set, int slot, int x, int y, int flip, const BlendArgs *blend);
