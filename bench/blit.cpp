@@ -150,14 +150,21 @@ void Register(const std::string &name, double pixels, std::function<void()> body
     });
 }
 
+// Keeps each case's time per call; with --benchmark_repetitions the fastest
+// repetition counts, which is the least disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerCall;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                nsPerCall[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kNanosecond ? 1 : r.time_unit == benchmark::kMicrosecond ? 1e3 : r.time_unit == benchmark::kMillisecond ? 1e6 : 1e9);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0)
+                continue;
+            const double ns = r.real_accumulated_time * 1e9 / (double)r.iterations;
+            auto it = nsPerCall.find(r.run_name.function_name);
+            if (it == nsPerCall.end() || ns < it->second)
+                nsPerCall[r.run_name.function_name] = ns;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -210,7 +217,18 @@ void Setup()
             const char *name;
             DrawFn fn;
         } blends[] = {
+            // Flipped about the axis (0, 0): drawn from the far corner to cover the same pixels.
+            {"flipH", [](SpriteSet *s, int x, int y) { SprDrawH(s, 0, x + SprSetSpriteAt(s, 0)->width - 1, y); }},
+            {"flipHV",
+             [](SpriteSet *s, int x, int y) {
+                 const Sprite *spr = SprSetSpriteAt(s, 0);
+                 SprDrawHV(s, 0, x + spr->width - 1, y + spr->height - 1);
+             }},
             {"scaled2", [](SpriteSet *s, int x, int y) { SprDrawScaled(s, 0, (float)x, (float)y, 2, 2); }},
+            {"scaled-1.5",
+             [](SpriteSet *s, int x, int y) {
+                 SprDrawScaled(s, 0, (float)x + 1.5f * SprSetSpriteAt(s, 0)->width, (float)y, -1.5f, 1.5f);
+             }},
             {"add", [](SpriteSet *s, int x, int y) { SprDrawAdd(s, 0, x, y); }},
             {"alpha256_128", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 256, 128); }},
             {"alpha100_150", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 100, 150); }},
@@ -228,6 +246,9 @@ void Setup()
     Register("sdl_fill/640x480", TW * TH, [] { SDL_FillRect(targetSurface, nullptr, 0x1234); });
 }
 
+// Speeds against the peers (peer time / our time, per target pixel, higher is
+// faster). Targets: the unscaled keyed draw ("key") at least 1.5 x sdl_rle and
+// 0.30 x memcpy on 200x300 and 640x480; the others are reported against sdl.
 void PrintRatios(const RatioReporter &rep)
 {
     auto perPx = [&](const std::string &name) {
@@ -235,20 +256,22 @@ void PrintRatios(const RatioReporter &rep)
         auto p = pixelsOf.find(name);
         return (t == rep.nsPerCall.end() || p == pixelsOf.end() || p->second <= 0) ? 0.0 : t->second / p->second;
     };
-    printf("\n%-22s %10s %10s %10s %10s\n", "ns per target pixel", "ours", "/sdl", "/sdl_rle", "/memcpy");
+    auto speed = [](double peer, double ours) { return peer > 0 && ours > 0 ? peer / ours : 0; };
+    printf("\n%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
     for (const SizeCase &c : sizes) {
         const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
         const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);
-        for (const char *n : {"key", "scaled2", "add", "alpha256_128", "alpha100_150", "sub", "shadow", "rot30"}) {
+        for (const char *n : {"key", "flipH", "flipHV", "scaled2", "scaled-1.5", "add", "alpha256_128", "alpha100_150",
+                              "sub", "shadow", "rot30"}) {
             const double ours = perPx(n + tag);
             if (ours > 0)
-                printf("%-22s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, sdl > 0 ? ours / sdl : 0,
-                       rle > 0 ? ours / rle : 0, mem > 0 ? ours / mem : 0);
+                printf("%-24s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, speed(sdl, ours),
+                       speed(rle, ours), speed(mem, ours));
         }
-        printf("%-22s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
+        printf("%-24s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
     }
     const double clr = perPx("clear/640x480"), fill = perPx("sdl_fill/640x480");
-    printf("%-22s %10.3f  /sdl_fill %.2f\n", "clear/640x480", clr, fill > 0 ? clr / fill : 0);
+    printf("%-24s %10.3f  x sdl_fill %.2f\n", "clear/640x480", clr, speed(fill, clr));
 }
 
 } // namespace
