@@ -1,9 +1,11 @@
 // Sprite blitters and the screen clear against SDL's blits and fills and
 // against memcpy of the same bytes, on a 640x480 RGB565 target. Prints the
-// time per target pixel of every case and the ratios between peers, all from
-// this run's times. Judged in the RelWithDebInfo (-O2) build that scripts/run makes.
+// time per target pixel of every case and the ratios between peers,, all from
+// this run's times (see BenchRatios.h).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "BenchRatios.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,25 +152,6 @@ void Register(const std::string &name, double pixels, std::function<void()> body
     });
 }
 
-// Keeps each case's time per call; with --benchmark_repetitions the fastest
-// repetition counts, which is the least disturbed by other work on the machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerCall;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0)
-                continue;
-            const double ns = r.real_accumulated_time * 1e9 / (double)r.iterations;
-            auto it = nsPerCall.find(r.run_name.function_name);
-            if (it == nsPerCall.end() || ns < it->second)
-                nsPerCall[r.run_name.function_name] = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void Setup()
 {
     for (int i = 0; i < 256; i++) {
@@ -252,9 +235,8 @@ void Setup()
 void PrintRatios(const RatioReporter &rep)
 {
     auto perPx = [&](const std::string &name) {
-        auto t = rep.nsPerCall.find(name);
         auto p = pixelsOf.find(name);
-        return (t == rep.nsPerCall.end() || p == pixelsOf.end() || p->second <= 0) ? 0.0 : t->second / p->second;
+        return (p == pixelsOf.end() || p->second <= 0) ? 0.0 : rep.Ns(name) / p->second;
     };
     auto speed = [](double peer, double ours) { return peer > 0 && ours > 0 ? peer / ours : 0; };
     printf("\n%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
@@ -279,10 +261,5 @@ void PrintRatios(const RatioReporter &rep)
 int main(int argc, char **argv)
 {
     Setup();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    PrintRatios(rep);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunWithRatios(argc, argv, PrintRatios);
 }

@@ -1,6 +1,6 @@
 // Decode speed of the sprite codecs on a character frame and a background,
 // beside zlib's inflate (one stream reset per decode) and memcpy of the same
-// pixels; the ratios printed at the end come from this run's times.
+// pixels; the ratios printed at the end come from this run's times (see BenchRatios.h).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/SprCodec.h"
+#include "BenchRatios.h"
 #include "support/SprEncode.h"
 
 namespace {
@@ -129,22 +130,9 @@ void BM_Decode(benchmark::State &state, int which, int method) {
   state.counters["size%"] = 100.0 * p.packed.size() / im.pixels.size();
 }
 
-// Keeps each case's time per call, so the ratios come from this run's own times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds[r.benchmark_name()] = r.real_accumulated_time / (double)r.iterations;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 void PrintRatios(const RatioReporter &rep) {
   auto time = [&](int which, int method) {
-    auto t = rep.seconds.find(CaseName(which, method));
-    return t == rep.seconds.end() ? 0.0 : t->second;
+    return rep.Ns(CaseName(which, method));
   };
   printf("\n%-26s %10s %12s %12s\n", "speed against peers", "MB/s", "x zlib", "x memcpy");
   for (int which = 0; which < 2; which++) {
@@ -153,7 +141,7 @@ void PrintRatios(const RatioReporter &rep) {
     for (int method : {Rle8, Rle5, Lz5, Zlib}) {
       const double t = time(which, method);
       if (t <= 0) continue;
-      printf("%-26s %10.1f %12.2f %12.3f\n", CaseName(which, method).c_str(), bytes / t / 1e6,
+      printf("%-26s %10.1f %12.2f %12.3f\n", CaseName(which, method).c_str(), bytes / t * 1e3,
              zlib > 0 ? zlib / t : 0, mem > 0 ? mem / t : 0);
     }
   }
@@ -161,16 +149,10 @@ void PrintRatios(const RatioReporter &rep) {
 
 }  // namespace
 
-// Judged in the RelWithDebInfo (-O2) build that scripts/run makes.
 int main(int argc, char **argv) {
   for (int which = 0; which < 2; which++)
     for (int method : {Rle8, Rle5, Lz5, Zlib, Memcpy})
       benchmark::RegisterBenchmark(CaseName(which, method).c_str(), BM_Decode, which, method)
           ->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatios(rep);
-  benchmark::Shutdown();
-  return 0;
+  return BenchRunWithRatios(argc, argv, PrintRatios);
 }

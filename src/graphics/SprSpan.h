@@ -1,7 +1,8 @@
 // Opaque runs of 8-bit sprites: for each row, the runs of pixels other than
 // index 0, found once per sprite and kept beside the decode cache until the
 // sprite is forgotten. With them, the runs' RGB565 colours through one palette
-// table, so a keyed draw copies runs instead of testing pixels.
+// table, so a keyed draw copies runs instead of testing pixels. Draws come from
+// one thread (only they make room in the store); any thread may forget its own sprites.
 #pragma once
 
 #include <cstdint>

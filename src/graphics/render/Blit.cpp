@@ -228,30 +228,11 @@ static void BlitUnscaledRun(const BlitCtx *c, const UnscaledClip *u, bool flipV,
 template <bool FlipH, class Op>
 static void BlitSpansRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, const SprSpans *sp, Op op)
 {
-    const SpanWindow win = SpanWindowOf(c, u, FlipH);
-    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
-        const int sr = SpanSourceRow(c, u, ty, flipV);
+    SpanWalk<FlipH>(c, u, flipV, sp, [&](uint16_t *d, int sr, const SprSpan *, int u0, int u1) {
         const uint8_t *s = BlitSrcRow(c, sr);
-        uint16_t *row = BlitDstRow(c, ty);
-        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
-            int u0, u1;
-            if (!SpanCut(k, &win, &u0, &u1)) {
-                if (k->start >= win.b)
-                    break;
-                continue;
-            }
-            const int n = u1 - u0;
-            if (!FlipH) {
-                uint16_t *d = row + (u->left + u0);
-                for (int i = 0; i < n; i++)
-                    op(d + i, s[u0 + i]);
-            } else {
-                uint16_t *d = row + (u->left + c->width - u1); // where source column u1 - 1 lands
-                for (int i = 0; i < n; i++)
-                    op(d + i, s[u1 - 1 - i]);
-            }
-        }
-    }
+        for (int i = 0, n = u1 - u0; i < n; i++)
+            op(d + i, FlipH ? s[u1 - 1 - i] : s[u0 + i]);
+    });
 }
 
 // The sprite's runs, or NULL when they cannot be had (the pixel loop then tests each pixel).

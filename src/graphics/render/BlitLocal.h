@@ -84,6 +84,30 @@ static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u
     *u1 = s1 < w->b ? s1 : w->b;
     return *u0 < *u1;
 }
+// Calls visit(d, sr, k, u0, u1) for the visible part u0 .. u1 - 1 of every run k
+// of source row sr, rows top to bottom. d is the leftmost target pixel of the
+// part: source column u0 lands there, or u1 - 1 when flipped (the run then
+// goes leftwards). Always inlined, so visit inlines with its caller's vector width.
+template <bool FlipH, class Visit>
+__attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const UnscaledClip *u, bool flipV,
+                                                    const SprSpans *sp, Visit visit)
+{
+    const SpanWindow win = SpanWindowOf(c, u, FlipH);
+    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+        const int sr = SpanSourceRow(c, u, ty, flipV);
+        uint16_t *row = BlitDstRow(c, ty);
+        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
+            int u0, u1;
+            if (!SpanCut(k, &win, &u0, &u1)) {
+                if (k->start >= win.b)
+                    break;
+                continue;
+            }
+            visit(row + (FlipH ? u->left + c->width - u1 : u->left + u0), sr, k, u0, u1);
+        }
+    }
+}
+
 // Copies the runs' colours (one per run pixel, in run order) onto the visible
 // rectangle: the unscaled normal blend of a sprite with a stable palette.
 void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,

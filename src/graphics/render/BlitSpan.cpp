@@ -40,32 +40,6 @@ inline void CopyShortReversed(uint16_t *d, const uint16_t *s, int n)
         d[i] = s[n - 1 - i];
 }
 
-// Walks the visible runs row by row; fwd(d, s, n) and rev(d, s, n) copy n >= 1 words.
-// Always inlined, so the copies inline into each caller with its own vector width.
-template <bool FlipH, class Fwd, class Rev>
-__attribute__((always_inline)) inline void SpanRows(const BlitCtx *c, const UnscaledClip *u, bool flipV, const SprSpans *sp,
-                     const uint16_t *colours, Fwd fwd, Rev rev)
-{
-    const SpanWindow win = SpanWindowOf(c, u, FlipH);
-    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
-        const int sr = SpanSourceRow(c, u, ty, flipV);
-        uint16_t *row = BlitDstRow(c, ty);
-        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
-            int u0, u1;
-            if (!SpanCut(k, &win, &u0, &u1)) {
-                if (k->start >= win.b)
-                    break;
-                continue;
-            }
-            const uint16_t *s = colours + k->offset + (u0 - k->start);
-            if (FlipH)
-                rev(row + (u->left + c->width - u1), s, u1 - u0);
-            else
-                fwd(row + (u->left + u0), s, u1 - u0);
-        }
-    }
-}
-
 #if TOVAK_BLIT_X86
 // 16-byte words with an overlapping last one.
 inline void CopySse2(uint16_t *d, const uint16_t *s, int n)
@@ -141,16 +115,19 @@ __attribute__((target("avx2"))) inline void CopyAvx2Reversed(uint16_t *d, const 
     _mm256_storeu_si256((__m256i *)(d + n - 16), Reverse16(_mm256_loadu_si256((const __m256i *)s)));
 }
 
+// One walker per vector width; fwd(d, s, n) and rev(d, s, n) copy n >= 1 words.
 #define TOVAK_SPAN_COPY(name, attr, fwd, rev)                                                           \
     attr void name(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp, \
                    const uint16_t *colours)                                                             \
     {                                                                                                   \
-        auto f = [](uint16_t *d, const uint16_t *s, int n) attr { fwd(d, s, n); };                      \
-        auto r = [](uint16_t *d, const uint16_t *s, int n) attr { rev(d, s, n); };                      \
+        auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                \
+                     attr { fwd(d, colours + k->offset + (u0 - k->start), u1 - u0); };                  \
+        auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                \
+                     attr { rev(d, colours + k->offset + (u0 - k->start), u1 - u0); };                  \
         if (flipH)                                                                                      \
-            SpanRows<true>(c, u, flipV, sp, colours, f, r);                                             \
+            SpanWalk<true>(c, u, flipV, sp, r);                                                         \
         else                                                                                            \
-            SpanRows<false>(c, u, flipV, sp, colours, f, r);                                            \
+            SpanWalk<false>(c, u, flipV, sp, f);                                                        \
     }
 TOVAK_SPAN_COPY(SpanCopySse2, , CopySse2, CopySse2Reversed)
 TOVAK_SPAN_COPY(SpanCopyAvx2, __attribute__((target("avx2"))), CopyAvx2, CopyAvx2Reversed)
@@ -167,11 +144,16 @@ SpanCopyFn SpanCopyChoose(void)
 void SpanCopyPlain(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
                    const uint16_t *colours)
 {
-    auto f = [](uint16_t *d, const uint16_t *s, int n) { memcpy(d, s, (size_t)n * 2); };
+    auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1) {
+        memcpy(d, colours + k->offset + (u0 - k->start), (size_t)(u1 - u0) * 2);
+    };
+    auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1) {
+        CopyShortReversed(d, colours + k->offset + (u0 - k->start), u1 - u0);
+    };
     if (flipH)
-        SpanRows<true>(c, u, flipV, sp, colours, f, CopyShortReversed);
+        SpanWalk<true>(c, u, flipV, sp, r);
     else
-        SpanRows<false>(c, u, flipV, sp, colours, f, CopyShortReversed);
+        SpanWalk<false>(c, u, flipV, sp, f);
 }
 #endif
 
