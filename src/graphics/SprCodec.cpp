@@ -147,8 +147,9 @@ int Rle5Run(const uint8_t *block, int len, uint8_t *out) {
     if (Write && o.pos + 8 * (int64_t)groups <= o.size) {
       uint8_t *d = o.dst + o.pos;
       for (; groups > 0; groups--, g++) {
-        Store64(d, kSplat5[*g & 0x1F]);
-        d += (*g >> 5) + 1;
+        const unsigned v = *g;  // read once: the store may alias it as far as the compiler knows
+        Store64(d, kSplat5[v & 0x1F]);
+        d += (v >> 5) + 1;
       }
       o.pos = d - o.dst;
     }
