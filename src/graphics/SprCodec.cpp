@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Log.h"
 
@@ -86,12 +89,71 @@ inline int FirstRunMarker(uint64_t w) {
   return z ? __builtin_ctzll(z) >> 3 : 8;
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of the 64 at s looks like a run marker (0x40..0x7F).
+inline uint64_t MarkerMask(const uint8_t *s) {
+  const __m128i top = _mm_set1_epi8((char)0xC0), marker = _mm_set1_epi8(0x40);
+  uint64_t m = 0;
+  for (int i = 0; i < 4; i++) {
+    const __m128i v = _mm_loadu_si128((const __m128i *)(s + 16 * i));
+    m |= (uint64_t)(uint16_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top), marker)) << (16 * i);
+  }
+  return m;
+}
+
+// RLE8 in 64-byte steps, each starting on a packet. A byte is a run packet's
+// first byte when it looks like a marker and is not the value of the run
+// before it: in a stretch of marker-looking bytes the runs are every other
+// byte from the stretch's start, found for all stretches at once with one
+// addition. Between runs the literals are a stretch of input copied whole.
+// Stops where the input or the output has less room than a step may use.
+inline void Rle8Steps(const uint8_t *block, int len, int *pp, Out<true> &o) {
+  const uint64_t even = 0x5555555555555555ULL;
+  int p = *pp;
+  uint8_t *d = o.dst + o.pos;
+  uint8_t *const dEnd = o.dst + o.size - 2100;  // 32 runs of 63 and word spills
+  while (p + 72 <= len && d <= dEnd) {
+    const uint8_t *c = block + p;
+    const uint64_t m = MarkerMask(c);
+    const uint64_t fromEven = ((m + (m & ~(m << 1) & even)) ^ m) & m;  // stretches starting on even bytes
+    uint64_t runs = (fromEven & even) | (m & ~fromEven & ~even);
+    int lit = 0;
+    while (runs) {
+      const int r = __builtin_ctzll(runs);
+      runs &= runs - 1;
+      for (int k = 0; k < r - lit || k == 0; k += 8) Store64(d + k, Load64(c + lit + k));
+      d += r - lit;
+      const int n = c[r] & 0x3F;
+      const uint64_t w = c[r + 1] * 0x0101010101010101ULL;
+      Store64(d, w);
+      for (int k = 8; k < n; k += 8) Store64(d + k, w);
+      d += n;
+      lit = r + 2;
+    }
+    if (lit < 64) {
+      for (int k = 0; k < 64 - lit; k += 8) Store64(d + k, Load64(c + lit + k));
+      d += 64 - lit;
+      p += 64;
+    } else {
+      p += lit;  // a run's value may be the next step's first byte
+    }
+  }
+  o.pos = d - o.dst;
+  *pp = p;
+}
+#endif
+
 template <bool Write>
 int Rle8Run(const uint8_t *block, int len, uint8_t *out) {
   int64_t size = SprDecodedSize(block, len);
   if (size < 0) return -1;
   Out<Write> o{out, size, 0};
   int p = 4;
+#if defined(__SSE2__)
+  if constexpr (Write) {
+    if (o.size >= 2100) Rle8Steps(block, len, &p, o);
+  }
+#endif
   while (p < len) {
     uint8_t b = block[p];
     if ((b & 0xC0) == 0x40) {
