@@ -208,6 +208,14 @@ int Rle5Run(const uint8_t *block, int len, uint8_t *out) {
     // A group is at most 8 pixels: one word store each when the output has room for all.
     if (Write && o.pos + 8 * (int64_t)groups <= o.size) {
       uint8_t *d = o.dst + o.pos;
+      for (; groups >= 8; groups -= 8, g += 8) {
+        const uint64_t w = Load64(g);
+        for (int k = 0; k < 64; k += 8) {
+          const unsigned v = (unsigned)(w >> k) & 0xFF;
+          Store64(d, kSplat5[v & 0x1F]);
+          d += (v >> 5) + 1;
+        }
+      }
       for (; groups > 0; groups--, g++) {
         const unsigned v = *g;  // read once: the store may alias it as far as the compiler knows
         Store64(d, kSplat5[v & 0x1F]);
