@@ -7,7 +7,7 @@
 
 #include "graphics/render/BlitLocal.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define TOVAK_BLIT_X86 1
 #endif
