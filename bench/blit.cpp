@@ -19,6 +19,7 @@
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Blit.h"
+#include "graphics/render/BlitLocal.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -239,7 +240,8 @@ void PrintRatios(const RatioReporter &rep)
         return (p == pixelsOf.end() || p->second <= 0) ? 0.0 : rep.Ns(name) / p->second;
     };
     auto speed = [](double peer, double ours) { return peer > 0 && ours > 0 ? peer / ours : 0; };
-    printf("\n%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
+    printf("\nrun copies: %s\n", SpanCopyWidthNames[BlitSpansCopyWidth(-1)]);
+    printf("%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
     for (const SizeCase &c : sizes) {
         const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
         const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);

@@ -108,6 +108,12 @@ __attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const Unsc
     }
 }
 
+// The vector widths of the run copies, narrowest first.
+enum SpanCopyWidth { SPAN_COPY_PLAIN, SPAN_COPY_SSE2, SPAN_COPY_AVX2, SPAN_COPY_AVX512, SPAN_COPY_COUNT };
+extern const char *const SpanCopyWidthNames[SPAN_COPY_COUNT];
+// Makes the run copies use the widest width up to widest (-1: any) that this
+// build and processor have; returns it. The first draw chooses on its own.
+int BlitSpansCopyWidth(int widest);
 // Copies the runs' colours (one per run pixel, in run order) onto the visible
 // rectangle: the unscaled normal blend of a sprite with a stable palette.
 void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,

@@ -9,6 +9,7 @@
 #include "graphics/Palette.h"
 #include "graphics/SprSpan.h"
 #include "graphics/render/Blit.h"
+#include "graphics/render/BlitLocal.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/RenderTestKit.h"
 
@@ -51,9 +52,10 @@ void AlphaHalfHV(SpriteSet *s, int slot, int x, int y) { SprDrawAlphaHV(s, slot,
 
 // Runs cut by every clip edge, in every flip and blend; each draw is made
 // three times, so the first goes through the palette and the later ones copy
-// the kept colours.
-TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould)
+// the kept colours, with every copy width this machine has.
+void ClippedRunsCheck(const char *width)
 {
+    SCOPED_TRACE(width);
     // Over a fill of 0, add and half-alpha leave the colour; over white,
     // subtract leaves each channel's complement.
     const BlendCase blends[] = {
@@ -97,6 +99,18 @@ TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould)
                 }
             }
     }
+}
+
+TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould)
+{
+    int checked = 0;
+    for (int w = 0; w < SPAN_COPY_COUNT; w++)
+        if (BlitSpansCopyWidth(w) == w) {
+            ClippedRunsCheck(SpanCopyWidthNames[w]);
+            checked++;
+        }
+    BlitSpansCopyWidth(-1);
+    EXPECT_GE(checked, 1);
 }
 
 // The kept colours follow every way the palette's table changes: its own
