@@ -29,6 +29,12 @@ struct Out {
 };
 
 inline void Store64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+
+// Hides a loop counter from the vectorizer: these loops run a few words at a
+// time, and at -O3 GCC would wrap them in overlap checks and 16-byte versions
+// that cost more than they save (and halve LZ5's speed). Emits no instruction.
+template <class T>
+inline void Opaque(T &v) { asm("" : "+r"(v)); }
 inline uint64_t Load64(const uint8_t *p) {
   uint64_t v;
   memcpy(&v, p, 8);
@@ -44,7 +50,7 @@ inline void OutRun(Out<Write> &o, uint8_t value, int64_t length) {
     if (o.pos + length + 7 <= o.size) {
       uint8_t *d = o.dst + o.pos;
       const uint64_t w = value * 0x0101010101010101ULL;
-      for (int64_t k = 0; k < length; k += 8) Store64(d + k, w);
+      for (int64_t k = 0; k < length; k += 8, Opaque(k)) Store64(d + k, w);
     } else if (o.pos < o.size) {
       int64_t n = o.size - o.pos < length ? o.size - o.pos : length;
       memset(o.dst + o.pos, value, (size_t)n);
@@ -69,10 +75,10 @@ inline bool OutCopy(Out<Write> &o, int64_t distance, int64_t length) {
     uint8_t *d = o.dst + o.pos;
     const uint8_t *s = d - distance;
     if (distance >= 8 && o.pos + length + 7 <= o.size) {
-      for (int64_t k = 0; k < length; k += 8) Store64(d + k, Load64(s + k));
+      for (int64_t k = 0; k < length; k += 8, Opaque(k)) Store64(d + k, Load64(s + k));
     } else {
       int64_t n = o.size - o.pos < length ? o.size - o.pos : length;
-      for (int64_t i = 0; i < n; i++) d[i] = s[i];
+      for (int64_t i = 0; i < n; i++, Opaque(i)) d[i] = s[i];
     }
   }
   o.pos += length;
@@ -121,17 +127,17 @@ inline void Rle8Steps(const uint8_t *block, int len, int *pp, Out<true> &o) {
     while (runs) {
       const int r = __builtin_ctzll(runs);
       runs &= runs - 1;
-      for (int k = 0; k < r - lit || k == 0; k += 8) Store64(d + k, Load64(c + lit + k));
+      for (int k = 0; k < r - lit || k == 0; k += 8, Opaque(k)) Store64(d + k, Load64(c + lit + k));
       d += r - lit;
       const int n = c[r] & 0x3F;
       const uint64_t w = c[r + 1] * 0x0101010101010101ULL;
       Store64(d, w);
-      for (int k = 8; k < n; k += 8) Store64(d + k, w);
+      for (int k = 8; k < n; k += 8, Opaque(k)) Store64(d + k, w);
       d += n;
       lit = r + 2;
     }
     if (lit < 64) {
-      for (int k = 0; k < 64 - lit; k += 8) Store64(d + k, Load64(c + lit + k));
+      for (int k = 0; k < 64 - lit; k += 8, Opaque(k)) Store64(d + k, Load64(c + lit + k));
       d += 64 - lit;
       p += 64;
     } else {
