@@ -36,8 +36,10 @@ void Unload(CharCache *cache, SelectCharEntry *e) {
   CharDef *def = Def(e).exchange(nullptr, std::memory_order_relaxed);
   if (!def) return;
   SaveLearnedAi(cache, e, def);
-  if (cache->hooks.freeDef) cache->hooks.freeDef(def);
-  else CharFreeDef(def);
+  if (cache->hooks.freeDef)
+    cache->hooks.freeDef(def);
+  else
+    CharFreeDef(def);
   cache->loadedCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -83,8 +85,10 @@ CharDef *CharCacheGet(CharCache *cache, int index) {
     return def;
   }
   if (cache->loadedCount.load(std::memory_order_relaxed) >= cache->limit.load(std::memory_order_relaxed)) {
-    if (SelectCharEntry *victim = FindVictim(cache)) Unload(cache, victim);
-    else cache->limit.fetch_add(1, std::memory_order_relaxed);
+    if (SelectCharEntry *victim = FindVictim(cache))
+      Unload(cache, victim);
+    else
+      cache->limit.fetch_add(1, std::memory_order_relaxed);
   }
   CharDef *def = cache->hooks.load ? cache->hooks.load(cache->loadSettings, e->folder, e->defFile)
                                    : CharLoad(cache->loadSettings, e->folder, e->defFile);
@@ -109,7 +113,8 @@ void CharCacheRelease(CharCache *cache, int index, int bonus) {
   while (n > 0 && !uses.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
   }
   if (n != 1) return;  // already unused, or others still hold it
-  Stamp(e).store(CacheStampCounter.fetch_add(1, std::memory_order_relaxed) + bonus, std::memory_order_relaxed);
+  Stamp(e).store(CacheStampCounter.fetch_add(1, std::memory_order_relaxed) + bonus,
+                 std::memory_order_relaxed);
 }
 
 void CharCacheUnloadAll(CharCache *cache) {
@@ -124,7 +129,8 @@ void CharCacheUnloadAll(CharCache *cache) {
 
 int CharCacheCanLoad(const CharCache *cache) {
   if (!cache) return 0;
-  if (cache->loadedCount.load(std::memory_order_relaxed) < cache->limit.load(std::memory_order_relaxed)) return 1;
+  if (cache->loadedCount.load(std::memory_order_relaxed) < cache->limit.load(std::memory_order_relaxed))
+    return 1;
   return FindVictim(const_cast<CharCache *>(cache)) ? 1 : 0;
 }
 

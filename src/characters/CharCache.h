@@ -13,23 +13,23 @@
 
 // One character of the select list; its first three fields are its cache slot.
 struct SelectCharEntry {
-  int32_t useCount;     // holders now; 0 unused (atomic access only)
-  int32_t stamp;        // CacheStampCounter at the last release (atomic access only)
-  CharDef *def;         // owned; NULL while not loaded (atomic access only)
-  char defFile[PATH_MAX_LEN];   // ".def" file name, or the entry name inside a zip
-  char folder[PATH_MAX_LEN];    // the character's folder, or its archive's path
+  int32_t useCount;            // holders now; 0 unused (atomic access only)
+  int32_t stamp;               // CacheStampCounter at the last release (atomic access only)
+  CharDef *def;                // owned; NULL while not loaded (atomic access only)
+  char defFile[PATH_MAX_LEN];  // ".def" file name, or the entry name inside a zip
+  char folder[PATH_MAX_LEN];   // the character's folder, or its archive's path
   char stage[PATH_MAX_LEN];
   char music[PATH_MAX_LEN];
-  int32_t boss;                 // "boss" - 1; -1 when not given
-  int32_t includeStage;         // 3 offered in the stage list, 0 not
-  int32_t cell;                 // row x columns + column
-  uint32_t paletteMask;         // bit p: palette p + 1 exists
-  int32_t palDefaults[4];       // 1..12
-  int32_t palKeymap[12];        // 1..12 per button a, b, c, x, y, z, a2 .. z2
-  int32_t order;                // arcade order group 0..9; -1 never an opponent
+  int32_t boss;            // "boss" - 1; -1 when not given
+  int32_t includeStage;    // 3 offered in the stage list, 0 not
+  int32_t cell;            // row x columns + column
+  uint32_t paletteMask;    // bit p: palette p + 1 exists
+  int32_t palDefaults[4];  // 1..12
+  int32_t palKeymap[12];   // 1..12 per button a, b, c, x, y, z, a2 .. z2
+  int32_t order;           // arcade order group 0..9; -1 never an opponent
   char introStoryboard[PATH_MAX_LEN];
   char endingStoryboard[PATH_MAX_LEN];
-  uint32_t freePalettes;        // working copy of the mask: bit set = not handed out
+  uint32_t freePalettes;  // working copy of the mask: bit set = not handed out
 };
 
 // What the cache calls outside itself. NULL entries take the defaults named.
@@ -51,7 +51,7 @@ struct CharCache {
   std::atomic<int32_t> loadedCount;  // entries whose definition is loaded
   std::atomic<int32_t> limit;        // "playercache" + 2; only ever raised
   const CharLoadSettings *loadSettings;
-  int gameWritable;                  // the game folder passed the write test
+  int gameWritable;  // the game folder passed the write test
   CharCacheHooks hooks;
 };
 

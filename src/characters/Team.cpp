@@ -49,15 +49,19 @@ void ClearVars(TeamSavedMember *m) {
 
 void SetPalFXMasks(Player *p, int slot) {
   memset(p->palFXMask, 0, sizeof p->palFXMask);
-  if (slot >= 1 && slot <= 32) p->palFXMask[1] = (int)(1u << (slot - 1));
-  else if (slot >= 33 && slot <= 64) p->palFXMask[2] = (int)(1u << (slot - 33));
+  if (slot >= 1 && slot <= 32)
+    p->palFXMask[1] = (int)(1u << (slot - 1));
+  else if (slot >= 33 && slot <= 64)
+    p->palFXMask[2] = (int)(1u << (slot - 33));
 }
 
 int PlayerPower(const Player *p) { return p->power ? *p->power : p->ownPower; }
 
 void SetPlayerPower(Player *p, int power) {
-  if (p->power) *p->power = power;
-  else p->ownPower = power;
+  if (p->power)
+    *p->power = power;
+  else
+    p->ownPower = power;
   p->displayedPower = power;
   p->lastPowerLevel = power;
 }
@@ -96,8 +100,10 @@ void SideClearSavedVars(TeamSides *teams, int s) {
 
 void SideReload(TeamSides *teams, int s) {
   if (!ValidSide(teams, s)) return;
-  if (teams->hooks.palFXListClear) teams->hooks.palFXListClear();
-  else PalFXListClear();
+  if (teams->hooks.palFXListClear)
+    teams->hooks.palFXListClear();
+  else
+    PalFXListClear();
 
   int leaderSlot = s + 1;
   Player *leader = SlotPlayer(teams, leaderSlot);
@@ -115,8 +121,10 @@ void SideReload(TeamSides *teams, int s) {
   leader = SlotPlayer(teams, leaderSlot);
   if (hadPower && leader) SetPlayerPower(leader, power);
 
-  if (teams->hooks.palFXListBuild) teams->hooks.palFXListBuild();
-  else PalFXListBuild();
+  if (teams->hooks.palFXListBuild)
+    teams->hooks.palFXListBuild();
+  else
+    PalFXListBuild();
 
   if (TeamEntry *e = CurrentEntry(teams, s)) teams->matchEntry[s] = *e;
 
@@ -201,8 +209,8 @@ int SideUnloadPlayers(TeamSides *teams, int s) {
     if (!p) continue;
     if (p->active) PlayerSetActive(teams->slots, slot, 0);
 
-    if (p->teamIndex >= 0 && p->teamIndex < TEAM_SIDES && p->teamEntry >= 0 && p->teamEntry < TEAM_MAX_ENTRIES &&
-        p->teamMember >= 0 && p->teamMember < TEAM_MAX_MEMBERS) {
+    if (p->teamIndex >= 0 && p->teamIndex < TEAM_SIDES && p->teamEntry >= 0 &&
+        p->teamEntry < TEAM_MAX_ENTRIES && p->teamMember >= 0 && p->teamMember < TEAM_MAX_MEMBERS) {
       TeamSavedMember *saved = &teams->sides[p->teamIndex].saved[p->teamEntry][p->teamMember];
       ClearVars(saved);
       int intFrom, floatFrom;
@@ -282,5 +290,6 @@ void SideRotateOrder(TeamSides *teams, int s) {
   if (MemberCount(e) < 1 || e->members[0].ai) return;
   const int *keys = teams->keySets[e->members[0].inputSide ? 1 : 0];
   if (!keys) return;
-  SideRotateOrderBy(teams, s, KeyHeld(keys, BUTTON_LEFT), KeyHeld(keys, BUTTON_RIGHT), KeyHeld(keys, BUTTON_UP));
+  SideRotateOrderBy(teams, s, KeyHeld(keys, BUTTON_LEFT), KeyHeld(keys, BUTTON_RIGHT),
+                    KeyHeld(keys, BUTTON_UP));
 }

@@ -18,7 +18,13 @@ enum {
   TEAM_SLOT_COUNT = 5  // per player slot tables: 0 the stage, 1..4 the main players
 };
 
-enum TeamMode { TEAM_MODE_SINGLE = 0, TEAM_MODE_SIMUL = 1, TEAM_MODE_TAG = 2, TEAM_MODE_TURNS = 3, TEAM_MODE_COUNT };
+enum TeamMode {
+  TEAM_MODE_SINGLE = 0,
+  TEAM_MODE_SIMUL = 1,
+  TEAM_MODE_TAG = 2,
+  TEAM_MODE_TURNS = 3,
+  TEAM_MODE_COUNT
+};
 extern const char *const TeamModeNames[TEAM_MODE_COUNT];
 
 struct TeamMember {
@@ -30,7 +36,7 @@ struct TeamMember {
 };
 
 struct TeamEntry {
-  int32_t mode;         // TeamMode; the entries of a side in turns carry 0
+  int32_t mode;  // TeamMode; the entries of a side in turns carry 0
   int32_t pairControl;
   int32_t memberCount;  // 0..4
   TeamMember members[TEAM_MAX_MEMBERS];
@@ -41,12 +47,12 @@ static_assert(sizeof(TeamEntry) == 23 * 4, "TeamEntry is 23 words");
 struct TeamSavedMember {
   int32_t var[PLAYER_VAR_COUNT];
   float fvar[PLAYER_FVAR_COUNT];
-  int32_t quote;        // victory quote index, -1 none
+  int32_t quote;  // victory quote index, -1 none
 };
 
 struct TeamSide {
   int32_t currentEntry;
-  int32_t entryCount;   // 0..4
+  int32_t entryCount;  // 0..4
   int32_t totalMembers;
   TeamEntry entries[TEAM_MAX_ENTRIES];
   TeamSavedMember saved[TEAM_MAX_ENTRIES][TEAM_MAX_MEMBERS];  // by (entry, member)
@@ -77,16 +83,16 @@ struct TeamHooks {
 // The front end owns one and hands it down by pointer.
 struct TeamSides {
   TeamSide sides[TEAM_SIDES];
-  TeamEntry matchEntry[TEAM_SIDES];             // copy of each side's current entry at its last reload
-  CharDef *slotDefs[TEAM_SLOT_COUNT];           // per slot 1..4: the loaded definition
-  int32_t loadTime[TEAM_SLOT_COUNT];            // hundredths; 0 is the stage background's
+  TeamEntry matchEntry[TEAM_SIDES];    // copy of each side's current entry at its last reload
+  CharDef *slotDefs[TEAM_SLOT_COUNT];  // per slot 1..4: the loaded definition
+  int32_t loadTime[TEAM_SLOT_COUNT];   // hundredths; 0 is the stage background's
   SpriteSet *turnsFaces[TEAM_SIDES][TEAM_MAX_ENTRIES];  // waiting members' faces of a side in turns
   float turnsFaceScale[TEAM_SIDES][TEAM_MAX_ENTRIES];
-  const int *keySets[2];                        // the key arrays of input sides 0 and 1 (13 ints)
+  const int *keySets[2];  // the key arrays of input sides 0 and 1 (13 ints)
 
-  PlayerSlots *slots;   // where the players go
-  CharCache *cache;     // where their definitions come from
-  int forceAi;          // stress test or demo: every loaded player is computer-controlled
+  PlayerSlots *slots;  // where the players go
+  CharCache *cache;    // where their definitions come from
+  int forceAi;         // stress test or demo: every loaded player is computer-controlled
   TeamHooks hooks;
 };
 

@@ -155,7 +155,8 @@ class TeamTest : public ::testing::Test {
     game_.gameCoord = CoordSpace{320.0f, 240.0f, 0.75f, 159.0f, 119.0f};
     entries_.assign(kChars + 1, SelectCharEntry{});
     for (int i = 0; i <= kChars; i++) {
-      snprintf(entries_[i].folder, sizeof entries_[i].folder, "%s", i < kChars ? Folder(i).c_str() : "chars/gone");
+      snprintf(entries_[i].folder, sizeof entries_[i].folder, "%s",
+               i < kChars ? Folder(i).c_str() : "chars/gone");
       snprintf(entries_[i].defFile, sizeof entries_[i].defFile, "%s", kTestCharDef);
     }
     CharCacheInit(&cache_, entries_.data(), (int)entries_.size(), 0);
