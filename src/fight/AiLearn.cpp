@@ -60,37 +60,6 @@ int MergeTable(SlotTable **dst, SlotTable *src, int capacity) {
   return 1;
 }
 
-// Byte image of the learned block: the file's little-endian words.
-void PutWord(uint8_t *p, uint32_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-  p[2] = (uint8_t)(v >> 16);
-  p[3] = (uint8_t)(v >> 24);
-}
-
-uint32_t GetWord(const uint8_t *p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-void PutStat(uint8_t *p, const AiStat *s) {
-  uint32_t bits;
-  memcpy(&bits, &s->mean, 4);
-  PutWord(p, bits);
-  PutWord(p + 4, (uint32_t)s->min);
-  PutWord(p + 8, (uint32_t)s->max);
-  memcpy(&bits, &s->dev, 4);
-  PutWord(p + 12, bits);
-}
-
-void GetStat(const uint8_t *p, AiStat *s) {
-  uint32_t bits = GetWord(p);
-  memcpy(&s->mean, &bits, 4);
-  s->min = (int32_t)GetWord(p + 4);
-  s->max = (int32_t)GetWord(p + 8);
-  bits = GetWord(p + 12);
-  memcpy(&s->dev, &bits, 4);
-}
-
 }  // namespace
 
 // ---- statistics, triples and boxes --------------------------------------
@@ -135,27 +104,6 @@ void AiBoxWiden(AiBox *b, int left, int top, int right, int bottom) {
   AiStatSet(&b->top, (float)top);
   AiStatSet(&b->right, (float)right);
   AiStatSet(&b->bottom, (float)bottom);
-}
-
-void AiLearnedBoxGet(const AiLearnTables *tables, int i, AiBox *out) {
-  if (i < 0 || i >= AI_BASE_BOXES) {
-    AiBoxSetEmpty(out);
-    return;
-  }
-  const uint8_t *p = tables->learned + i * (int)sizeof(AiBox);
-  GetStat(p, &out->left);
-  GetStat(p + 16, &out->top);
-  GetStat(p + 32, &out->right);
-  GetStat(p + 48, &out->bottom);
-}
-
-void AiLearnedBoxPut(AiLearnTables *tables, int i, const AiBox *box) {
-  if (i < 0 || i >= AI_BASE_BOXES) return;
-  uint8_t *p = tables->learned + i * (int)sizeof(AiBox);
-  PutStat(p, &box->left);
-  PutStat(p + 16, &box->top);
-  PutStat(p + 32, &box->right);
-  PutStat(p + 48, &box->bottom);
 }
 
 // ---- tables -------------------------------------------------------------

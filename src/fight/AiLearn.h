@@ -61,6 +61,7 @@ int AiLoadHints(const char *path, AiLearnTables *tables);
 int AiLoadHintsStream(MFstream *s, AiLearnTables *tables);
 // Writes the tables to path through a temporary file -> 1, or 0 with the old
 // file kept, the reason in ErrorText and the log.
+// TODO: the character cache calls this on eviction and unload, when the game folder passed the write test.
 int AiSaveHints(const char *path, AiLearnTables *tables);
 
 // ---- a player's data ----------------------------------------------------

@@ -175,6 +175,24 @@ int WriteBytes(FILE *out, void *ctx) {
 
 }  // namespace
 
+// The learned block stays in its file form; a box is decoded when used.
+void AiLearnedBoxGet(const AiLearnTables *tables, int i, AiBox *out) {
+  if (i < 0 || i >= AI_BASE_BOXES) {
+    AiBoxSetEmpty(out);
+    return;
+  }
+  Reader rd{tables->learned + i * (int)sizeof(AiBox)};
+  rd.Box(out);
+}
+
+void AiLearnedBoxPut(AiLearnTables *tables, int i, const AiBox *box) {
+  if (i < 0 || i >= AI_BASE_BOXES) return;
+  std::string bytes;
+  Writer w{&bytes};
+  w.Box(box);
+  memcpy(tables->learned + i * (int)sizeof(AiBox), bytes.data(), sizeof(AiBox));
+}
+
 int AiLoadHintsStream(MFstream *s, AiLearnTables *tables) {
   uint8_t head[AI_FILE_HEADER_SIZE];
   if (MFstreamRead(head, AI_FILE_HEADER_SIZE, 1, s) != 1) {
