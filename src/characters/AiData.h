@@ -14,7 +14,7 @@ enum {
   AI_CONTACT_KINDS = 3,    // 0 no contact, 1 guarded, 2 hit
   AI_GROUND_RECORDS = 80,  // standing and crouching moves
   AI_AIR_RECORDS = 40,
-  AI_BASE_BOXES = 4,       // the learned block: states 0, 20, 11, 50
+  AI_BASE_BOXES = 4,  // the learned block: states 0, 20, 11, 50
   AI_RECORD_FILE_SIZE = 1204
 };
 
@@ -55,14 +55,14 @@ struct AiEntry {
 // field (fight/AiLearnFile.cpp); the layout only mirrors the file's order.
 struct AiLearnRecord {
   AiEntry entries[AI_ENTRY_SLOTS];
-  int32_t entryCount;   // at most AI_ENTRY_SLOTS
-  int32_t stateno;      // the key
-  int32_t stateType;    // 1 standing, 2 crouching, 3 in the air
+  int32_t entryCount;          // at most AI_ENTRY_SLOTS
+  int32_t stateno;             // the key
+  int32_t stateType;           // 1 standing, 2 crouching, 3 in the air
   int32_t cmds[AI_CMD_SLOTS];  // ends with -1
   AiTriple firstAttack;
   AiTriple lastAttack[AI_CONTACT_KINDS];
-  AiBox attackReach;    // Clsn1
-  AiBox hurtExtent;     // Clsn2
+  AiBox attackReach;  // Clsn1
+  AiBox hurtExtent;   // Clsn2
   int32_t hitFlags;
   int32_t guardFlags;
   int32_t attr;
@@ -75,9 +75,9 @@ static_assert(sizeof(AiLearnRecord) == AI_RECORD_FILE_SIZE, "the record mirrors 
 static_assert(AI_BASE_BOXES * sizeof(AiBox) == AI_LEARNED_BLOCK_SIZE, "four boxes fill the learned block");
 
 // Observation states; the names come from the same list.
-#define AI_OBSERVE_LIST(X)                                  \
-  X(AI_OBSERVE_NONE, "none")                                \
-  X(AI_OBSERVE_STARTED, "move started")                     \
+#define AI_OBSERVE_LIST(X)              \
+  X(AI_OBSERVE_NONE, "none")            \
+  X(AI_OBSERVE_STARTED, "move started") \
   X(AI_OBSERVE_ATTACKED, "attack seen")
 enum AiObserveState {
 #define AI_OBSERVE_LIST_CODE(name, text) name,
@@ -89,28 +89,28 @@ extern const char *const AiObserveStateNames[AI_OBSERVE_STATE_COUNT];
 
 // The move being watched, from its command-triggered start to its end.
 struct AiObservation {
-  int state;           // AiObserveState
-  int ticks;           // since the start
+  int state;  // AiObserveState
+  int ticks;  // since the start
   int startStateType;
   int startX, startY;  // truncated
   int startFacing;
-  int lastHitId;       // the hit definition serial last counted for damage
-  int projId;          // the projectile the move fired, -1 none
-  int contact;         // 0, 1 guarded, 2 hit
+  int lastHitId;  // the hit definition serial last counted for damage
+  int projId;     // the projectile the move fired, -1 none
+  int contact;    // 0, 1 guarded, 2 hit
   AiLearnRecord record;
 };
 
 // What each player keeps for its computer control.
 struct AiPlayerData {
-  int learning;                 // 1 when the player learns
-  AiLearnTables tables;         // kept across rounds
+  int learning;          // 1 when the player learns
+  AiLearnTables tables;  // kept across rounds
   AiObservation obs;
-  AiLearnRecord *current;       // the learned record of the current state, read by the opponents
-  int moveCmds[AI_CMD_SLOTS];   // the commands that started the move
-  int tickCmds[AI_CMD_SLOTS];   // the commands that fired in this tick
-  AiEntry prevState;            // taken by every state change
+  AiLearnRecord *current;      // the learned record of the current state, read by the opponents
+  int moveCmds[AI_CMD_SLOTS];  // the commands that started the move
+  int tickCmds[AI_CMD_SLOTS];  // the commands that fired in this tick
+  AiEntry prevState;           // taken by every state change
   int moveStartTick;
-  int firedProjId;              // -1 none
+  int firedProjId;  // -1 none
   // TODO: the decision data (message queue, machine state, chosen move) goes here.
 };
 

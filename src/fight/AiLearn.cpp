@@ -24,8 +24,10 @@ void TripleBlend(AiTriple *d, const AiTriple *s) {
 // Per-contact triples: an empty source adds nothing, an empty destination takes it whole.
 void TripleMerge(AiTriple *d, const AiTriple *s) {
   if (AiTripleIsEmpty(s)) return;
-  if (AiTripleIsEmpty(d)) *d = *s;
-  else TripleBlend(d, s);
+  if (AiTripleIsEmpty(d))
+    *d = *s;
+  else
+    TripleBlend(d, s);
 }
 
 void BoxMerge(AiBox *d, const AiBox *s) {
@@ -54,8 +56,10 @@ int MergeTable(SlotTable **dst, SlotTable *src, int capacity) {
   }
   for (AiLearnRecord *s = (AiLearnRecord *)SlotTableFirst(src); s; s = (AiLearnRecord *)SlotTableNext(src)) {
     AiLearnRecord *d = (AiLearnRecord *)SlotTableGet(s->stateno, 0, *dst);
-    if (d) AiMergeRecord(d, s, -1);
-    else SlotTableInsert(*dst, s, s->stateno, 0);  // a full table skips it
+    if (d)
+      AiMergeRecord(d, s, -1);
+    else
+      SlotTableInsert(*dst, s, s->stateno, 0);  // a full table skips it
   }
   return 1;
 }
@@ -139,9 +143,12 @@ void AiClearTables(AiLearnTables *tables) {
 SlotTable *AiTableFor(AiLearnTables *tables, int stateType) {
   switch (stateType) {
     case STATETYPE_S:
-    case STATETYPE_C: return tables->ground;
-    case STATETYPE_A: return tables->air;
-    default: return nullptr;  // lying or unknown: nothing is learned
+    case STATETYPE_C:
+      return tables->ground;
+    case STATETYPE_A:
+      return tables->air;
+    default:
+      return nullptr;  // lying or unknown: nothing is learned
   }
 }
 
@@ -169,7 +176,8 @@ void AiMergeRecord(AiLearnRecord *dst, const AiLearnRecord *src, int kind) {
   if (dst->hitFlags != src->hitFlags) dst->hitFlags = -1;
   if (dst->guardFlags != src->guardFlags) dst->guardFlags = -1;
   if (dst->attr && src->attr && dst->attr != src->attr) dst->attr = -1;
-  if (dst->reversalAttr && src->reversalAttr && dst->reversalAttr != src->reversalAttr) dst->reversalAttr = -1;
+  if (dst->reversalAttr && src->reversalAttr && dst->reversalAttr != src->reversalAttr)
+    dst->reversalAttr = -1;
   AiStatBlend(&dst->damage, &src->damage);
 }
 

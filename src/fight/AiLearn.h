@@ -10,7 +10,13 @@ struct MFstream;
 
 // The file's header values.
 #define AI_FILE_SIGNATURE "TarvonelAIB"
-enum { AI_FILE_VERSION = 256, AI_FILE_YEAR = 2010, AI_FILE_MONTH = 6, AI_FILE_DAY = 29, AI_FILE_HEADER_SIZE = 64 };
+enum {
+  AI_FILE_VERSION = 256,
+  AI_FILE_YEAR = 2010,
+  AI_FILE_MONTH = 6,
+  AI_FILE_DAY = 29,
+  AI_FILE_HEADER_SIZE = 64
+};
 
 // ---- statistics, triples and boxes --------------------------------------
 

@@ -164,7 +164,8 @@ int ReadTable(MFstream *s, SlotTable *table) {
 
 void EncodeTable(SlotTable *table, Writer *w) {
   w->Int(table->count);
-  for (AiLearnRecord *r = (AiLearnRecord *)SlotTableFirst(table); r; r = (AiLearnRecord *)SlotTableNext(table))
+  for (AiLearnRecord *r = (AiLearnRecord *)SlotTableFirst(table); r;
+       r = (AiLearnRecord *)SlotTableNext(table))
     EncodeRecord(r, w);
 }
 
@@ -251,10 +252,17 @@ int AiSaveHints(const char *path, AiLearnTables *tables) {
   int result = PathResolveForWrite(path, real, sizeof real) ? FileReplaceAtomic(real, WriteBytes, &bytes)
                                                             : FILE_REPLACE_FAILED;
   switch (result) {
-    case FILE_REPLACE_DONE: return 1;
-    case FILE_REPLACE_READ_ONLY: ErrorTextSetf("%s is read-only; left as it is.", path); break;
-    case FILE_REPLACE_FAILED: ErrorTextSetf("Can't write AI file %s.", path); break;
-    default: ErrorTextSetf("Can't write AI file %s: unknown result.", path); break;
+    case FILE_REPLACE_DONE:
+      return 1;
+    case FILE_REPLACE_READ_ONLY:
+      ErrorTextSetf("%s is read-only; left as it is.", path);
+      break;
+    case FILE_REPLACE_FAILED:
+      ErrorTextSetf("Can't write AI file %s.", path);
+      break;
+    default:
+      ErrorTextSetf("Can't write AI file %s: unknown result.", path);
+      break;
   }
   LogPrintLine("AI info not saved: %s", ErrorTextGet());
   return 0;

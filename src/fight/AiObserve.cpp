@@ -48,11 +48,16 @@ void WidenMoveBox(AiBox *b, const ClsnList *l, const Player *p, const AiObservat
 
 int BaseBoxIndex(int stateno) {
   switch (stateno) {
-    case 0: return 0;
-    case 20: return 1;
-    case 11: return 2;
-    case 50: return 3;
-    default: return -1;
+    case 0:
+      return 0;
+    case 20:
+      return 1;
+    case 11:
+      return 2;
+    case 50:
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -68,8 +73,10 @@ void StoreRecord(AiPlayerData *ai) {
   SlotTable *table = AiTableFor(&ai->tables, r->stateType);
   if (!table) return;
   AiLearnRecord *known = (AiLearnRecord *)SlotTableGet(r->stateno, 0, table);
-  if (known) AiMergeRecord(known, r, ai->obs.contact);
-  else SlotTableInsert(table, r, r->stateno, 0);
+  if (known)
+    AiMergeRecord(known, r, ai->obs.contact);
+  else
+    SlotTableInsert(table, r, r->stateno, 0);
 }
 
 }  // namespace

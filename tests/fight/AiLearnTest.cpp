@@ -261,8 +261,8 @@ TEST(AiMerge, MergesRecordsPartByPart) {
   EXPECT_EQ(-1, d.cmds[1]);
   EXPECT_FLOAT_EQ(10.0f, d.lastAttack[2].ticks.mean);  // an empty source changes nothing
   EXPECT_FLOAT_EQ(10.1f, d.lastAttack[1].ticks.mean);
-  EXPECT_TRUE(AiTripleIsEmpty(&d.moveOver[0]));        // another kind than the one merged
-  EXPECT_FLOAT_EQ(40.0f, d.attackReach.right.mean);    // an empty box takes the source whole
+  EXPECT_TRUE(AiTripleIsEmpty(&d.moveOver[0]));      // another kind than the one merged
+  EXPECT_FLOAT_EQ(40.0f, d.attackReach.right.mean);  // an empty box takes the source whole
   EXPECT_FLOAT_EQ(-21.0f, d.hurtExtent.left.mean);
   EXPECT_EQ(-1, d.hitFlags);
   EXPECT_EQ(2, d.guardFlags);
@@ -427,7 +427,7 @@ TEST(AiLoadHints, ReadWhenACharacterLoads) {
     const char *name;
     const char *contents;  // NULL: no file
     int groundCount;
-    const char *aiFile;    // "" : never saved
+    const char *aiFile;  // "" : never saved
   } cases[] = {
       {"learned file", "good", 2, "tamsk.ai"},
       {"no file yet", nullptr, 0, "tamsk.ai"},
