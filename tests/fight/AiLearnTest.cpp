@@ -396,25 +396,53 @@ TEST(AiObserve, AFullTableDropsNewMovesAndStillBlendsKnownOnes) {
   EXPECT_EQ(0, w.p->ai->tables.air->count);
 }
 
+CharDef *LoadTamsk(const std::string &aiBytes) {
+  TestCharFiles c = TestCharDefault();
+  EXPECT_TRUE(c.Replace(kTestCharDef, "[Files]\n", "[Files]\nai = tamsk.ai\n"));
+  if (!aiBytes.empty()) c.Set("tamsk.ai", aiBytes);
+  EXPECT_EQ(0, system("rm -rf chars/tamsk"));
+  EXPECT_TRUE(TestCharWrite(c, "chars/tamsk"));
+  CharLoadSettings g{};
+  g.gameCoord = CoordSpace{640.0f, 480.0f, 0.75f, 319.0f, 239.0f};
+  return CharLoad(&g, "chars/tamsk", kTestCharDef);
+}
+
+// The character's knowledge goes into each new player, stays across rounds,
+// and comes back into the character when the player goes.
 TEST(AiPlayer, TablesTravelBetweenCharacterAndPlayer) {
   MakeFixtures();
-  CharDef def{};
-  ASSERT_EQ(1, AiLoadHints("good.ai", &def.ai));
-  Watched w;
-  w.p->def = &def;
-  AiFillFromChar(w.p.get());
-  EXPECT_EQ(2, w.Ground()->count);
-  w.Move(300, STATETYPE_S, 2, 1, 5.0f);
-  w.p->ai->firedProjId = 7;
-  AiResetRoundState(w.p.get());
-  EXPECT_EQ(-1, w.p->ai->firedProjId);
-  EXPECT_EQ(-1, w.p->ai->tickCmds[0]);
-  EXPECT_EQ(3, w.Ground()->count);  // kept across rounds
-  AiMergeIntoChar(w.p.get());
-  EXPECT_EQ(3, def.ai.ground->count);
-  EXPECT_TRUE(Rec(def.ai.ground, 300));
-  w.p->def = nullptr;
-  AiFreeTables(&def.ai);
+  AiLearnInstallCharLoader();
+  CharDef *def = LoadTamsk(Slurp("good.ai"));
+  ASSERT_TRUE(def) << ErrorTextGet();
+  PlayerSlots slots{};
+  ASSERT_TRUE(PlayerSlotsInit(&slots, 2));
+  AiLearnInstallHooks(&slots.hooks);
+  Player *p = PlayerCreate(&slots, def);
+  ASSERT_TRUE(p) << ErrorTextGet();
+  ASSERT_TRUE(p->ai);
+  EXPECT_EQ(1, p->ai->learning);
+  EXPECT_EQ(-1, p->ai->firedProjId);
+  EXPECT_EQ(2, p->ai->tables.ground->count);
+  EXPECT_NE(Rec(def->ai.ground, 200), Rec(p->ai->tables.ground, 200));  // a copy of its own
+
+  AiLearnRecord r = NewRecord(300);
+  ASSERT_LE(0, SlotTableInsert(p->ai->tables.ground, &r, 300, 0));
+  p->ai->firedProjId = 0;
+  p->ai->tickCmds[0] = 5;
+  PlayerReset(p);
+  EXPECT_EQ(-1, p->ai->firedProjId);
+  EXPECT_EQ(-1, p->ai->tickCmds[0]);
+  EXPECT_EQ(3, p->ai->tables.ground->count);
+
+  PlayerFree(p);
+  EXPECT_EQ(3, def->ai.ground->count);
+  EXPECT_TRUE(Rec(def->ai.ground, 300));
+  ASSERT_EQ(1, AiSaveHints("chars/tamsk/tamsk.ai", &def->ai)) << ErrorTextGet();
+  Tables back;
+  ASSERT_EQ(1, AiLoadHints("chars/tamsk/tamsk.ai", &back.t));
+  EXPECT_EQ(3, back.t.ground->count);
+  PlayerSlotsFree(&slots);
+  CharFreeDef(def);
 }
 
 // ---- character loading ----------------------------------------------------
@@ -435,14 +463,8 @@ TEST(AiLoadHints, ReadWhenACharacterLoads) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
-    TestCharFiles c = TestCharDefault();
-    ASSERT_TRUE(c.Replace(kTestCharDef, "[Files]\n", "[Files]\nai = tamsk.ai\n"));
-    if (k.contents) c.Set("tamsk.ai", std::string(k.contents) == "good" ? good : k.contents);
-    ASSERT_EQ(0, system("rm -rf chars/tamsk"));
-    ASSERT_TRUE(TestCharWrite(c, "chars/tamsk"));
-    CharLoadSettings g{};
-    g.gameCoord = CoordSpace{640.0f, 480.0f, 0.75f, 319.0f, 239.0f};
-    CharDef *d = CharLoad(&g, "chars/tamsk", kTestCharDef);
+    std::string bytes = !k.contents ? "" : std::string(k.contents) == "good" ? good : k.contents;
+    CharDef *d = LoadTamsk(bytes);
     ASSERT_TRUE(d) << ErrorTextGet();
     EXPECT_STREQ(k.aiFile, d->aiFile);
     if (k.groundCount >= 0) {
