@@ -1,10 +1,11 @@
 // Fight-screen definitions come from content: load any bytes as a fight
 // screen whose folder holds a tiny sprite file and animation file, sound off.
+#include "fight/FightScreen.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FightFuzzFiles.h"
-#include "fight/FightScreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 18)) return 0;

@@ -1,10 +1,11 @@
 // Stage definitions come from content: load any bytes as a stage file whose
 // folder holds a tiny sprite file, with music and helpers left out.
+#include "fight/Stage.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FightFuzzFiles.h"
-#include "fight/Stage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 18)) return 0;

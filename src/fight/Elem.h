@@ -18,21 +18,21 @@ extern const char *const ElemDefKindNames[ELEMDEF_KIND_COUNT];
 
 // An element definition inside a screen or fight-screen block.
 struct ElemDef {
-  int kind;            // ElemDefKind
-  int number;          // action number, sprite group or font number
-  int subNumber;       // sprite number or font bank
+  int kind;       // ElemDefKind
+  int number;     // action number, sprite group or font number
+  int subNumber;  // sprite number or font bank
   int align, red, green, blue;
-  int displayTime;     // -2: the animation's length
+  int displayTime;  // -2: the animation's length
   int offsetX, offsetY;
   int layer;
   int ownerId;
-  int uniqueId;        // taken from a global counter at every parse
+  int uniqueId;  // taken from a global counter at every parse
   int facing, vFacing;
   float scaleX, scaleY;
   char text[ELEM_TEXT_SIZE];  // escapes decoded
   const char *externalText;   // set by the screens; drawn instead of text
   int windowX1, windowX2, windowY1, windowY2;
-  int textWrap;        // TextWrapMode
+  int textWrap;  // TextWrapMode
 };
 
 // Reads the element name's keys ("%s.spr", ".anim", ".font", ".text",

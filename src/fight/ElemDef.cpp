@@ -37,7 +37,8 @@ int ElemDefParse(const char *name, ElemDef *def, TxtParseFile *file) {
   if ((v = ElemValue(file, name, ".spr", key, sizeof key)) &&
       TxtParseScanValues(v, "%i,%i", &def->number, &def->subNumber) > 0) {
     def->kind = ELEMDEF_SPRITE;
-  } else if ((v = ElemValue(file, name, ".anim", key, sizeof key)) && TxtParseScanValues(v, "%i", &def->number) > 0) {
+  } else if ((v = ElemValue(file, name, ".anim", key, sizeof key)) &&
+             TxtParseScanValues(v, "%i", &def->number) > 0) {
     def->kind = ELEMDEF_ANIM;
   } else if ((v = ElemValue(file, name, ".font", key, sizeof key)) &&
              TxtParseScanValues(v, "%i,%i,%i,%i,%i,%i", &def->number, &def->subNumber, &def->align, &def->red,
@@ -53,7 +54,8 @@ int ElemDefParse(const char *name, ElemDef *def, TxtParseFile *file) {
     return 1;
   }
 
-  if ((v = ElemValue(file, name, ".displaytime", key, sizeof key))) TxtParseScanValues(v, "%i", &def->displayTime);
+  if ((v = ElemValue(file, name, ".displaytime", key, sizeof key)))
+    TxtParseScanValues(v, "%i", &def->displayTime);
   if (def->displayTime == -2 && def->kind != ELEMDEF_ANIM) def->displayTime = 1;
   if ((v = ElemValue(file, name, ".offset", key, sizeof key)))
     TxtParseScanValues(v, "%i,%i", &def->offsetX, &def->offsetY);

@@ -11,8 +11,8 @@
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
 
-const char *const FightWinIconKindNames[WINICON_KIND_COUNT] = {"n", "s", "h", "c", "t", "throw",
-                                                               "suicide", "teammate", "perfect"};
+const char *const FightWinIconKindNames[WINICON_KIND_COUNT] = {"n",     "s",       "h",        "c",      "t",
+                                                               "throw", "suicide", "teammate", "perfect"};
 
 namespace {
 
@@ -126,7 +126,8 @@ int NeedGroup(FightLoader *ld, const char *group, int localised, const char *mes
   return 1;
 }
 
-int ReadBars(FightLoader *ld, const char *group, const char *message, FightBarDef *bars, int count, int power) {
+int ReadBars(FightLoader *ld, const char *group, const char *message, FightBarDef *bars, int count,
+             int power) {
   if (!NeedGroup(ld, group, 0, message)) return 0;
   for (int i = 0; i < count; i++) {
     FightBarDef *b = &bars[i];
@@ -170,7 +171,8 @@ void ReadFaceBgs(FightLoader *ld, const char *base, int p, ElemDef *bgs) {
   }
 }
 
-int ReadFaces(FightLoader *ld, const char *group, const char *message, FightFaceDef *faces, int count, int turns) {
+int ReadFaces(FightLoader *ld, const char *group, const char *message, FightFaceDef *faces, int count,
+              int turns) {
   if (!NeedGroup(ld, group, 0, message)) return 0;
   for (int i = 0; i < count; i++) {
     FightFaceDef *f = &faces[i];
@@ -416,7 +418,8 @@ int FightLoadData(FightScreen *fs, const char *path, const FightLoadEnv *env) {
   }
   LogPrintf("    Allocating explods...");
   // TODO: fs->explods = ElemListNew(env->explodMax, the fight's draw list) ("Can't allocate explods") and
-  // fs->sysElems = ElemListNew(env->sysExplodMax, NULL) ("Can't allocate sysexplods") once display elements land.
+  // fs->sysElems = ElemListNew(env->sysExplodMax, NULL) ("Can't allocate sysexplods") once display elements
+  // land.
   LogPrintf("OK\n");
   return 1;
 }

@@ -12,12 +12,7 @@ struct AnimSet;
 struct SoundSet;
 struct ElemList;
 
-enum {
-  FIGHT_BAR_BGS = 3,
-  FIGHT_POWER_LEVELS = 10,
-  FIGHT_ROUNDS = 9,
-  FIGHT_ICON_LIMIT = 9
-};
+enum { FIGHT_BAR_BGS = 3, FIGHT_POWER_LEVELS = 10, FIGHT_ROUNDS = 9, FIGHT_ICON_LIMIT = 9 };
 
 // Win kinds as the win icons index them.
 enum FightWinIconKind {
@@ -81,7 +76,7 @@ struct FightComboDef {
 // The [Round] group: announcements and the round flow's timings. Sounds are
 // (group, number), -1 none.
 struct FightRoundDef {
-  int matchWins;          // 1 or more
+  int matchWins;  // 1 or more
   int matchMaxDrawGames;
   int startWaitTime;
   int introTime;
@@ -114,13 +109,13 @@ struct FightWinIconDef {
 // The fight-screen block. Zeroed before the first load; FightScreenFree empties it.
 struct FightScreen {
   SpriteSet *sprites;
-  AnimSet *anims;               // the file's own actions, or NULL
+  AnimSet *anims;  // the file's own actions, or NULL
   Font *fonts[FONT_LIST_SIZE];
-  SoundSet *sounds;             // NULL when sound is off
-  SpriteSet *fxSprites;         // "fightfx.sff"
-  AnimSet *fxAnims;             // "fightfx.air"
+  SoundSet *sounds;      // NULL when sound is off
+  SpriteSet *fxSprites;  // "fightfx.sff"
+  AnimSet *fxAnims;      // "fightfx.air"
   float fxScale;
-  SoundSet *commonSounds;       // "common.snd"; NULL when sound is off
+  SoundSet *commonSounds;  // "common.snd"; NULL when sound is off
 
   FightBarDef lifebar[2];
   FightBarDef turnsLifebar[2];
@@ -137,10 +132,10 @@ struct FightScreen {
   FightComboDef combo[2];
   FightRoundDef round;
   FightWinIconDef winIcon[2];
-  int useIconUpTo;              // at most 9
+  int useIconUpTo;  // at most 9
 
-  ElemList *explods;            // "explodmax" slots into the draw list
-  ElemList *sysElems;           // "sysexplodmax" slots, drawn directly
+  ElemList *explods;   // "explodmax" slots into the draw list
+  ElemList *sysElems;  // "sysexplodmax" slots, drawn directly
 };
 
 // What FightLoadData takes from the game beyond the block.

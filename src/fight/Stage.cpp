@@ -66,10 +66,10 @@ void ReadCamera(StageSettings *s, TxtParseFile *file) {
 }
 
 int ReadPlayerInfo(StageSettings *s, TxtParseFile *file) {
-  static const char *const required[] = {"p1startx", "p1starty", "p1facing", "p2startx",
+  static const char *const required[] = {"p1startx", "p1starty", "p1facing",  "p2startx",
                                          "p2starty", "p2facing", "leftbound", "rightbound"};
   int *dst[] = {&s->playerStartX[0], &s->playerStartY[0], &s->playerFacing[0], &s->playerStartX[1],
-                &s->playerStartY[1], &s->playerFacing[1], &s->leftBound, &s->rightBound};
+                &s->playerStartY[1], &s->playerFacing[1], &s->leftBound,       &s->rightBound};
   static_assert(sizeof required / sizeof required[0] == sizeof dst / sizeof dst[0], "one target per key");
   for (size_t i = 0; i < sizeof dst / sizeof dst[0]; i++)
     if (!TxtParseGetInt(required[i], file, dst[i])) return 0;
@@ -301,7 +301,8 @@ int VersionParseNumber(const char *text) {
   if (!text) return 0;
   const char *c = text;
   unsigned major = 0;
-  for (; CharIsDigit((unsigned char)*c); c++) major = major > 0xFFFFFF ? major : major * 10 + (unsigned)(*c - '0');
+  for (; CharIsDigit((unsigned char)*c); c++)
+    major = major > 0xFFFFFF ? major : major * 10 + (unsigned)(*c - '0');
   int d1 = 0, d2 = 0;
   if (*c == '.') {
     c++;

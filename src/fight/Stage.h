@@ -13,7 +13,7 @@ struct BGSet;
 struct PlayerSlots;
 
 enum {
-  STAGE_NAME_SIZE = 49,       // 48 characters and a NUL
+  STAGE_NAME_SIZE = 49,  // 48 characters and a NUL
   STAGE_PLAYERS = 4,
   STAGE_VERSION_1_0 = 0x01000000
 };
@@ -23,7 +23,7 @@ struct StageSettings {
   char name[STAGE_NAME_SIZE];
   char displayName[STAGE_NAME_SIZE];
   char author[STAGE_NAME_SIZE];
-  int versionDate;     // version words
+  int versionDate;  // version words
   int productVersion;
   int resetBg;
   // [Camera]
@@ -46,39 +46,39 @@ struct StageSettings {
   int screenRight, screenLeft;
   // [Shadow] and [Reflection]
   int shadowIntensity;
-  uint16_t shadowColour;     // screen colour
+  uint16_t shadowColour;  // screen colour
   float shadowYScale;
   int shadowFadeRange[2];
   int reflectionIntensity;
   // local coordinates: width, height, height / width, (w - 1) / 2, (h - 1) / 2
   CoordSpace localCoord;
-  CoordTransform toGame;     // local -> game coordinates; xScale is the stage scale
+  CoordTransform toGame;  // local -> game coordinates; xScale is the stage scale
   BGMSpec music;
 };
 
 // The stage block with what the game keeps beside the settings.
 struct Stage {
   StageSettings settings;
-  int zOffset;               // game units
-  int zOffsetConfigured;     // the copy the camera restores each frame
-  int zOffsetLink;           // background layer id, -1 none
+  int zOffset;            // game units
+  int zOffsetConfigured;  // the copy the camera restores each frame
+  int zOffsetLink;        // background layer id, -1 none
   BGSet *bg;
-  int bgLoadTime;            // hundredths of a second
+  int bgLoadTime;  // hundredths of a second
 };
 
 // What StageLoad takes from the game beyond the stage block.
 struct StageLoadEnv {
-  const char *path;               // the stage file
-  CoordSpace gameCoord;           // the game area
+  const char *path;      // the stage file
+  CoordSpace gameCoord;  // the game area
   int musicEnabled;
-  const char *forcedMusic;        // non-empty: the game flow's music replaces the stage's
-  int musicForbidden;             // another music state keeps the stage's music from starting
+  const char *forcedMusic;  // non-empty: the game flow's music replaces the stage's
+  int musicForbidden;       // another music state keeps the stage's music from starting
   // Starts a music request: 1, or 0 with ErrorText set. NULL starts nothing.
   int (*musicStart)(const BGMSpec *spec);
-  PlayerSlots *slots;             // sized by "helpermax"; helper records go here (NULL skips)
-  int *teamCurrentEntry[2];       // both sides' current team entry (NULL skips)
+  PlayerSlots *slots;        // sized by "helpermax"; helper records go here (NULL skips)
+  int *teamCurrentEntry[2];  // both sides' current team entry (NULL skips)
   int debugOn;
-  int *debugPage;                 // the slot the debug text shows (NULL skips)
+  int *debugPage;  // the slot the debug text shows (NULL skips)
 };
 
 // Reads env's stage into stage (freeing the previous background), starts its

@@ -1,5 +1,3 @@
-#include "fight/FightScreen.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/TxtParse.h"
+#include "fight/FightScreen.h"
 #include "fight/FightTestFiles.h"
 #include "graphics/Anim.h"
 #include "support/TempWorkDir.h"
@@ -34,8 +33,8 @@ DefText Bars(const char *group, int players, bool power) {
 
 DefText ArenaScreen() {
   DefText d;
-  d.Group("Files", {"sff = fight.sff", "snd = fight.snd", "fightfx.sff = fightfx.sff", "fightfx.air = fightfx.air",
-                    "common.snd = common.snd"});
+  d.Group("Files", {"sff = fight.sff", "snd = fight.snd", "fightfx.sff = fightfx.sff",
+                    "fightfx.air = fightfx.air", "common.snd = common.snd"});
   for (auto g : {Bars("Lifebar", 2, false), Bars("Turns Lifebar", 2, false), Bars("Simul Lifebar", 4, false),
                  Bars("Powerbar", 2, true)})
     d.groups.push_back(g.groups[0]);
@@ -174,7 +173,8 @@ TEST_F(FightLoadTest, ComboTeams) {
 }
 
 TEST_F(FightLoadTest, DivisorsHeldAtOne) {
-  DefText d = ArenaScreen().Add("Time", "framespercount = 0").DropKey("match.wins").Add("Round", "match.wins = -2");
+  DefText d =
+      ArenaScreen().Add("Time", "framespercount = 0").DropKey("match.wins").Add("Round", "match.wins = -2");
   ASSERT_EQ(Load(d), 1) << ErrorTextGet();
   EXPECT_EQ(fs.time.framesPerCount, 1);
   EXPECT_EQ(fs.round.matchWins, 1);
@@ -192,7 +192,8 @@ TEST_F(FightLoadTest, MissingGroupsKeysAndFiles) {
       {ArenaScreen().DropKey("fightfx.air"), "Can't read Files|fightfx.air"},
       {ArenaScreen().DropKey("common.snd"), "Can't read Files|common.snd"},
       {ArenaScreen().DropKey("sff").Add("Files", "sff = bad.sff"), "Can't load bad.sff"},
-      {ArenaScreen().DropKey("fightfx.sff").Add("Files", "fightfx.sff = gone.sff"), "Can't find file gone.sff"},
+      {ArenaScreen().DropKey("fightfx.sff").Add("Files", "fightfx.sff = gone.sff"),
+       "Can't find file gone.sff"},
       {ArenaScreen().Drop("Lifebar"), "Missing lifebar info"},
       {ArenaScreen().Drop("Turns Lifebar"), "Missing turns lifebar info"},
       {ArenaScreen().Drop("Simul Lifebar"), "Missing simul lifebar info"},
@@ -275,9 +276,10 @@ TEST(ElemDefParse, KindsAndKeys) {
 TEST(ElemDefParse, PlacementKeys) {
   FILE *f = fopen("place.def", "w");
   ASSERT_NE(f, nullptr);
-  fputs("[Group]\ne.anim = 1\ne.offset = -3,7\ne.facing = -1\ne.vfacing = -1\ne.layerno = 2\n"
-        "e.scale = 0.5,2\ne.window = 1,2,3,4\ne.font = 9,9,9,9,9,9\n",
-        f);
+  fputs(
+      "[Group]\ne.anim = 1\ne.offset = -3,7\ne.facing = -1\ne.vfacing = -1\ne.layerno = 2\n"
+      "e.scale = 0.5,2\ne.window = 1,2,3,4\ne.font = 9,9,9,9,9,9\n",
+      f);
   fclose(f);
   TxtParseFile *file = TxtParseOpen("place.def");
   ASSERT_NE(file, nullptr);

@@ -38,8 +38,8 @@ struct DefText {
     for (auto &g : groups)
       for (size_t i = 0; i < g.second.size(); i++) {
         const std::string &l = g.second[i];
-        if (l.compare(0, key.size(), key) == 0 && (l.size() == key.size() || l[key.size()] == ' ' ||
-                                                   l[key.size()] == '='))
+        if (l.compare(0, key.size(), key) == 0 &&
+            (l.size() == key.size() || l[key.size()] == ' ' || l[key.size()] == '='))
           g.second.erase(g.second.begin() + (long)i--);
       }
     return *this;

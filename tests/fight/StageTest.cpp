@@ -1,5 +1,3 @@
-#include "fight/Stage.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,17 +6,19 @@
 #include "characters/Player.h"
 #include "core/Log.h"
 #include "fight/FightTestFiles.h"
+#include "fight/Stage.h"
 #include "graphics/scene/BG.h"
 #include "support/TempWorkDir.h"
 
 namespace {
 
-::testing::Environment *const tempFolder = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_stage"));
+::testing::Environment *const tempFolder =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_stage"));
 
 DefText LedgeStage() {
   return DefText()
-      .Group("Info", {"name = \"Quarry Ledge\"", "displayname = \"The Quarry Ledge\"", "author = \"Orin Vale\"",
-                      "versiondate = 06,29,2010", "tovakversion = 1.0"})
+      .Group("Info", {"name = \"Quarry Ledge\"", "displayname = \"The Quarry Ledge\"",
+                      "author = \"Orin Vale\"", "versiondate = 06,29,2010", "tovakversion = 1.0"})
       .Group("Camera", {"startx = 0", "starty = 0", "boundleft = -150", "boundright = 150", "boundhigh = -40",
                         "boundlow = 0", "tension = 60", "verticalfollow = 0.3"})
       .Group("PlayerInfo", {"p1startx = -70", "p1starty = 0", "p1facing = 1", "p2startx = 70", "p2starty = 0",
@@ -96,16 +96,16 @@ TEST_F(StageLoadTest, DefaultsAndDerivedValues) {
     int p3x, cutLow, localW, localH, zOffset, marked;
     const char *name, *displayName;
   } cases[] = {
-      {"p3 given", LedgeStage().Add("PlayerInfo", "p3startx = -33"), -33, 38, 320, 240, 380, 0, "Quarry Ledge",
-       "The Quarry Ledge"},
-      {"localcoord 0,0", LedgeStage().DropKey("localcoord").Add("StageInfo", "localcoord = 0,0"), -95, 0, 1, 1,
-       121600, 0, "Quarry Ledge", "The Quarry Ledge"},
+      {"p3 given", LedgeStage().Add("PlayerInfo", "p3startx = -33"), -33, 38, 320, 240, 380, 0,
+       "Quarry Ledge", "The Quarry Ledge"},
+      {"localcoord 0,0", LedgeStage().DropKey("localcoord").Add("StageInfo", "localcoord = 0,0"), -95, 0, 1,
+       1, 121600, 0, "Quarry Ledge", "The Quarry Ledge"},
       {"cutlow given", LedgeStage().Add("Camera", "cutlow = 5"), -95, 5, 320, 240, 380, 0, "Quarry Ledge",
        "The Quarry Ledge"},
-      {"zoffsetlink keeps cutlow", LedgeStage().Add("StageInfo", "zoffsetlink = 3"), -95, -1, 320, 240, 380, 0,
-       "Quarry Ledge", "The Quarry Ledge"},
-      {"cutlow not below 0", LedgeStage().DropKey("zoffset").Add("StageInfo", "zoffset = 235"), -95, 0, 320, 240,
-       470, 0, "Quarry Ledge", "The Quarry Ledge"},
+      {"zoffsetlink keeps cutlow", LedgeStage().Add("StageInfo", "zoffsetlink = 3"), -95, -1, 320, 240, 380,
+       0, "Quarry Ledge", "The Quarry Ledge"},
+      {"cutlow not below 0", LedgeStage().DropKey("zoffset").Add("StageInfo", "zoffset = 235"), -95, 0, 320,
+       240, 470, 0, "Quarry Ledge", "The Quarry Ledge"},
       {"no [Info]: empty name, pre-1.0", LedgeStage().Drop("Info"), -95, 38, 320, 240, 380, 1, "", ""},
       {"no display name", LedgeStage().DropKey("displayname"), -95, 38, 320, 240, 380, 0, "Quarry Ledge",
        "Quarry Ledge"},
@@ -141,7 +141,8 @@ TEST_F(StageLoadTest, MissingGroupsAndKeys) {
       {LedgeStage().DropKey("screenright"), "Can't read bound info: " + p},
       {LedgeStage().Drop("StageInfo"), "Missing stage info: " + p},
       {LedgeStage().Drop("BG floor"), "Need at least one [BG] type bg\nBG error reading " + p},
-      {LedgeStage().DropKey("spr").Add("BGdef", "spr = gone.sff"), "Error reading sprite gone.sff\nBG error reading " + p},
+      {LedgeStage().DropKey("spr").Add("BGdef", "spr = gone.sff"),
+       "Error reading sprite gone.sff\nBG error reading " + p},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
@@ -176,8 +177,8 @@ TEST_F(StageLoadTest, Music) {
     if (!result) ErrorTextSet("music refused");
     return result;
   };
-  DefText withMusic = LedgeStage().Group("Music", {"bgmusic = Sound/Ledge.MP3", "bgmvolume = 80", "bgmloopstart = 10",
-                                                   "bgmloopend = 90"});
+  DefText withMusic = LedgeStage().Group(
+      "Music", {"bgmusic = Sound/Ledge.MP3", "bgmvolume = 80", "bgmloopstart = 10", "bgmloopend = 90"});
   ASSERT_EQ(Load(withMusic), 1);
   EXPECT_EQ(starts, 1);
   EXPECT_STREQ(started.path, "sound/ledge.mp3");
@@ -261,7 +262,7 @@ TEST(VersionWords, Parsers) {
       {"1.01", 1, 0x01000100, 0x01000100},
       {"2.29", 1, 0x02021D00, 0x02021D00},  // 29 from the digits, not 28 from a binary fraction
       {"7", 1, 0x07000000, 0x07000000},
-      {"150.5", 1, (int)0x96053200u, 0},  // product numbers stop below 100
+      {"150.5", 1, (int)0x96053200u, 0},           // product numbers stop below 100
       {"06,29,2010", 0, 20100629 - 0x1000000, 0},  // after 2009-09: no product date
       {"08,31,2009", 0, 20090831 - 0x1000000, 20090831 - 0x1000000},
       {"1,1,1600", 0, 0, 0},  // a packed date not above 0x1000000
