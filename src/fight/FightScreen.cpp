@@ -424,13 +424,14 @@ int FightLoadData(FightScreen *fs, const char *path, const FightLoadEnv *env) {
   return 1;
 }
 
-void FightScreenFree(FightScreen *fs) {
+void FightScreenFree(FightScreen *fs, const Font *keep) {
   if (!fs) return;
   SprSetFree(fs->sprites);
   SprSetFree(fs->fxSprites);
   AnimSetFree(fs->anims);
   AnimSetFree(fs->fxAnims);
-  for (Font *&font : fs->fonts) FontFree(font);
+  for (Font *font : fs->fonts)
+    if (font != keep) FontFree(font);
   // TODO: free fs->sounds and fs->commonSounds, and both element lists, once their modules land.
   memset(fs, 0, sizeof *fs);
 }

@@ -107,6 +107,7 @@ struct FightWinIconDef {
 };
 
 // The fight-screen block. Zeroed before the first load; FightScreenFree empties it.
+// TODO: GameVars holds one once its blocks are restructured; start-up loads it, FightDataFree frees it.
 struct FightScreen {
   SpriteSet *sprites;
   AnimSet *anims;  // the file's own actions, or NULL
@@ -149,5 +150,6 @@ struct FightLoadEnv {
 // Reads the fight-screen file at path into fs (emptied first) and creates the
 // two element lists: 1, or 0 with the message in ErrorText.
 int FightLoadData(FightScreen *fs, const char *path, const FightLoadEnv *env);
-// Frees what the block holds and zeroes it; NULL does nothing.
-void FightScreenFree(FightScreen *fs);
+// Frees what the block holds and zeroes it, leaving the shared font keep (the
+// 4x6 system font, or NULL) alone; NULL does nothing.
+void FightScreenFree(FightScreen *fs, const Font *keep = nullptr);
