@@ -213,7 +213,7 @@ int StageLoad(Stage *stage, const StageLoadEnv *env) {
     return 0;
   }
   ReadInfo(s, file);
-  if (s->productVersion < STAGE_VERSION_1_0)
+  if (s->productVersion < VERSION_1_0)
     LogPrintf("Info: stage %s loading in pre-1.0 compatible mode\n", s->displayName);
 
   const char *fail = nullptr;
@@ -248,7 +248,7 @@ int StageLoad(Stage *stage, const StageLoadEnv *env) {
   int start = ClockNow();
   if (!StageLoadBg(stage, path)) return 0;
   stage->bgLoadTime = ClockNow() - start;
-  if (s->productVersion < STAGE_VERSION_1_0) BGMarkLayers(stage->bg);
+  if (s->productVersion < VERSION_1_0) BGMarkLayers(stage->bg);
   BGSetScale(stage->bg, s->toGame.xScale * s->xScale, s->toGame.yScale * s->yScale);
   LogPrintf("OK\n");
 
@@ -286,49 +286,4 @@ void StageFree(Stage *stage) {
   if (!stage) return;
   BGSetFree(stage->bg);
   stage->bg = nullptr;
-}
-
-int VersionIsNumeric(const char *text) {
-  if (!text || !text[0]) return 0;
-  for (const char *c = text; *c; c++)
-    if (!CharIsDigit((unsigned char)*c) && *c != '.') return 0;
-  return 1;
-}
-
-// Read from the digits rather than through a float: 2.29 * 100 is 228.99... in
-// binary and would pack a fraction of 28.
-int VersionParseNumber(const char *text) {
-  if (!text) return 0;
-  const char *c = text;
-  unsigned major = 0;
-  for (; CharIsDigit((unsigned char)*c); c++)
-    major = major > 0xFFFFFF ? major : major * 10 + (unsigned)(*c - '0');
-  int d1 = 0, d2 = 0;
-  if (*c == '.') {
-    c++;
-    if (CharIsDigit((unsigned char)*c)) {
-      d1 = *c++ - '0';
-      if (CharIsDigit((unsigned char)*c)) d2 = *c - '0';
-    }
-  }
-  return (int)(((major & 0xFFu) << 24) | ((unsigned)d1 << 16) | ((unsigned)(d1 * 10 + d2) << 8));
-}
-
-int VersionParseDate(const char *text) {
-  if (!text) return 0;
-  if (strchr(text, ',')) {
-    int packed = VersionParseDateTriple(text);
-    return packed > 0x1000000 ? packed - 0x1000000 : 0;
-  }
-  return VersionIsNumeric(text) ? VersionParseNumber(text) : 0;
-}
-
-int VersionParseProduct(const char *text) {
-  if (!text) return 0;
-  if (strchr(text, ',')) {
-    int packed = VersionParseDateTriple(text);
-    return packed <= 20090900 ? VersionParseDate(text) : 0;
-  }
-  if (!VersionIsNumeric(text)) return 0;
-  return atof(text) < 100.0 ? VersionParseNumber(text) : 0;
 }

@@ -1,21 +1,21 @@
 // Stages: the stage definition file read into the stage block (names, camera
 // limits, start positions, bounds, coordinate space, shadow, reflection and
-// music), its layered background, the helper records of the match, and the
-// version words that stages and characters share.
+// music), its layered background and the helper records of the match. The
+// version words of stages and characters are core/Version.h.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/BGMSpec.h"
 #include "core/Coord.h"
+#include "core/Version.h"
 
 struct BGSet;
 struct PlayerSlots;
 
 enum {
   STAGE_NAME_SIZE = 49,  // 48 characters and a NUL
-  STAGE_PLAYERS = 4,
-  STAGE_VERSION_1_0 = 0x01000000
+  STAGE_PLAYERS = 4
 };
 
 // The settings read from the file; cleared at every load.
@@ -93,15 +93,3 @@ void StageFree(Stage *stage);
 // The palette-effect owner mask of helper slot n: word and bit (n - 1) % 32 in
 // word (n - 1) / 32 + 1, so slots 33 to 64 use bit n - 33 of the third word.
 void StageHelperPalFXMask(int slot, int *words, int wordCount);
-
-// 1 when text is non-empty and holds only digits and dots.
-int VersionIsNumeric(const char *text);
-// The version word of a numeric text, from its digits: major << 24 | tenths
-// digit << 16 | first two decimals << 8.
-int VersionParseNumber(const char *text);
-// The version word of a "versiondate" value: a date (month,day,year) packed
-// minus 0x1000000 when above it, else 0; a numeric text's word; 0 otherwise.
-int VersionParseDate(const char *text);
-// The version word of a product version ("tovakversion"): a date whose packed
-// form is at most 20,090,900 (as VersionParseDate), or a number below 100; 0 otherwise.
-int VersionParseProduct(const char *text);

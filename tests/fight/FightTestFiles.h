@@ -2,6 +2,7 @@
 // definition text assembled from groups, so a case can drop a group or a key.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,17 @@ inline bool WriteTinySff(const std::string &path) {
   spr.height = 2;
   spr.pixels = {1, 2, 3, 4};
   return TestWriteFile(path, SffWriteV2({pal}, {spr}));
+}
+
+// The whole file as text ("" when it does not open).
+inline std::string ReadTextFile(const char *path) {
+  std::string text;
+  if (FILE *f = fopen(path, "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    fclose(f);
+  }
+  return text;
 }
 
 // Groups in order: a header (without brackets) and its lines.
