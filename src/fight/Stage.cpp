@@ -102,14 +102,8 @@ void ReadStageInfo(Stage *stage, TxtParseFile *file, const CoordSpace *game) {
   TxtParseGetInt("hires", file, &s->hires);
   int w = 320, h = 240;
   TxtParseGetValues(file, "localcoord", "%i,%i", &w, &h);
-  if (w < 1) w = 1;
-  if (h < 1) h = 1;
   CoordSpace *lc = &s->localCoord;
-  lc->width = (float)w;
-  lc->height = (float)h;
-  lc->aspect = lc->height / lc->width;
-  lc->centreX = (float)((w - 1) / 2);
-  lc->centreY = (float)((h - 1) / 2);
+  CoordLocalSpace(lc, w, h);
   CoordMapRect(&s->toGame, lc, game);
 
   int zOffset = 190;
