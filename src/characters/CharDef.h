@@ -21,7 +21,6 @@ enum {
   CHAR_QUOTE_COUNT = 100,       // "victory0" .. "victory99"
   CHAR_PAL_COUNT = 12,          // "pal1" .. "pal12"
   CHAR_VERSION_1_0 = 0x01000000,
-  CHAR_SPRITE_VERSION_1_01 = 0x01000100,
   CHAR_INT_PERSIST_MAX = 60,
   CHAR_FLOAT_PERSIST_MAX = 40
 };
@@ -204,7 +203,7 @@ struct CharDef {
 };
 
 // What character loading reads of the game; the front end fills one at
-// start-up and hands it down.
+// start-up and hands it down (TODO: the front end's block in GameVars).
 struct CharLoadSettings {
   CoordSpace gameCoord;  // the game area
   int soundOn;           // 1 while the sound device is open

@@ -59,6 +59,20 @@ TxtParseFile *ParseNamed(CharLoadState *ls, const char *name, int *why) {
   return f;
 }
 
+// The state and animation files' texts for the two failures: "Can't read
+// file" for "st", "Error reading in file" for the others.
+enum { PARSE_TEXT_CANT_READ, PARSE_TEXT_ERROR_READING };
+
+TxtParseFile *ParseNamedOrFail(CharLoadState *ls, const char *name, int parseText) {
+  int why = 0;
+  TxtParseFile *f = ParseNamed(ls, name, &why);
+  if (f) return f;
+  if (why == OPEN_FAILED) ErrorTextSetf("\nCould not open file: %s", name);
+  else if (parseText == PARSE_TEXT_CANT_READ) ErrorTextSetf("Can't read file %s", name);
+  else ErrorTextSetf("\nError reading in file: %s", name);
+  return nullptr;
+}
+
 // A [Files] value (at most 511 characters, as written) -> 1 when present and
 // not empty.
 int GetFileKey(CharLoadState *ls, const char *key) {
@@ -170,13 +184,8 @@ int LoadStates(CharLoadState *ls) {
   if (strcmp(ls->name, cnsName) != 0) {
     TxtParseClose(ls->cns);
     ls->cns = nullptr;
-    int why = 0;
-    st = ParseNamed(ls, ls->name, &why);
-    if (!st) {
-      if (why == OPEN_FAILED) ErrorTextSetf("\nCould not open file: %s", ls->name);
-      else ErrorTextSetf("Can't read file %s", ls->name);
-      return 0;
-    }
+    st = ParseNamedOrFail(ls, ls->name, PARSE_TEXT_CANT_READ);
+    if (!st) return 0;
     ls->cns = st;
   }
   def->states = CharStateDefLoadFile(st, def);
@@ -192,13 +201,8 @@ int LoadStates(CharLoadState *ls) {
 
 // Opens, parses and appends one further state file; 0 with the Part's texts.
 int AppendStateFile(CharLoadState *ls, const char *name, int versionText) {
-  int why = 0;
-  TxtParseFile *f = ParseNamed(ls, name, &why);
-  if (!f) {
-    if (why == OPEN_FAILED) ErrorTextSetf("\nCould not open file: %s", name);
-    else ErrorTextSetf("\nError reading in file: %s", name);
-    return 0;
-  }
+  TxtParseFile *f = ParseNamedOrFail(ls, name, PARSE_TEXT_ERROR_READING);
+  if (!f) return 0;
   int ok = CharStateDefAppendFile(f, ls->def->states, ls->def);
   TxtParseClose(f);
   if (!ok) {
@@ -281,13 +285,8 @@ int LoadAnims(CharLoadState *ls) {
   CharDef *def = ls->def;
   if (!GetFileKey(ls, "anim")) return FailSilently();
   LogPrintf("  Loading anim %s...", ls->name);
-  int why = 0;
-  TxtParseFile *f = ParseNamed(ls, ls->name, &why);
-  if (!f) {
-    if (why == OPEN_FAILED) ErrorTextSetf("\nCould not open file: %s", ls->name);
-    else ErrorTextSetf("\nError reading in file: %s", ls->name);
-    return 0;
-  }
+  TxtParseFile *f = ParseNamedOrFail(ls, ls->name, PARSE_TEXT_ERROR_READING);
+  if (!f) return 0;
   def->anims = AnimParseActionsScaled(f, def->constants.xscale * def->coordMap.xScale,
                                       def->constants.yscale * def->coordMap.yScale);
   TxtParseClose(f);
@@ -355,7 +354,7 @@ int LoadPalettes(CharLoadState *ls) {
 // Version-1.01 sprite files share the portrait's and the first sprite's
 // palette: those sprites take the character palette (1, 1) instead.
 void PaletteHack(SpriteSet *set) {
-  if (!set || set->version != CHAR_SPRITE_VERSION_1_01 || !set->palettes || !set->sprites) return;
+  if (!set || set->version != SFF_VERSION_1 || !set->palettes || !set->sprites) return;
   int pal11 = SlotTableFind(set->palettes, 1, 1);
   Sprite *first = SprSetFindSprite(set, 0, 0);
   if (pal11 < 0 || !first) return;
@@ -389,7 +388,7 @@ void LoadAi(CharLoadState *ls) {
   if (!GetFileKey(ls, "ai")) return;
   LogPrintf("  Loading learned AI %s...", ls->name);
   if (!AiNameAcceptable(ls->name)) {
-    LogPrintf("ignored: the file must be named relative to the character, without \"..\"\n");
+    LogPrintf("ignored: learned-AI files are named relative to the character, without \"..\"\n");
     return;
   }
   // A zipped character's file lives beside the archive: a path inside the
@@ -405,7 +404,8 @@ void LoadAi(CharLoadState *ls) {
       MFstreamClose(s);
     }
   }
-  memcpy(def->aiFile, joined, sizeof def->aiFile);
+  // Kept as written: the cache joins it to the character's folder to save it.
+  memcpy(def->aiFile, ls->name, sizeof def->aiFile);
   LogPrintf("OK\n");
 }
 

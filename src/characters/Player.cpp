@@ -7,6 +7,7 @@
 #include "characters/Player.h"
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "graphics/Sff.h"
 #include "graphics/Sprite.h"
 #include "graphics/scene/AnimPlayer.h"
 
@@ -19,6 +20,8 @@ const char *const PlayerAIRampKindNames[AI_RAMP_COUNT] = {"arcade", "team", "sur
 const char *const PlayerAIModeNames[AI_MODE_COUNT] = {"none", "arcade", "survival"};
 
 namespace {
+
+int ClampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void WarnInfo(const Player *p, WarnPlayerInfo *out) {
   out->name = p->name;
@@ -131,7 +134,8 @@ Player *PlayerCreate(PlayerSlots *slots, CharDef *def) {
   }
   if (def) {
     p->ownStates = def->states;
-    if (h->aiEnableLearning && !h->aiEnableLearning(p)) return CreateFailed(p, "Can't create state controller.");
+    if (h->aiEnableLearning && !h->aiEnableLearning(p))
+      return CreateFailed(p, "Can't create state controller.");
     p->aiLevel = PlayerAILevel(slots);
     if (h->aiFillFromChar) h->aiFillFromChar(p);
   }
@@ -212,9 +216,8 @@ void PlayerReset(Player *p) {
   p->moveContact = p->moveContactTime = 0;
 
   // variables below the persist indexes; the rest carry over between rounds
-  int ip = c->intPersistIndex < 0 ? 0 : c->intPersistIndex > PLAYER_VAR_COUNT ? PLAYER_VAR_COUNT : c->intPersistIndex;
-  int fp = c->floatPersistIndex < 0 ? 0
-           : c->floatPersistIndex > PLAYER_FVAR_COUNT ? PLAYER_FVAR_COUNT : c->floatPersistIndex;
+  int ip = ClampInt(c->intPersistIndex, 0, PLAYER_VAR_COUNT);
+  int fp = ClampInt(c->floatPersistIndex, 0, PLAYER_FVAR_COUNT);
   memset(p->var, 0, sizeof(int) * ip);
   memset(p->fvar, 0, sizeof(float) * fp);
   memset(p->sysvar, 0, sizeof p->sysvar);
@@ -251,6 +254,10 @@ void PlayerReset(Player *p) {
   memset(p->hitCounters, 0, sizeof p->hitCounters);
   memset(p->hitCounterSpare, 0, sizeof p->hitCounterSpare);
 
+  // Back on its own states, the player draws with its own sprite copies.
+  p->sprites = p->ownSprites;
+  p->sprites2 = p->ownSprites2;
+  p->anim->sprites = p->sprites;
   p->anim->anims = p->def->anims;
   p->ownerAnims = 0;
   PlayerSetAction(p, 0);
@@ -260,7 +267,7 @@ void PlayerReset(Player *p) {
   p->palFX.mulR = p->palFX.mulG = p->palFX.mulB = 256;
   p->palFX.resetPending = 1;
 
-  if (!p->helper && p->def->sprites && p->def->sprites->version == CHAR_SPRITE_VERSION_1_01) {
+  if (!p->helper && p->def->sprites && p->def->sprites->version == SFF_VERSION_1) {
     RestoreV101Palette(p->ownSprites, p->palNo);
     RestoreV101Palette(p->ownSprites2, p->palNo);
   }

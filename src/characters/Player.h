@@ -425,9 +425,8 @@ struct Player {
   int standby;
 };
 
-// The slot table and the game values the player functions read. The front
-// end owns one (TODO: embed it in GameVars when the slots move there) and
-// hands it to PlayerCreate; each player keeps a pointer to it.
+// A computer-player level ramp: the start offset up to the start match, the
+// end offset from the end match on, in between a straight line.
 struct PlayerAIRamp {
   int startMatch, startOffset;
   int endMatch, endOffset;
@@ -463,6 +462,9 @@ struct PlayerFightHooks {
   void (*winIconSet)(int kind, int side, int attr);
 };
 
+// The slot table and the game values the player functions read. The front
+// end owns one (TODO: embed it in GameVars when the slots move there) and
+// hands it to PlayerCreate; each player keeps a pointer to it.
 struct PlayerSlots {
   Player **players;     // slotCount + 1 entries; slot 0 unused
   int slotCount;        // 4 + the helper limit

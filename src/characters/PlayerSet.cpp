@@ -197,7 +197,8 @@ int PlayerAILevel(const PlayerSlots *slots) {
   int s = r->startMatch, e = r->endMatch;
   if (m <= s) level += r->startOffset;
   else if (m >= e) level += r->endOffset;
-  else if (s < e) level += r->startOffset + (int)((int64_t)(r->endOffset - r->startOffset) * (m - s) / (e - s));
+  else if (s < e)
+    level += r->startOffset + (int)((int64_t)(r->endOffset - r->startOffset) * (m - s) / (e - s));
   return Clamp(level, 1, 8);
 }
 
