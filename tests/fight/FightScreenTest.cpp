@@ -233,15 +233,16 @@ TEST_F(FightLoadTest, SoundOffNeverOpensSoundFiles) {
 
 TEST_F(FightLoadTest, ProgressLines) {
   ASSERT_EQ(Load(ArenaScreen()), 1) << ErrorTextGet();
-  EXPECT_NE(ReadTextFile("tovak.log").find("    Opening fight data file fs/fight.def...OK\n"
-                           "    Reading [Files]...OK\n"
-                           "    Loading fonts...OK\n"
-                           "    Load fight anim...OK\n"
-                           "    Reading [Lifebar]...[Turns Lifebar]...[Simul Lifebar]...[Powerbar]...\n"
-                           "    [Face]...[Simul Face]...[Turns Face]...\n"
-                           "    [Name]...[Simul Name]...[Turns Name]...\n"
-                           "    [Time]...[Combo]...[Round]...[WinIcon]...OK\n"
-                           "    Allocating explods...OK\n"),
+  EXPECT_NE(ReadTextFile("tovak.log")
+                .find("    Opening fight data file fs/fight.def...OK\n"
+                      "    Reading [Files]...OK\n"
+                      "    Loading fonts...OK\n"
+                      "    Load fight anim...OK\n"
+                      "    Reading [Lifebar]...[Turns Lifebar]...[Simul Lifebar]...[Powerbar]...\n"
+                      "    [Face]...[Simul Face]...[Turns Face]...\n"
+                      "    [Name]...[Simul Name]...[Turns Name]...\n"
+                      "    [Time]...[Combo]...[Round]...[WinIcon]...OK\n"
+                      "    Allocating explods...OK\n"),
             std::string::npos)
       << ReadTextFile("tovak.log");
 }
