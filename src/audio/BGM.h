@@ -28,7 +28,10 @@ struct BGMPluginConfig {
 };
 
 // Resampling methods of [Sound] "BGMResampleMethod".
-enum { BGM_RESAMPLE_NONE = 0, BGM_RESAMPLE_LIBRESAMPLE = 1 };
+enum BGMResampleMethod { BGM_RESAMPLE_NONE = 0, BGM_RESAMPLE_LIBRESAMPLE = 1, BGM_RESAMPLE_COUNT };
+extern const char *const BGMResampleMethodNames[BGM_RESAMPLE_COUNT];
+// Names of the decode states of BGMPlugin.h.
+extern const char *const BGMDecodeStateNames[BGM_DECODE_STATE_COUNT];
 
 // Reads the plug-in list from the selected group: a "plugin = name[, file]"
 // line starts an entry, the first "extensions" key of an entry sets its list,
@@ -39,7 +42,8 @@ BGMPluginConfig *BGMParsePluginConfig(TxtParseFile *file);
 void BGMFreePluginConfig(BGMPluginConfig *list);
 
 // Where BGMInit takes the output format and the frames per buffer: the
-// effects device. fn -> 1 with both filled, or 0 when the device is closed.
+// effects device (SoundDeviceFormat; NULL restores it). fn -> 1 with both
+// filled, or 0 when the device is closed.
 typedef int (*BGMDeviceFormatFn)(AudioFormat *out, int *bufferFrames);
 void BGMSetDeviceFormatSource(BGMDeviceFormatFn fn);
 // The clock that stamps music commands (the game tick); NULL stamps 0.
@@ -62,6 +66,9 @@ int BGMInit(BGMPluginConfig *list, int resampleMethod, int resampleQuality, doub
 // Stops and joins the music thread, shuts every subsystem down and clears the
 // registry; nothing when not initialised.
 void BGMShutdown(void);
+// The fatal exit's music stop: BGMShutdown, except on the music thread itself
+// (which cannot wait for itself), where only the music hook is removed.
+void BGMStopForExit(void);
 // 1 after a successful BGMInit until BGMShutdown.
 int BGMIsInitialized(void);
 // 1 while the music thread runs.
@@ -76,7 +83,13 @@ double BGMEffectiveVolume(double percent);
 
 // Background modes of [Misc] "bgmbackgroundmode": what the music does while
 // the window is away.
-enum { BGM_BACKGROUND_PAUSE = 0, BGM_BACKGROUND_MUTE = 1, BGM_BACKGROUND_PLAY = 2 };
+enum BGMBackgroundMode {
+  BGM_BACKGROUND_PAUSE = 0,
+  BGM_BACKGROUND_MUTE = 1,
+  BGM_BACKGROUND_PLAY = 2,
+  BGM_BACKGROUND_COUNT
+};
+extern const char *const BGMBackgroundModeNames[BGM_BACKGROUND_COUNT];
 void BGMSetBackgroundMode(int mode);
 int BGMBackgroundMode(void);
 

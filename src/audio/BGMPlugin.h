@@ -49,8 +49,15 @@ typedef const char *(*BGMOptionLookup)(void *options, const char *key);
 typedef void (*BGMFinishedFn)(void *user);
 
 // Decode states.
-enum { BGM_DECODE_ERROR = 0, BGM_DECODE_DATA = 1, BGM_DECODE_END = 2, BGM_DECODE_FORMAT = 3 };
+enum BGMDecodeState {
+  BGM_DECODE_ERROR = 0,
+  BGM_DECODE_DATA = 1,
+  BGM_DECODE_END = 2,     // end of music
+  BGM_DECODE_FORMAT = 3,  // the output format changed
+  BGM_DECODE_STATE_COUNT
+};
 
+// clang-format off
 struct BGMSubsystem {
   unsigned (*version)(void);         // 0: below 0x01000000 the subsystem is refused
   const char *(*extensions)(void);   // 1: comma-separated, lower-case
@@ -84,6 +91,7 @@ struct BGMSubsystem {
   int (*getMuted)(void *inst);       // 28
   void *reserved;                    // 29: NULL
 };
+// clang-format on
 
 // Exported by a plug-in library: its table, or NULL.
 typedef const BGMSubsystem *(*BGMGetSubsystemFn)(void);

@@ -22,8 +22,7 @@ int BGMReadSpec(const char *pathKey, BGMSpec *out, TxtParseFile *file, const cha
   // A long, because content writes loop ends in sample frames and some do not
   // fit an int; those mean "past the end", which -1 says too.
   long end = -1;
-  if (loopEndKey && TxtParseGetValues(file, loopEndKey, "%ld", &end) == 1 && end >= INT_MIN &&
-      end <= INT_MAX)
+  if (loopEndKey && TxtParseGetValues(file, loopEndKey, "%ld", &end) == 1 && end >= INT_MIN && end <= INT_MAX)
     out->loopEnd = (int)end;
   if (out->loopStart >= out->loopEnd) out->loopEnd = -1;
   TxtParseGetDoubleDef(100.0, volumeKey, file, &out->volume);

@@ -7,19 +7,19 @@
 #include "audio/BGMPlugin.h"
 
 enum BGMCommandCode {
-  BGMCMD_LOAD = 0,            // owned spec: BGMDoLoad
-  BGMCMD_LOAD_AND_START = 1,  // owned spec: BGMDoLoadAndStart
+  BGMCMD_LOAD = 0,            // owned BGMSpec: BGMDoLoad
+  BGMCMD_LOAD_AND_START = 1,  // owned BGMSpec: BGMDoLoadAndStart
   BGMCMD_STOP_UNLOAD = 2,     // stop and unload a loaded music
   BGMCMD_START = 3,
-  BGMCMD_STOP = 4,            // stop; the music stays loaded
-  BGMCMD_PAUSE = 5,           // int reason bits
+  BGMCMD_STOP = 4,   // stop; the music stays loaded
+  BGMCMD_PAUSE = 5,  // int reason bits
   BGMCMD_PREBUFFER = 6,
-  BGMCMD_RESUME = 7,          // int reason bits
-  BGMCMD_GLOBAL_PAUSE = 8,    // int reason bits
-  BGMCMD_GLOBAL_RESUME = 9,   // int reason bits
+  BGMCMD_RESUME = 7,         // int reason bits
+  BGMCMD_GLOBAL_PAUSE = 8,   // int reason bits
+  BGMCMD_GLOBAL_RESUME = 9,  // int reason bits
   BGMCMD_UNUSED = 10,
-  BGMCMD_SET_VOLUME = 11,     // double percent, -1 = the music's own
-  BGMCMD_MUTE = 12,           // int muted
+  BGMCMD_SET_VOLUME = 11,  // double percent, -1 = the music's own
+  BGMCMD_MUTE = 12,        // int muted
   BGMCMD_QUIT = 13,
   BGMCMD_COUNT
 };
@@ -28,12 +28,7 @@ extern const char *const BGMCommandNames[BGMCMD_COUNT];
 // Pause reasons (bits).
 enum { BGM_PAUSE_GAME = 1, BGM_PAUSE_FOCUS = 4 };
 
-enum {
-  BGM_QUEUE_CAPACITY = 16,
-  BGM_RING_BLOCKS = 32,
-  BGM_END_EVENTS_MAX = 16,
-  BGM_TIMING_SLOTS = 131072
-};
+enum { BGM_QUEUE_CAPACITY = 16, BGM_RING_BLOCKS = 32, BGM_END_EVENTS_MAX = 16, BGM_TIMING_SLOTS = 131072 };
 
 union BGMPayload {
   BGMSpec *spec;  // owned copy
@@ -45,18 +40,18 @@ struct BGMCommand {
   int command;  // BGMCMD_*
   int time;     // game tick when posted
   BGMPayload payload;
-  int ownsPayload;  // the spec is freed when the entry is dropped
+  int ownsPayload;  // the BGMSpec is freed when the entry is dropped
 };
 
 // ---- posting (main thread; each does nothing unless the music runs) --------
 
-void BGMPause(void);                    // pause, reason 1
-void BGMResume(void);                   // resume, reason 1
-void BGMSetVolume(double volume);       // max(volume, 0), or -1 unchanged
-int BGMLoad(const BGMSpec *spec);       // load a copy -> 0, 1 when the queue is full
+void BGMPause(void);                      // pause, reason 1
+void BGMResume(void);                     // resume, reason 1
+void BGMSetVolume(double volume);         // max(volume, 0), or -1 unchanged
+int BGMLoad(const BGMSpec *spec);         // load a copy -> 0, 1 when the queue is full
 int BGMLoadAndPlay(const BGMSpec *spec);  // load and start a copy -> 0 / 1
 void BGMPrebuffer(void);
-void BGMStop(void);                     // stop and unload
+void BGMStop(void);  // stop and unload
 
 // The queue mutex, for callers that post several commands as one section
 // with the BGMPost* helpers below; BGMWake after unlocking.
@@ -118,12 +113,12 @@ void BGMMixerCallback(void *user, unsigned char *stream, int len);
 
 // The music thread's view, for the focus handler and tests.
 struct BGMThreadStatus {
-  int loaded;        // a music is loaded
+  int loaded;  // a music is loaded
   int playing;
   int pauseReasons;  // the player's
   int muted;
-  int hooked;        // the music hook is installed
-  double volume;     // the volume last handed to the subsystem (-1 none yet)
+  int hooked;     // the music hook is installed
+  double volume;  // the volume last handed to the subsystem (-1 none yet)
   int playedSerial;
   char path[BGM_PATH_MAX + 1];
 };

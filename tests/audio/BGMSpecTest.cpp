@@ -4,22 +4,11 @@
 
 #include <string>
 
-#include "core/Stream.h"
-#include "core/TxtParse.h"
+#include "MusicTestSupport.h"
+
+using music_test::Group;
 
 namespace {
-
-struct Group {
-  std::string data;
-  TxtParseFile *f = nullptr;
-  Group(const std::string &text, const char *group) : data(text) {
-    MFstream *s = MFstreamOpenMem(&data[0], (int)data.size());
-    f = TxtParseRead(s, 0);
-    MFstreamClose(s);
-    TxtParseFindGroup(f, group);
-  }
-  ~Group() { TxtParseClose(f); }
-};
 
 int ReadStage(const std::string &keys, BGMSpec *out) {
   Group g("[Music]\n" + keys, "Music");
@@ -77,9 +66,10 @@ TEST(BGMSpec, LongPathsAreCutTo512Characters) {
 }
 
 TEST(BGMSpec, PrefixedKeysOfScreens) {
-  Group g("[Music]\ntitle.bgm = Sound/Opening.MID\ntitle.bgm.volume = 70\ntitle.bgm.loop = 0\n"
-          "title.bgm.loopstart = 4\ntitle.bgm.loopend = 9\nvs.bgm.volume = 5\n",
-          "Music");
+  Group g(
+      "[Music]\ntitle.bgm = Sound/Opening.MID\ntitle.bgm.volume = 70\ntitle.bgm.loop = 0\n"
+      "title.bgm.loopstart = 4\ntitle.bgm.loopend = 9\nvs.bgm.volume = 5\n",
+      "Music");
   BGMSpec s;
   ASSERT_EQ(BGMReadSpecKeys(g.f, "title.bgm", &s), 1);
   EXPECT_STREQ(s.path, "sound/opening.mid");
