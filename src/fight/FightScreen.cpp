@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/SoundFile.h"
 #include "core/Log.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
@@ -53,20 +54,19 @@ int HasKey(FightLoader *ld, const char *fmt, int n) {
 typedef void *(*FilesLoadFn)(const char *path);
 void *LoadSprites(const char *path) { return SffLoadFile(path); }
 void *LoadAnims(const char *path) { return AnimLoadFile(path); }
+void *LoadSounds(const char *path) { return SoundLoadFile(path); }
 
 // One required [Files] key: found relative to the file's folder and loaded.
-// Sound files are named even with sound off, but then never opened.
+// Sound files are named even with sound off, but then never looked for.
 int LoadFilesEntry(FightLoader *ld, const char *key, FilesLoadFn load, void **out) {
   const char *name = TxtParseGetValue(ld->file, key);
   if (!name) {
     ErrorTextSetf("Can't read Files|%s", key);
     return 0;
   }
-  if (!load && !ld->env->soundOn) return 1;
+  if (load == LoadSounds && !ld->env->soundOn) return 1;
   char path[PATH_MAX_LEN];
   if (!FileFind(name, path, nullptr, ld->dir)) return 0;
-  // TODO: sound files load through SoundLoadFile once the sound files land; until then none is opened.
-  if (!load) return 1;
   *out = load(path);
   if (!*out) {
     ErrorTextSetf("Can't load %s", name);
@@ -85,13 +85,13 @@ int ReadFiles(FightLoader *ld) {
   void *sprites = nullptr, *sounds = nullptr, *fxSprites = nullptr, *fxAnims = nullptr, *common = nullptr;
   int ok = LoadFilesEntry(ld, "sff", LoadSprites, &sprites);
   fs->sprites = (SpriteSet *)sprites;
-  ok = ok && LoadFilesEntry(ld, "snd", nullptr, &sounds);
+  ok = ok && LoadFilesEntry(ld, "snd", LoadSounds, &sounds);
   fs->sounds = (SoundSet *)sounds;
   ok = ok && LoadFilesEntry(ld, "fightfx.sff", LoadSprites, &fxSprites);
   fs->fxSprites = (SpriteSet *)fxSprites;
   ok = ok && LoadFilesEntry(ld, "fightfx.air", LoadAnims, &fxAnims);
   fs->fxAnims = (AnimSet *)fxAnims;
-  ok = ok && LoadFilesEntry(ld, "common.snd", nullptr, &common);
+  ok = ok && LoadFilesEntry(ld, "common.snd", LoadSounds, &common);
   fs->commonSounds = (SoundSet *)common;
   if (!ok) return 0;
   LogPrintf("OK\n");
@@ -432,6 +432,8 @@ void FightScreenFree(FightScreen *fs, const Font *keep) {
   AnimSetFree(fs->fxAnims);
   for (Font *font : fs->fonts)
     if (font != keep) FontFree(font);
-  // TODO: free fs->sounds and fs->commonSounds, and both element lists, once their modules land.
+  SoundSetFree(fs->sounds);
+  SoundSetFree(fs->commonSounds);
+  // TODO: free both element lists (ElemListFree) once display elements land.
   memset(fs, 0, sizeof *fs);
 }

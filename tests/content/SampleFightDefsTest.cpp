@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include <SDL.h>
+
+#include "audio/Sound.h"
+#include "audio/SoundFile.h"
 #include "characters/Player.h"
 #include "core/Log.h"
 #include "fight/FightScreen.h"
@@ -76,6 +80,21 @@ TEST_F(InGameFolder, FightScreenLoads) {
   EXPECT_STREQ(fs.combo[1].textTemplate, " Hits");
   EXPECT_EQ(Log().find("Warning"), std::string::npos);
   FightScreenFree(&fs);
+
+  // With sound on, the announcer's and the common sounds come along.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+  const SoundInitParams params = {8, 22050, SND_RESAMPLE_SDL, 0};
+  ASSERT_EQ(SoundInit(16, 2, 10, &params), 1);
+  env.soundOn = 1;
+  ASSERT_EQ(FightLoadData(&fs, "data/fight.def", &env), 1) << ErrorTextGet();
+  ASSERT_NE(fs.sounds, nullptr);
+  EXPECT_GT(SoundSetCount(fs.sounds), 0);
+  ASSERT_NE(fs.commonSounds, nullptr);
+  EXPECT_GT(SoundSetCount(fs.commonSounds), 0);
+  FightScreenFree(&fs);
+  SoundShutdown();
+  SDL_Quit();
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include <SDL.h>
+
+#include "audio/Sound.h"
+#include "audio/SoundFile.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "fight/FightScreen.h"
 #include "fight/FightTestFiles.h"
 #include "graphics/Anim.h"
+#include "support/RunCommand.h"
+#include "support/SndWriter.h"
 #include "support/TempWorkDir.h"
 
 namespace {
@@ -220,15 +226,42 @@ TEST_F(FightLoadTest, MissingGroupsKeysAndFiles) {
   EXPECT_STREQ(ErrorTextGet(), "Can't open fs/none.def");
 }
 
-// The sound files must be named, but with sound off they are never looked for.
-TEST_F(FightLoadTest, SoundOffNeverOpensSoundFiles) {
+// The sound files must be named, but with sound off they are never looked for;
+// with sound on both load (a chime made by sox, packed into sound files).
+TEST_F(FightLoadTest, SoundFiles) {
   env.soundOn = 0;
   EXPECT_EQ(Load(ArenaScreen()), 1) << ErrorTextGet();
   EXPECT_EQ(fs.sounds, nullptr);
   EXPECT_EQ(fs.commonSounds, nullptr);
+
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+  const SoundInitParams params = {8, 22050, SND_RESAMPLE_SDL, 0};
+  ASSERT_EQ(SoundInit(16, 2, 10, &params), 1);
   env.soundOn = 1;
   EXPECT_EQ(Load(ArenaScreen()), 0);
   EXPECT_STREQ(ErrorTextGet(), "Can't find file fight.snd");
+
+  ASSERT_EQ(RunCommand("sox -n -r 22050 -c 1 -b 16 fs/chime.wav synth 0.05 sine 660").exitCode, 0);
+  const std::string wavText = ReadTextFile("fs/chime.wav");
+  const std::vector<uint8_t> wav(wavText.begin(), wavText.end());
+  ASSERT_TRUE(TestWriteFile("fs/fight.snd", SndWrite({{5, 1, wav}})));
+  ASSERT_TRUE(TestWriteFile("fs/common.snd", SndWrite({{1, 0, wav}, {1, 1, wav}})));
+  EXPECT_EQ(Load(ArenaScreen()), 1) << ErrorTextGet();
+  ASSERT_NE(fs.sounds, nullptr);
+  EXPECT_NE(SoundSetFind(fs.sounds, 5, 1), nullptr);
+  ASSERT_NE(fs.commonSounds, nullptr);
+  EXPECT_EQ(SoundSetCount(fs.commonSounds), 2);
+
+  ASSERT_TRUE(Write("fs/common.snd", "not a sound file"));
+  EXPECT_EQ(Load(ArenaScreen()), 0);
+  EXPECT_STREQ(ErrorTextGet(), "Can't load common.snd");
+  EXPECT_EQ(fs.sounds, nullptr);  // the failed load gave back what it had
+
+  remove("fs/fight.snd");
+  remove("fs/common.snd");
+  SoundShutdown();
+  SDL_Quit();
 }
 
 TEST_F(FightLoadTest, ProgressLines) {
