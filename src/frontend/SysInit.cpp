@@ -19,6 +19,8 @@
 #include "fight/AiLearn.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
+#include "frontend/Motif.h"
+#include "frontend/Select.h"
 
 namespace {
 
@@ -231,14 +233,16 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   if (args.motif[0]) {
     MotifPathFromCommandLine(gv, args.motif);
   }
-  // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
+  if (!MotifLoad()) {
+    ErrorTextAppendf("\nError loading system data: %s%s", gv->motif.folder, gv->motif.file);
+    ErrExit();
+  }
   // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
   LogPrintf("System loaded OK\n");
 }
 
 void FightDataFree(void) {
-  // TODO: fight-screen data: its ten fonts (not the shared 4x6), sprites, animations, sound sets, hit sparks
-  // TODO: element lists: the system and fight element lists
+  if (gGameVars) FightScreenFree(&gGameVars->fightScreen, gGameVars->font4x6);
 }
 
 void FocusHandler(int gained) {
@@ -276,14 +280,20 @@ void SysDeinit(int normalMode) {
     SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
   }
   // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
-  // TODO: character list: "Freeing character info..." the character list and arcade order "OK\n"
+  LogPrintf("Freeing character info...");
+  SelectCharListFree();
+  LogPrintf("OK\n");
   if (normalMode) {
-    // TODO: select screen: "Freeing select screen..." its cell data "OK\n"
+    LogPrintf("Freeing select screen...");
+    SelectInfoFreeGrid(&gv->selectInfo);
+    LogPrintf("OK\n");
   }
   LogPrintf("Freeing fight data...");
   FightDataFree();
   LogPrintf("OK\n");
-  // TODO: screen pack: "Freeing system data..." MotifFree "OK\n"
+  LogPrintf("Freeing system data...");
+  MotifFree();
+  LogPrintf("OK\n");
   LogPrintf("Freeing game variables...");
   GameVarsFree();
   LogPrintf("OK\n");
