@@ -11,6 +11,7 @@
 #include "frontend/GameVars.h"
 #include "frontend/Select.h"
 #include "graphics/Sff.h"
+#include "graphics/Sprite.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ SpriteSet *LoadPortraits(const SelectCharPath *cp, const char *sprite) {
   return set;
 }
 
+// Empties the cell (freeing the portraits of an earlier load) and gives it index.
 void ClearCell(SelectCell *cell, int index) {
+  if (cell->portraits) SprSetFree(cell->portraits);
   cell->charIndex = index;
   cell->zipped = 0;
   cell->name[0] = cell->defFile[0] = cell->folder[0] = '\0';

@@ -23,6 +23,9 @@ class SampleGameEnv : public TempWorkDirEnv {
   void SetUp() override {
     TempWorkDirEnv::SetUp();
     ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
+    // a status log left in the game folder is not this run's
+    remove("tovak.log");
+    LogPrintf("MotifTest\n");
   }
 };
 const auto *kEnv = ::testing::AddGlobalTestEnvironment(new SampleGameEnv);
