@@ -48,17 +48,6 @@ Pic Weave(int w, int h, Rgb a, Rgb b) {
   return p;
 }
 
-Pic Frame(int w, int h, Rgb rim, Rgb fill, Rgb light) {
-  Pic p(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-      const bool inner = x == 1 || y == 1 || x == w - 2 || y == h - 2;
-      p.Set(x, y, edge ? rim : inner ? (y == 1 ? light : Mix(rim, fill, 0.5f)) : fill);
-    }
-  return p;
-}
-
 // A hollow cursor frame of thickness t; its corners brighter.
 Pic Cursor(int w, int h, int t, Rgb c) {
   Pic p(w, h);
@@ -74,13 +63,62 @@ Pic Cursor(int w, int h, int t, Rgb c) {
 // 5x7 block letters for the emblem and the random cell.
 const char *Glyph(char c) {
   switch (c) {
-    case 'T': return "11111" "00100" "00100" "00100" "00100" "00100" "00100";
-    case 'O': return "01110" "10001" "10001" "10001" "10001" "10001" "01110";
-    case 'V': return "10001" "10001" "10001" "10001" "01010" "01010" "00100";
-    case 'A': return "01110" "10001" "10001" "11111" "10001" "10001" "10001";
-    case 'K': return "10001" "10010" "10100" "11000" "10100" "10010" "10001";
-    case '?': return "01110" "10001" "00001" "00110" "00100" "00000" "00100";
-    default: return "00000" "00000" "00000" "00000" "00000" "00000" "00000";
+    case 'T':
+      return "11111"
+             "00100"
+             "00100"
+             "00100"
+             "00100"
+             "00100"
+             "00100";
+    case 'O':
+      return "01110"
+             "10001"
+             "10001"
+             "10001"
+             "10001"
+             "10001"
+             "01110";
+    case 'V':
+      return "10001"
+             "10001"
+             "10001"
+             "10001"
+             "01010"
+             "01010"
+             "00100";
+    case 'A':
+      return "01110"
+             "10001"
+             "10001"
+             "11111"
+             "10001"
+             "10001"
+             "10001";
+    case 'K':
+      return "10001"
+             "10010"
+             "10100"
+             "11000"
+             "10100"
+             "10010"
+             "10001";
+    case '?':
+      return "01110"
+             "10001"
+             "00001"
+             "00110"
+             "00100"
+             "00000"
+             "00100";
+    default:
+      return "00000"
+             "00000"
+             "00000"
+             "00000"
+             "00000"
+             "00000"
+             "00000";
   }
 }
 
@@ -97,8 +135,10 @@ Pic Word(const std::string &text, int s, Rgb top, Rgb bottom, Rgb outline) {
   };
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
-      if (on(x, y)) p.Set(x, y, Band(top, bottom, y / (float)(h - 1), 5));
-      else if (on(x - 1, y) || on(x + 1, y) || on(x, y - 1) || on(x, y + 1)) p.Set(x, y, outline);
+      if (on(x, y))
+        p.Set(x, y, Band(top, bottom, y / (float)(h - 1), 5));
+      else if (on(x - 1, y) || on(x + 1, y) || on(x, y - 1) || on(x, y + 1))
+        p.Set(x, y, outline);
     }
   p.axisX = w / 2;
   p.axisY = h / 2;

@@ -61,7 +61,8 @@ void ArcadeOrderBuild(void) {
   TeamSide *opp = OpponentSide(gv);
   if (!opp) return;
   int team = opp->entryCount > 1 || (opp->entryCount > 0 && opp->entries[0].mode != TEAM_MODE_SINGLE);
-  ArcadeOrderFill(&gv->chars, opp->totalMembers, team ? gv->chars.teamMaxMatches : gv->chars.arcadeMaxMatches);
+  ArcadeOrderFill(&gv->chars, opp->totalMembers,
+                  team ? gv->chars.teamMaxMatches : gv->chars.arcadeMaxMatches);
 }
 
 void ArcadeOrderFill(SelectCharList *list, int teamSize, const int32_t counts[SELECT_ORDER_GROUPS]) {

@@ -17,8 +17,10 @@
 #include "graphics/render/Font.h"
 #include "graphics/scene/BG.h"
 
-const char *const MotifBGKindNames[MOTIF_BG_COUNT] = {"TitleBG", "VersusBG", "VictoryBG", "SelectBG", "OptionBG"};
-static_assert(sizeof MotifBGKindNames / sizeof MotifBGKindNames[0] == MOTIF_BG_COUNT, "one name per background");
+const char *const MotifBGKindNames[MOTIF_BG_COUNT] = {"TitleBG", "VersusBG", "VictoryBG", "SelectBG",
+                                                      "OptionBG"};
+static_assert(sizeof MotifBGKindNames / sizeof MotifBGKindNames[0] == MOTIF_BG_COUNT,
+              "one name per background");
 
 namespace {
 
@@ -99,8 +101,9 @@ int LoadFilesSpritesSounds(TxtParseFile *file, MotifBlock *m, int soundOpen) {
 
 // Step 12: the backgrounds.
 int LoadBackgrounds(TxtParseFile *file, MotifBlock *m) {
-  static const char *const failText[MOTIF_BG_COUNT] = {"Error loading TitleBG", "Error loading VersusBG", nullptr,
-                                                       "Error loading SelectBG", "Error loading OptionBG"};
+  static const char *const failText[MOTIF_BG_COUNT] = {"Error loading TitleBG", "Error loading VersusBG",
+                                                       nullptr, "Error loading SelectBG",
+                                                       "Error loading OptionBG"};
   for (int k = 0; k < MOTIF_BG_COUNT; k++) {
     LogPrintf(k == 0 ? "  Load %s..." : "%s...", MotifBGKindNames[k]);
     if (LoadBackground(m, file, k)) continue;
@@ -149,7 +152,8 @@ int LoadFromFile(TxtParseFile *file, GameVars *gv, char *fightName) {
   }
   if (!LoadFilesSpritesSounds(file, m, gv->volume.soundOpen)) return 0;
   if (!TxtParseGetStringBuf("fight", file, fightName, PATH_MAX_LEN)) return 0;
-  if (!TxtParseGetStringBuf("select", file, s->selectFile, sizeof s->selectFile) || !s->selectFile[0]) return 0;
+  if (!TxtParseGetStringBuf("select", file, s->selectFile, sizeof s->selectFile) || !s->selectFile[0])
+    return 0;
   s->logoStoryboard[0] = s->introStoryboard[0] = '\0';
   TxtParseGetStringBuf("logo.storyboard", file, s->logoStoryboard, sizeof s->logoStoryboard);
   TxtParseGetStringBuf("intro.storyboard", file, s->introStoryboard, sizeof s->introStoryboard);
@@ -190,7 +194,8 @@ int MotifLoad(void) {
   snprintf(m->file, sizeof m->file, "%s", gv->motifFile);
   const char *dir = FileFindGetMotifDir();
   size_t len = strlen(dir);
-  snprintf(m->folder, sizeof m->folder, "%s%s", dir, len && dir[len - 1] != '/' && dir[len - 1] != '\\' ? "/" : "");
+  snprintf(m->folder, sizeof m->folder, "%s%s", dir,
+           len && dir[len - 1] != '/' && dir[len - 1] != '\\' ? "/" : "");
 
   LogPrintf("  Load system file %s...", m->file);
   TxtParseFile *file = OpenMotifFile(m);
@@ -248,7 +253,8 @@ void MotifReload(void) {
     m->sounds = SoundLoadFile(m->soundPath);
     if (!m->sounds) ErrExitf("Out of memory loading system file %s", m->soundPath);
   }
-  if (m->bgs[MOTIF_BG_TITLE] && m->bgs[MOTIF_BG_VERSUS] && m->bgs[MOTIF_BG_SELECT] && m->bgs[MOTIF_BG_OPTION]) return;
+  if (m->bgs[MOTIF_BG_TITLE] && m->bgs[MOTIF_BG_VERSUS] && m->bgs[MOTIF_BG_SELECT] && m->bgs[MOTIF_BG_OPTION])
+    return;
   LogPrintf("Reloading system background data...");
   TxtParseFile *file = OpenMotifFile(m);
   if (!file) ErrExitf("Out of memory loading system file %s", m->file);

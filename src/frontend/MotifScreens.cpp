@@ -8,15 +8,16 @@
 #include "frontend/SelectInfo.h"
 
 const char *const MotifMenuItemNames[MOTIF_ITEM_COUNT] = {
-    "arcade", "versus", "teamarcade", "teamversus", "teamcoop", "survival",
-    "survivalcoop", "training", "watch", "options", "exit"};
-static_assert(sizeof MotifMenuItemNames / sizeof MotifMenuItemNames[0] == MOTIF_ITEM_COUNT, "one name per item");
+    "arcade",       "versus",   "teamarcade", "teamversus", "teamcoop", "survival",
+    "survivalcoop", "training", "watch",      "options",    "exit"};
+static_assert(sizeof MotifMenuItemNames / sizeof MotifMenuItemNames[0] == MOTIF_ITEM_COUNT,
+              "one name per item");
 
 namespace {
 
 const char *const kItemDefaults[MOTIF_ITEM_COUNT] = {
-    "Arcade", "VS Mode", "Team Arcade", "Team Versus", "Team Co-op", "Survival",
-    "Survival Co-op", "Training", "Watch", "Options", "Exit"};
+    "Arcade",         "VS Mode",  "Team Arcade", "Team Versus", "Team Co-op", "Survival",
+    "Survival Co-op", "Training", "Watch",       "Options",     "Exit"};
 
 void Pair(TxtParseFile *f, const char *key, int *a, int *b) { TxtParseGetValues(f, key, "%i,%i", a, b); }
 
@@ -229,11 +230,13 @@ int MotifLoadScreens(TxtParseFile *f, MotifScreens *s) {
   const Optional optional[] = {
       {"Continue Screen", [](TxtParseFile *f, void *b) { ReadContinue(f, (MotifContinueScreen *)b); },
        &s->continueScreen},
-      {"Game Over Screen", [](TxtParseFile *f, void *b) { ReadStory(f, (MotifStoryScreen *)b); }, &s->gameOver},
+      {"Game Over Screen", [](TxtParseFile *f, void *b) { ReadStory(f, (MotifStoryScreen *)b); },
+       &s->gameOver},
       {"Win Screen", [](TxtParseFile *f, void *b) { ReadWin(f, (MotifWinScreen *)b); }, &s->win},
-      {"Survival Results Screen", [](TxtParseFile *f, void *b) { ReadSurvival(f, (MotifSurvivalResults *)b); },
-       &s->survival},
-      {"Default Ending", [](TxtParseFile *f, void *b) { ReadStory(f, (MotifStoryScreen *)b); }, &s->defaultEnding},
+      {"Survival Results Screen",
+       [](TxtParseFile *f, void *b) { ReadSurvival(f, (MotifSurvivalResults *)b); }, &s->survival},
+      {"Default Ending", [](TxtParseFile *f, void *b) { ReadStory(f, (MotifStoryScreen *)b); },
+       &s->defaultEnding},
       {"End Credits", [](TxtParseFile *f, void *b) { ReadStory(f, (MotifStoryScreen *)b); }, &s->endCredits},
   };
   for (const Optional &o : optional) {

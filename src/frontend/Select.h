@@ -49,7 +49,7 @@ struct SelectCharList {
   int32_t count;
   int32_t loadedCount;
   int32_t capacity;
-  int32_t *order;  // list indices ended by -1
+  int32_t *order;         // list indices ended by -1
   int32_t orderCapacity;  // capacity + SELECT_ORDER_EXTRA
   int32_t orderLength;
   int32_t orderPos;  // first entry not yet fought

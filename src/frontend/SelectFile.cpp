@@ -5,8 +5,8 @@
 
 #include "core/Log.h"
 #include "core/Path.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Stream.h"
 #include "core/TxtParse.h"
 #include "frontend/GameVars.h"
 #include "frontend/Select.h"
@@ -68,13 +68,15 @@ int ParseCharLine(const char *line, const char *afterName, SelectCharEntry *e) {
     } else if (strcmp(key, "order") == 0 || strcmp(key, "boss") == 0) {
       int isOrder = key[0] == 'o';
       if (!CharIsDigit((unsigned char)value[0])) {
-        ErrorTextSetf("%s parameter must be a numeric value:\n%.*s", isOrder ? "Order" : "Boss", LINE_QUOTE_MAX,
-                      line);
+        ErrorTextSetf("%s parameter must be a numeric value:\n%.*s", isOrder ? "Order" : "Boss",
+                      LINE_QUOTE_MAX, line);
         return 0;
       }
       int v = atoi(value) - 1;
-      if (isOrder) e->order = v < -1 ? -1 : v > 9 ? 9 : v;
-      else e->boss = v;
+      if (isOrder)
+        e->order = v < -1 ? -1 : v > 9 ? 9 : v;
+      else
+        e->boss = v;
     } else {
       ErrorTextSetf("\n[Characters]: On line: %.*s\n-- Unknown flag: %s", LINE_QUOTE_MAX, line, key);
       return 0;
@@ -92,8 +94,10 @@ TxtParseFile *OpenCharDef(const SelectCharPath *cp) {
   }
   MFstream *s = MFstreamOpenZip(cp->folder, cp->defFile);
   if (!s) {
-    if (MFstreamErrorGet() == MFSERR_ZIP) LogPrintf("\n  Could not open %s in zip file: %s\n", cp->defFile, cp->folder);
-    else LogPrintf("\n  Error opening zip file: %s\n", cp->folder);
+    if (MFstreamErrorGet() == MFSERR_ZIP)
+      LogPrintf("\n  Could not open %s in zip file: %s\n", cp->defFile, cp->folder);
+    else
+      LogPrintf("\n  Error opening zip file: %s\n", cp->folder);
     return nullptr;
   }
   TxtParseFile *f = TxtParseRead(s, 0);
@@ -109,7 +113,7 @@ void ReadPalettes(TxtParseFile *def, SelectCharEntry *e) {
   for (int i = 0; i < 4; i++) {
     if (d[i] < 1 || d[i] > SELECT_PALETTES) d[i] = i + 1;
   }
-  static const char *const keys[SELECT_PALETTES] = {"a", "b", "c", "x", "y", "z",
+  static const char *const keys[SELECT_PALETTES] = {"a",  "b",  "c",  "x",  "y",  "z",
                                                     "a2", "b2", "c2", "x2", "y2", "z2"};
   int hasKeymap = TxtParseFindGroup(def, "Palette keymap") >= 0;
   for (int i = 0; i < SELECT_PALETTES; i++) {
@@ -151,7 +155,8 @@ void ClearCell(SelectCell *cell, int index) {
 
 // Steps d to k for a named character; -1 fails the load, 0 leaves the cell
 // empty, 1 fills the cell with entry e.
-int LoadCharacter(GameVars *gv, const char *name, SelectCharEntry *e, int index, SelectCell *cell, int cellNo) {
+int LoadCharacter(GameVars *gv, const char *name, SelectCharEntry *e, int index, SelectCell *cell,
+                  int cellNo) {
   SelectCharPath cp;
   SelectResolveCharPath(name, &cp);
   TxtParseFile *def = OpenCharDef(&cp);
@@ -256,8 +261,10 @@ int ReadCharacters(GameVars *gv, TxtParseFile *f) {
       ClearCell(cell, SELECT_CELL_EMPTY);
       int r = LoadCharacter(gv, name, e, list->count, cell, cellNo);
       if (r < 0) return 0;
-      if (r > 0) list->count++;
-      else ClearCell(cell, SELECT_CELL_EMPTY);
+      if (r > 0)
+        list->count++;
+      else
+        ClearCell(cell, SELECT_CELL_EMPTY);
     }
     if (++column >= info->columns) {
       column = 0;
@@ -349,15 +356,20 @@ void SelectResolveCharPath(const char *name, SelectCharPath *out) {
   }
   if (archive[0]) {
     out->zipped = 1;
-    if (IsAbsolute(archive)) snprintf(out->folder, sizeof out->folder, "%s", archive);
-    else snprintf(out->folder, sizeof out->folder, "chars/%.*s", PATH_MAX_LEN - 8, archive);
+    if (IsAbsolute(archive))
+      snprintf(out->folder, sizeof out->folder, "%s", archive);
+    else
+      snprintf(out->folder, sizeof out->folder, "chars/%.*s", PATH_MAX_LEN - 8, archive);
     return;
   }
   char file[PATH_MAX_LEN], dir[PATH_MAX_LEN];
   PathSplit(plain, file, dir);
-  if (!dir[0]) snprintf(out->folder, sizeof out->folder, "chars/%.*s/", PATH_MAX_LEN - 8, file);
-  else if (dir[0] == '/' || dir[0] == '\\') snprintf(out->folder, sizeof out->folder, "%s", dir);
-  else snprintf(out->folder, sizeof out->folder, "chars/%.*s", PATH_MAX_LEN - 8, dir);
+  if (!dir[0])
+    snprintf(out->folder, sizeof out->folder, "chars/%.*s/", PATH_MAX_LEN - 8, file);
+  else if (dir[0] == '/' || dir[0] == '\\')
+    snprintf(out->folder, sizeof out->folder, "%s", dir);
+  else
+    snprintf(out->folder, sizeof out->folder, "chars/%.*s", PATH_MAX_LEN - 8, dir);
   size_t len = strlen(file);
   int hasDef = len > 4 && StrEqNoCase(file + len - 4, ".def");
   snprintf(out->defFile, sizeof out->defFile, "%.*s%s", PATH_MAX_LEN - 5, file, hasDef ? "" : ".def");
@@ -421,8 +433,10 @@ int SelectLoadDef(void) {
     for (int i = 0; i < info->rows * info->columns; i++) ClearCell(&info->cells[i], SELECT_CELL_EMPTY);
     ReadMaxMatches(f, "arcade.maxmatches", list->arcadeMaxMatches);
     ReadMaxMatches(f, "team.maxmatches", list->teamMaxMatches);
-    if (TxtParseFindGroup(f, "Characters") < 0) ErrorTextSet("Could not locate Characters group.");
-    else ok = ReadCharacters(gv, f) && ReadStages(list, f);
+    if (TxtParseFindGroup(f, "Characters") < 0)
+      ErrorTextSet("Could not locate Characters group.");
+    else
+      ok = ReadCharacters(gv, f) && ReadStages(list, f);
   }
   TxtParseClose(f);
   return ok;

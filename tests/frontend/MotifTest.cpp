@@ -100,12 +100,12 @@ TEST_F(MotifTest, LoadsTheWholePackAndItsFightScreen) {
   EXPECT_EQ(2 * 3, gv->selectInfo.rows * gv->selectInfo.columns);
   EXPECT_EQ(SELECT_CELL_EMPTY, gv->selectInfo.cells[5].charIndex);
   const std::string log = NewLog();
-  for (const char *line : {"  Load system file test.def...OK\n", "  Load system spr...OK\n",
-                           "  Load system fonts...OK\n", "  Load [Title Info]...OK\n", "  Load [Option Info]...OK\n",
-                           "  Load [Select Info]...OK\n", "  Load [VS Screen]...OK\n",
-                           "  Load [Victory Screen]...OK\n",
-                           "  Load TitleBG...VersusBG...VictoryBG...SelectBG...OptionBG...OK\n",
-                           "  Loading fight data\n", "  Fight data loaded OK\n"})
+  for (const char *line :
+       {"  Load system file test.def...OK\n", "  Load system spr...OK\n", "  Load system fonts...OK\n",
+        "  Load [Title Info]...OK\n", "  Load [Option Info]...OK\n", "  Load [Select Info]...OK\n",
+        "  Load [VS Screen]...OK\n", "  Load [Victory Screen]...OK\n",
+        "  Load TitleBG...VersusBG...VictoryBG...SelectBG...OptionBG...OK\n", "  Loading fight data\n",
+        "  Fight data loaded OK\n"})
     EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
   EXPECT_EQ(std::string::npos, log.find("Load system snd")) << "no sound device, no sound line";
 }
@@ -150,7 +150,8 @@ TEST_F(MotifTest, EachRequiredPieceMissingFailsWithItsText) {
   } cases[] = {
       {"no [Files]", Pack().Drop("Files"), "Can't access [Files] group"},
       {"no spr", Pack().DropKey("spr"), "Missing spr specification in [Files]"},
-      {"spr not there", Pack().DropKey("spr").Add("Files", "spr = nowhere.sff"), "Can't find file nowhere.sff"},
+      {"spr not there", Pack().DropKey("spr").Add("Files", "spr = nowhere.sff"),
+       "Can't find file nowhere.sff"},
       {"spr not a sprite file", Pack().DropKey("spr").Add("Files", "spr = test.def"), "Can't load test.def"},
       {"no fight", Pack().DropKey("fight"), ""},
       {"no select", Pack().DropKey("select"), ""},
@@ -166,15 +167,18 @@ TEST_F(MotifTest, EachRequiredPieceMissingFailsWithItsText) {
       {"no VersusBG", Pack().Drop("VersusBG sky"), "Error loading VersusBG"},
       {"no SelectBG", Pack().Drop("SelectBGdef"), "Error loading SelectBG"},
       {"no OptionBG", Pack().Drop("OptionBG sky"), "Error loading OptionBG"},
-      {"fight screen not there", Pack().DropKey("fight").Add("Files", "fight = gone.def"), "Can't find file gone.def"},
+      {"fight screen not there", Pack().DropKey("fight").Add("Files", "fight = gone.def"),
+       "Can't find file gone.def"},
       {"fight screen broken", Pack().DropKey("fight").Add("Files", "fight = select.def"),
        "\nError loading fight data: select.def"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(0, Load(c.def));
-    if (c.text[0]) EXPECT_NE(std::string::npos, std::string(ErrorTextGet()).find(c.text)) << ErrorTextGet();
-    else EXPECT_STREQ("", ErrorTextGet());
+    if (c.text[0])
+      EXPECT_NE(std::string::npos, std::string(ErrorTextGet()).find(c.text)) << ErrorTextGet();
+    else
+      EXPECT_STREQ("", ErrorTextGet());
     MotifFree();
     FightScreenFree(&gv->fightScreen);
   }
@@ -213,10 +217,8 @@ TEST_F(MotifTest, FontReferences) {
     int given;
     MotifFontRef ref;
   } cases[] = {
-      {"12, 0, 1", 1, {-1, 0, 0, 1, 256, 256, 256}},
-      {"3", 1, {3, 0, 0, 0, 256, 256, 256}},
-      {"2,1,-1,255,128,0", 1, {2, 0, 1, -1, 255, 128, 0}},
-      {"-1,4", 1, {-1, 0, 4, 0, 256, 256, 256}},
+      {"12, 0, 1", 1, {-1, 0, 0, 1, 256, 256, 256}},       {"3", 1, {3, 0, 0, 0, 256, 256, 256}},
+      {"2,1,-1,255,128,0", 1, {2, 0, 1, -1, 255, 128, 0}}, {"-1,4", 1, {-1, 0, 4, 0, 256, 256, 256}},
       {nullptr, 0, {-1, 0, 0, 0, 256, 256, 256}},
   };
   for (const Case &c : cases) {

@@ -51,7 +51,8 @@ class SelectFilesEnv : public TempWorkDirEnv {
   SelectFilesEnv() : TempWorkDirEnv("tovak_select") {}
   void SetUp() override {
     TempWorkDirEnv::SetUp();
-    for (const char *d : {"chars", "chars/hero", "chars/z", "chars/z/p", "chars/bad", "stages", "data"}) mkdir(d, 0755);
+    for (const char *d : {"chars", "chars/hero", "chars/z", "chars/z/p", "chars/bad", "stages", "data"})
+      mkdir(d, 0755);
     WriteText("chars/hero/hero.def", CharDef("Hero One", "hero.sff", "displayname = \"Hero\"\n"));
     WritePortraitSff("chars/hero/hero.sff");
     WriteText("chars/hero/alt.def", CharDef("Alt Hero", "hero.sff"));
@@ -59,7 +60,10 @@ class SelectFilesEnv : public TempWorkDirEnv {
     WritePortraitSff("chars/z/zhero.sff");
     WriteText("chars/z/p/p.def", CharDef("Packed", "p/p.sff"));
     WritePortraitSff("chars/z/p/p.sff");
-    ASSERT_EQ(0, system("cd chars/z && zip -q ../zhero.zip zhero.def zhero.sff && zip -q ../pack.zip p/p.def p/p.sff"));
+    ASSERT_EQ(
+        0,
+        system(
+            "cd chars/z && zip -q ../zhero.zip zhero.def zhero.sff && zip -q ../pack.zip p/p.def p/p.sff"));
     WriteText("chars/bad/nofiles.def", "[Info]\nname = \"Nothing\"\n");
     WriteText("chars/bad/nosprite.def", "[Info]\nname = \"No sprite\"\n[Files]\ncmd = x.cmd\n");
     WriteText("stages/a.def", "[Info]\nname = \"Alpha Ledge\"\n");
@@ -85,7 +89,8 @@ class SelectTest : public ::testing::Test {
     GameVarsFree();
   }
   void Grid(int rows, int columns) {
-    std::string text = "[Select Info]\nrows = " + std::to_string(rows) + "\ncolumns = " + std::to_string(columns) + "\n";
+    std::string text =
+        "[Select Info]\nrows = " + std::to_string(rows) + "\ncolumns = " + std::to_string(columns) + "\n";
     MFstream *s = MFstreamOpenMem(text.data(), (int)text.size());
     TxtParseFile *f = TxtParseRead(s, 0);
     MFstreamClose(s);
@@ -151,19 +156,22 @@ TEST_F(SelectTest, NamesResolveToFoldersAndArchives) {
   }
   EXPECT_EQ(SELECT_CELL_EMPTY, Cell(cell).charIndex);
   EXPECT_EQ(entry, gv->chars.count);
-  EXPECT_NE(std::string::npos, ReadTextFile("tovak.log").find("\n  Error reading character file: chars/missing/missing.def\n"));
+  EXPECT_NE(std::string::npos,
+            ReadTextFile("tovak.log").find("\n  Error reading character file: chars/missing/missing.def\n"));
 }
 
 TEST_F(SelectTest, LineParametersStagesAndOrder) {
   ASSERT_EQ(1, Load(File({
-                  "hero, stages/a.def, music = Sound/Theme.MP3, order = 3",
-                  "hero/alt, stages/a.def, order = 0, boss = 2",
-                  "randomselect",
-                  "hero, random, order = 15",
-                  "hero, stages/b.def, includestage = 0",
-                  "hero , stages/gone.def",
-                  "hero,stages/bare.def,order=1",
-              }).Add("ExtraStages", "stages/b.def").Add("ExtraStages", "stages/a.def")))
+                             "hero, stages/a.def, music = Sound/Theme.MP3, order = 3",
+                             "hero/alt, stages/a.def, order = 0, boss = 2",
+                             "randomselect",
+                             "hero, random, order = 15",
+                             "hero, stages/b.def, includestage = 0",
+                             "hero , stages/gone.def",
+                             "hero,stages/bare.def,order=1",
+                         })
+                        .Add("ExtraStages", "stages/b.def")
+                        .Add("ExtraStages", "stages/a.def")))
       << ErrorTextGet();
   ASSERT_EQ(6, gv->chars.count);
   const SelectCharEntry *e = gv->chars.entries;
@@ -201,8 +209,10 @@ TEST_F(SelectTest, BadLinesAndFilesFailTheLoad) {
        "\n[Characters]: On line: hero, stages/a.def, speed = 3\n-- Unknown flag: speed"},
       {"key without =", File({"hero, stages/a.def, order 3"}),
        "\n[Characters]: On line: hero, stages/a.def, order 3\n-- Param order missing '='"},
-      {"order not a number", File({"hero, , order = x"}), "Order parameter must be a numeric value:\nhero, , order = x"},
-      {"boss not a number", File({"hero, , boss = -1"}), "Boss parameter must be a numeric value:\nhero, , boss = -1"},
+      {"order not a number", File({"hero, , order = x"}),
+       "Order parameter must be a numeric value:\nhero, , order = x"},
+      {"boss not a number", File({"hero, , boss = -1"}),
+       "Boss parameter must be a numeric value:\nhero, , boss = -1"},
       {"long key", File({"hero, , " + longKey + " = 1"}), "-- Unknown flag: kkkkkkkk"},
       {"no [Options]", File({"hero"}).Drop("Options"), "Could not locate Options group."},
       {"no [Characters]", File({}).Drop("Characters"), "Could not locate Characters group."},
@@ -268,7 +278,9 @@ class ArcadeTest : public SelectTest {
       e.palDefaults[0] = 2;
     }
   }
-  std::vector<int> Order() { return std::vector<int>(gv->chars.order, gv->chars.order + gv->chars.orderLength); }
+  std::vector<int> Order() {
+    return std::vector<int>(gv->chars.order, gv->chars.order + gv->chars.orderLength);
+  }
   int Group(int index) { return gv->chars.entries[index].order; }
 };
 
