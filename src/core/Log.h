@@ -21,12 +21,18 @@ enum {
 };
 
 // Library error codes (LibErrorCode).
-enum {
-  LIBERR_NONE = 0,
-  LIBERR_FONTS = 1,
-  LIBERR_SOUND = 2,
-  LIBERR_GRAPHICS = 3,
-  LIBERR_VIDEO_MODE = 4
+// The codes from 0 in order, each with its text; the text table comes from the same list.
+#define LIBERR_LIST(X) \
+  X(LIBERR_NONE, "No error") \
+  X(LIBERR_FONTS, "Can't load fonts") \
+  X(LIBERR_SOUND, "Can't init sound") \
+  X(LIBERR_GRAPHICS, "Can't init graphics") \
+  X(LIBERR_VIDEO_MODE, "Can't change video mode")
+enum LibErrorCode {
+#define LIBERR_CODE(name, text) name,
+  LIBERR_LIST(LIBERR_CODE)
+#undef LIBERR_CODE
+  LIBERR_COUNT
 };
 
 // ---- status log ----------------------------------------------------------
@@ -37,6 +43,9 @@ enum {
 // the log. No newline is added; each message is flushed. fmt is always a
 // literal of ours: pass outside text as a "%s" argument.
 void LogPrintf(const char *fmt, ...) TOVAK_PRINTF(1, 2);
+// As LogPrintf, but the message stands on a line of its own: a line left open
+// by an earlier message ("Reading...") is ended first, and a newline is added.
+void LogPrintLine(const char *fmt, ...) TOVAK_PRINTF(1, 2);
 
 // ---- error texts (mutex-guarded, truncated, always terminated) -----------
 

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <minizip/unzip.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <climits>
@@ -12,20 +11,23 @@
 
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "core/StrUtil.h"
+#include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
 namespace {
 
 thread_local int t_streamError = 0;
 
-// Names of the stream kinds 0..MFSTREAM_ZIP, for warnings.
-const char *const kStreamKindNames[] = {"none", "file", "memory", "zip entry"};
-static_assert(sizeof kStreamKindNames / sizeof kStreamKindNames[0] == MFSTREAM_ZIP + 1,
-              "one name per stream kind");
+const char *const kStreamKindNames[MFSTREAM_KIND_COUNT] = {
+#define MFSTREAM_KIND_TEXT(name, text) text,
+    MFSTREAM_KIND_LIST(MFSTREAM_KIND_TEXT)
+#undef MFSTREAM_KIND_TEXT
+};
 
 const char *StreamKindName(int kind)
 {
-  return kind >= 0 && kind <= MFSTREAM_ZIP ? kStreamKindNames[kind] : "unknown";
+  return kind >= 0 && kind < MFSTREAM_KIND_COUNT ? kStreamKindNames[kind] : "unknown";
 }
 
 bool IsMemKind(const MFstream *s)
@@ -107,7 +109,7 @@ void MFstreamMemRelease(MFstream *s)
   if (s->ownsData && s->start) {
     switch (s->freeMethod) {
       case MFSTREAM_FREE_HEAP: free(s->start); break;
-      case MFSTREAM_FREE_UNMAP: munmap(s->start, (size_t)(s->end - s->start)); break;
+      case MFSTREAM_FREE_UNMAP: FileUnmap(s->start, (size_t)(s->end - s->start)); break;
       default:
         LogPrintf("MFstreamMemRelease: unknown free method %d, block kept\n", s->freeMethod);
         break;
@@ -152,9 +154,7 @@ bool ZipNameEqual(const char *a, const char *b)
     unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
     if (ca == '\\') ca = '/';
     if (cb == '\\') cb = '/';
-    if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb - 'A' + 'a');
-    if (ca != cb) return false;
+    if (CharToLower(ca) != CharToLower(cb)) return false;
     if (!ca) return true;
   }
 }
@@ -182,6 +182,16 @@ int ZipFail(int code)
 
 }  // namespace
 
+// The declared size sizes the buffer, so it must be one the compressed bytes can
+// give: stored data is as long as it is, deflate inflates at most 1032 to 1.
+static int ZipSizeFits(const unz_file_info *info)
+{
+  const uint64_t packed = info->compressed_size, size = info->uncompressed_size;
+  if (info->compression_method == 0) return size == packed;
+  if (info->compression_method == Z_DEFLATED) return size <= packed * 1032 + 64;
+  return 1;
+}
+
 int MFstreamZipLoad(const char *entryName, MFstream *s)
 {
   if (!s || s->kind != MFSTREAM_ZIP || !s->zip) return ZipFail(MFSERR_KIND);
@@ -195,7 +205,7 @@ int MFstreamZipLoad(const char *entryName, MFstream *s)
   if (unzOpenCurrentFile(zip) != UNZ_OK) return ZipFail(MFSERR_ZIP);
   unz_file_info info;
   if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size > (uLong)INT_MAX) {
+      info.uncompressed_size > (uLong)INT_MAX || !ZipSizeFits(&info)) {
     unzCloseCurrentFile(zip);
     return ZipFail(MFSERR_ZIP);
   }
@@ -318,6 +328,57 @@ char *MFstreamGets(char *buf, int size, MFstream *s)
   }
   buf[n] = '\0';
   return buf;
+}
+
+int MFstreamGetsLen(char *buf, int size, MFstream *s)
+{
+  if (!s || !buf || size <= 0) {
+    MFstreamErrorSet(MFSERR_KIND);
+    return -1;
+  }
+  if (s->kind != MFSTREAM_FILE) {
+    if (!IsMemKind(s)) {
+      MFstreamErrorSet(MFSERR_KIND);
+      return -1;
+    }
+    if (MemRemaining(s) <= 0) {
+      s->atEnd = 1;
+      MFstreamErrorSet(MFSERR_EOF);
+      return -1;
+    }
+    int n = 0;
+    while (n < size - 1) {
+      if (s->cursor >= s->end) {
+        s->atEnd = 1;
+        break;
+      }
+      const char c = (char)*s->cursor++;
+      buf[n++] = c;
+      if (c == '\n' || c == '\r') break;
+    }
+    buf[n] = '\0';
+    return n;
+  }
+  // fgets cannot say how much it read when the line holds a NUL byte.
+  int n = 0;
+  flockfile(s->file);
+  while (n < size - 1) {
+    const int c = getc_unlocked(s->file);
+    if (c == EOF) break;
+    buf[n++] = (char)c;
+    if (c == '\n') break;
+  }
+  const int atEof = n == 0 && feof_unlocked(s->file), failed = n == 0 && ferror_unlocked(s->file);
+  funlockfile(s->file);
+  buf[n] = '\0';
+  if (n > 0) return n;
+  if (atEof) {
+    s->atEnd = 1;
+    MFstreamErrorSet(MFSERR_EOF);
+  } else {
+    MFstreamErrorSet(failed ? MFSERR_READ : MFSERR_EOF);
+  }
+  return -1;
 }
 
 int MFstreamRead(void *dst, int size, int count, MFstream *s)

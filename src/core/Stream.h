@@ -7,10 +7,17 @@
 
 struct SDL_RWops;
 
-enum {
-  MFSTREAM_FILE = 1,
-  MFSTREAM_MEM = 2,
-  MFSTREAM_ZIP = 3
+// The stream kinds from 0 in order (0: none yet), each with its name for warnings.
+#define MFSTREAM_KIND_LIST(X) \
+  X(MFSTREAM_NONE, "none") \
+  X(MFSTREAM_FILE, "file") \
+  X(MFSTREAM_MEM, "memory") \
+  X(MFSTREAM_ZIP, "zip entry")
+enum MFstreamKind {
+#define MFSTREAM_KIND_CODE(name, text) name,
+  MFSTREAM_KIND_LIST(MFSTREAM_KIND_CODE)
+#undef MFSTREAM_KIND_CODE
+  MFSTREAM_KIND_COUNT
 };
 
 // MFstreamError codes.
@@ -73,6 +80,9 @@ int MFstreamGetc(MFstream *s);
 // Reads a line into buf (size bytes): the '\n' (memory kinds: also a '\r')
 // that ends it is kept. NULL at the end (MFSERR_EOF) or on error.
 char *MFstreamGets(char *buf, int size, MFstream *s);
+// As MFstreamGets, but gives the number of bytes stored (a line may hold NUL
+// bytes), or -1 where MFstreamGets gives NULL.
+int MFstreamGetsLen(char *buf, int size, MFstream *s);
 // Reads up to count items of size bytes -> the number of whole items read;
 // a short read copies what remains and sets MFSERR_EOF (files: or
 // MFSERR_READ).

@@ -16,6 +16,7 @@ enum { TXT_LINE_MAX = 4095 };
 struct TxtParseRawLines {
   int *map;      // kept-line index -> raw-line index
   char **lines;  // physical lines without their newline, each allocated
+  int *lengths;  // each line's length: a line may hold NUL bytes
   int count;
   int capacity;  // starts at 256, grows by 256
 };
@@ -46,8 +47,6 @@ TxtParseFile *TxtParseOpen(const char *path);
 TxtParseFile *TxtParseOpenConfig(void);
 // Frees the file (only the copy while other copies share the text); NULL ok.
 void TxtParseClose(TxtParseFile *file);
-// Process-wide group prefix: the first three characters of code; NULL clears.
-void TxtParseSetPrefix(const char *code);
 
 // Selects the group (prefixed group first): offset of its first line or -1.
 int TxtParseFindGroup(TxtParseFile *file, const char *name);

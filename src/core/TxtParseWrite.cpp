@@ -1,8 +1,5 @@
 // Rewriting values in the raw lines of the configuration file and writing
 // them back with their comments and layout.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +9,12 @@
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/TxtParseLocal.h"
+#include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
 namespace {
 
-enum { SET_VALUE_MAX = 1024, REBUILT_LINE_MAX = 1023 };
+enum { SET_VALUE_MAX = 1024 };
 
 int IsGap(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,11 +34,12 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   int ri = raw->map[line];
   if (ri < 0 || ri >= raw->count) return 0;
   const char *old = raw->lines[ri];
+  const size_t oldLen = (size_t)raw->lengths[ri];
 
   // Only an '=' in front of the comment belongs to the key: a line such as
   // "key x ; a=b" must not get its value written into the comment.
-  const char *semi = strchr(old, ';');
-  size_t keyPartLen = semi ? (size_t)(semi - old) : strlen(old);
+  const char *semi = (const char *)memchr(old, ';', oldLen);
+  size_t keyPartLen = semi ? (size_t)(semi - old) : oldLen;
   const char *eq = (const char *)memchr(old, '=', keyPartLen);
   if (!eq) return -1;
   const char *valueStart = eq + 1;
@@ -51,13 +50,12 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   if (semi) {
     size_t column = (size_t)(semi - old);
     if (rebuilt.size() < column) rebuilt.append(column - rebuilt.size(), ' ');
-    rebuilt += semi;
+    rebuilt.append(semi, (size_t)(old + oldLen - semi));
   } else {
     // Keep the line ending of a file written with CR LF.
-    size_t oldLen = strlen(old);
     if (oldLen > 0 && old[oldLen - 1] == '\r') rebuilt += '\r';
   }
-  if (rebuilt.size() > REBUILT_LINE_MAX) rebuilt.resize(REBUILT_LINE_MAX);
+  if (rebuilt.size() > INT32_MAX) return 0;
 
   char *copy = (char *)malloc(rebuilt.size() + 1);
   if (!copy) {
@@ -67,34 +65,39 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   memcpy(copy, rebuilt.c_str(), rebuilt.size() + 1);
   free(raw->lines[ri]);
   raw->lines[ri] = copy;
+  raw->lengths[ri] = (int)rebuilt.size();
   return 1;
 }
+
+namespace {
+
+int WriteRawLines(FILE *out, void *ctx) {
+  const TxtParseRawLines *raw = (const TxtParseRawLines *)ctx;
+  // Lines are written by length: a NUL byte inside one must not cut it short.
+  for (int i = 0; i < raw->count; i++)
+    if (fwrite(raw->lines[i], 1, (size_t)raw->lengths[i], out) != (size_t)raw->lengths[i] ||
+        fputc('\n', out) == EOF)
+      return 0;
+  return 1;
+}
+
+}  // namespace
 
 // The old file stays until the new one is completely on disk: a full disk or
 // a failed close must not leave a truncated configuration behind.
 int TxtParseWriteFile(TxtParseFile *file, const char *path) {
   if (!file || !file->raw || !path) return 0;
   char real[4096];
-  if (!PathResolveForWrite(path, real, sizeof real)) return 0;
-  std::string tmpl = std::string(real) + ".XXXXXX";
-  int fd = mkstemp(&tmpl[0]);
-  if (fd < 0) return 0;
-  struct stat st;
-  fchmod(fd, stat(real, &st) == 0 ? (st.st_mode & 07777) : 0644);
-  FILE *out = fdopen(fd, "w");
-  if (!out) {
-    close(fd);
-    unlink(tmpl.c_str());
+  if (!PathResolveForWrite(path, real, sizeof real)) {
+    ErrorTextSetf("Can't write %s.", path);
     return 0;
   }
-  int ok = 1;
-  for (int i = 0; ok && i < file->raw->count; i++)
-    if (fputs(file->raw->lines[i], out) == EOF || fputc('\n', out) == EOF) ok = 0;
-  if (fflush(out) != 0 || ferror(out)) ok = 0;
-  if (fclose(out) != 0) ok = 0;
-  if (ok && rename(tmpl.c_str(), real) != 0) ok = 0;
-  if (!ok) unlink(tmpl.c_str());
-  return ok;
+  switch (FileReplaceAtomic(real, WriteRawLines, file->raw)) {
+    case FILE_REPLACE_DONE: return 1;
+    case FILE_REPLACE_READ_ONLY: ErrorTextSetf("%s is read-only; left as it is.", path); return 0;
+    case FILE_REPLACE_FAILED: ErrorTextSetf("Can't write %s.", path); return 0;
+    default: LogPrintf("TxtParseWriteFile: unknown result\n"); return 0;
+  }
 }
 
 int TxtParseWriteConfig(TxtParseFile *file) { return TxtParseWriteFile(file, TXT_CONFIG_PATH); }

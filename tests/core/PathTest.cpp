@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempWorkDir.h"
+
 #include "core/Log.h"
 
 namespace fs = std::filesystem;
@@ -16,10 +18,10 @@ TEST(Path, Split) {
   struct Case {
     const char *path, *dir, *name;
   } cases[] = {
-      {"chars/kfm/kfm.def", "chars/kfm/", "kfm.def"},
-      {"chars\\kfm\\kfm.def", "chars\\kfm\\", "kfm.def"},
+      {"chars/tarvo/tarvo.def", "chars/tarvo/", "tarvo.def"},
+      {"chars\\tarvo\\tarvo.def", "chars\\tarvo\\", "tarvo.def"},
       {"mixed/a\\b.sff", "mixed/a\\", "b.sff"},
-      {"kfm.def", "", "kfm.def"},
+      {"tarvo.def", "", "tarvo.def"},
       {"folder/", "folder/", ""},
       {"/abs.txt", "/", "abs.txt"},
       {"", "", ""},
@@ -51,11 +53,11 @@ TEST(Path, Join) {
   struct Case {
     const char *rel, *dir, *want;
   } cases[] = {
-      {"kfm.sff", "chars/kfm", "chars/kfm/kfm.sff"},
-      {"kfm.sff", "chars/kfm/", "chars/kfm/kfm.sff"},
-      {"kfm.sff", "chars\\kfm\\", "chars\\kfm\\kfm.sff"},
-      {"kfm.sff", "", "kfm.sff"},
-      {"C:\\games\\kfm.sff", "chars/kfm", "C:\\games\\kfm.sff"},
+      {"tarvo.sff", "chars/tarvo", "chars/tarvo/tarvo.sff"},
+      {"tarvo.sff", "chars/tarvo/", "chars/tarvo/tarvo.sff"},
+      {"tarvo.sff", "chars\\tarvo\\", "chars\\tarvo\\tarvo.sff"},
+      {"tarvo.sff", "", "tarvo.sff"},
+      {"C:\\games\\tarvo.sff", "chars/tarvo", "C:\\games\\tarvo.sff"},
       {"/usr/x.sff", "chars", "/usr/x.sff"},
       {"\\x.sff", "chars", "\\x.sff"},
       {"sub/x.sff", "data", "data/sub/x.sff"},
@@ -65,9 +67,9 @@ TEST(Path, Join) {
     PathJoin(c.rel, out, c.dir);
     EXPECT_STREQ(out, c.want) << c.rel << " in " << c.dir;
   }
-  char same[PATH_MAX_LEN] = "chars/kfm";
-  PathJoin("kfm.cmd", same, same);
-  EXPECT_STREQ(same, "chars/kfm/kfm.cmd");
+  char same[PATH_MAX_LEN] = "chars/tarvo";
+  PathJoin("tarvo.cmd", same, same);
+  EXPECT_STREQ(same, "chars/tarvo/tarvo.cmd");
   std::string big(700, 'x');
   char out[PATH_MAX_LEN];
   PathJoin(big.c_str(), out, "dir");
@@ -79,10 +81,11 @@ namespace {
 // A game folder as the working folder, as the engine runs.
 class FileFindTest : public ::testing::Test {
  protected:
+  TempFolder tmp{"tovak_find"};
   fs::path root, cwd;
   void SetUp() override {
-    char tmpl[] = "/tmp/tovak_find_XXXXXX";
-    root = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp.Path().empty());
+    root = tmp.Path();
     cwd = fs::current_path();
     fs::current_path(root);
     for (const char *d : {"data/motif", "chars/hero", "chars/caller"}) fs::create_directories(d);
@@ -96,7 +99,6 @@ class FileFindTest : public ::testing::Test {
   void TearDown() override {
     FileFindSetMotifDir(nullptr);
     fs::current_path(cwd);
-    fs::remove_all(root);
   }
 };
 
