@@ -9,6 +9,7 @@
 #include "characters/CharDef.h"
 #include "characters/Player.h"
 #include "characters/script/Expr.h"
+#include "characters/script/HitAttr.h"
 #include "characters/script/Trig.h"
 #include "core/Containers.h"
 #include "core/Log.h"
@@ -265,9 +266,11 @@ int ParseWinKind(TrigCompiler *c, const char *name, const TrigName *row) {
 const char *ParseHitDefAttr(TrigCompiler *c, const char *p) {
   const char *q = ReadEqOrNe(p, &c->node->compare);
   if (!q) return nullptr;
-  // TODO: HitAttrParse (the controller compiler's hit attributes) reads the text into c->node->arg.
-  ErrorTextSetf("Invalid trigger: %s", c->text);
-  return nullptr;
+  const char *end = nullptr;
+  int bits = HitAttrParse(q, &end);
+  if (bits < 0 || !end) return nullptr;
+  c->node->arg = bits;
+  return SkipSpaces(end);
 }
 
 // What follows the name -> the end position, NULL on failure.

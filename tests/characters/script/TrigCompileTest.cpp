@@ -60,6 +60,7 @@ std::string SampleText(const TrigName &t) {
     case TRIG_SYNTAX_MOVETYPE: return n + " = A";
     case TRIG_SYNTAX_STRING: return n + " = \"Orrin\"";
     case TRIG_SYNTAX_TEAMMODE: return n + " = simul";
+    case TRIG_SYNTAX_HITDEFATTR: return n + " = SC, NA";
     default: return n;
   }
 }
@@ -70,7 +71,6 @@ TEST_F(CompileFixture, EveryNameCompilesWithItsCodeTypeAndArity) {
     EXPECT_GE(t.code, prevCode) << t.name << ": rows stand in code order";
     prevCode = t.code;
     EXPECT_EQ(TrigNameFind(t.name), &t) << t.name;
-    if (t.syntax == TRIG_SYNTAX_HITDEFATTR) continue;  // needs the hit attribute reader
     Expr e{};
     std::string text = SampleText(t);
     const TrigNode *n = Compile(text, &e);
@@ -119,6 +119,7 @@ TEST_F(CompileFixture, FamilyForms) {
       {"teammode = Turns", 121, 0, TRIG_CMP_EQ, 3, 0, 0, 0},
       {"command != \"hold_up\"", 20, 0, TRIG_CMP_NE, 5, 0, 0, 0},
       {"frontedgebodydist", 11, 0, 0, 0, 0, 1, 0},
+      {"hitdefattr != A, SA, HP", 48, 0, TRIG_CMP_NE, 4 | 16 | 2048, 0, 0, 0},
       {"backedgedist", 12, 0, 0, 0, 0, 0, 0},
       {"pos y", 4, 0, 0, 1, 0, 0, 0},
       {"const(Size.Height)", 181, 0, 0, 17, 0, 0, 0},
@@ -173,6 +174,8 @@ TEST_F(CompileFixture, CompileErrors) {
       {"wins", "Invalid win trigger: wins", nullptr},
       {"losex", "Invalid lose trigger: losex", nullptr},
       {"statetype = Q", nullptr, nullptr},
+      {"hitdefattr = SQ, NA", nullptr, nullptr},
+      {"hitdefattr SC, NA", nullptr, nullptr},
       {"teammode = pairs", "Invalid TeamMode pairs in teammode = pairs", nullptr},
       {"name = Orrin", nullptr, "String trigger needs to be in the form trig = \"string value\"."},
       {"const(data.lives)", "Invalid cnstname data.lives in: const(data.lives)", nullptr},

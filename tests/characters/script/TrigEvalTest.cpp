@@ -56,6 +56,7 @@ struct EvalFixture : ::testing::Test {
     p1->hitVars.xVel = -3.0f;
     p2->stateno = 210;
     p2->moveType = MOVETYPE_A;
+    p2->hitDef.attr = 1 | 8;  // S, NA
     p2->life = 640;
     p1->cmdBuffer.remaining[2] = 3;
     w.view.cameraX = 10.0f;
@@ -117,6 +118,11 @@ TEST_F(EvalFixture, ValuesRedirectionsAndWarnings) {
       {"p2stateno = [200,299]", 1, INT, 1, ""},
       {"p2movetype = A", 1, INT, 1, ""},
       {"statetype = S", 1, INT, 1, ""},
+      {"enemy, hitdefattr = SC, NA, SA", 1, INT, 1, ""},
+      {"enemy, hitdefattr = SC, HA", 1, INT, 0, ""},
+      {"enemy, hitdefattr = A, NA", 1, INT, 0, ""},
+      {"enemy, hitdefattr != SC, NA", 1, INT, 0, ""},
+      {"hitdefattr = SCA, NA", 1, INT, 0, ""},
       {"statetype != S", 1, INT, 0, ""},
       {"const(size.height)", 1, INT, 60, ""},
       {"enemy, const(size.height)", 1, INT, 63, ""},
