@@ -62,6 +62,30 @@ int IsHelperOf(const Player *p, const Player *h, int id) {
   return id == 0 || h->helperId == id;
 }
 
+// The n-th (from 0) active player in slot order that fits, or NULL.
+template <typename Fits>
+Player *NthActive(const Player *p, int n, Fits fits) {
+  if (!p || !p->slots || n < 0) return nullptr;
+  const PlayerSlots *s = p->slots;
+  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
+    Player *c = SlotPlayer(s, slot);
+    if (c && fits(c) && n-- == 0) return c;
+  }
+  return nullptr;
+}
+
+template <typename Fits>
+int CountActive(const Player *p, Fits fits) {
+  if (!p || !p->slots) return 0;
+  int n = 0;
+  const PlayerSlots *s = p->slots;
+  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
+    Player *c = SlotPlayer(s, slot);
+    n += c && fits(c);
+  }
+  return n;
+}
+
 }  // namespace
 
 const PlayerGameView *PlayerGameViewDefault(void) {
@@ -99,39 +123,19 @@ Player *PlayerNearestEnemy(Player *p) {
 }
 
 Player *PlayerPartnerByIndex(Player *p, int n) {
-  if (!p || !p->slots || n < 0) return nullptr;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
-    Player *c = SlotPlayer(s, slot);
-    if (c && IsPartner(p, c) && n-- == 0) return c;
-  }
-  return nullptr;
+  return NthActive(p, n, [p](const Player *c) { return IsPartner(p, c); });
 }
 
 int PlayerNumPartners(Player *p) {
-  if (!p || !p->slots) return 0;
-  int n = 0;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) n += IsPartner(p, SlotPlayer(s, slot));
-  return n;
+  return CountActive(p, [p](const Player *c) { return IsPartner(p, c); });
 }
 
 Player *PlayerEnemyByIndex(Player *p, int n) {
-  if (!p || !p->slots || n < 0) return nullptr;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
-    Player *c = SlotPlayer(s, slot);
-    if (c && IsEnemy(p, c) && n-- == 0) return c;
-  }
-  return nullptr;
+  return NthActive(p, n, [p](const Player *c) { return IsEnemy(p, c); });
 }
 
 int PlayerNumEnemies(Player *p) {
-  if (!p || !p->slots) return 0;
-  int n = 0;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) n += IsEnemy(p, SlotPlayer(s, slot));
-  return n;
+  return CountActive(p, [p](const Player *c) { return IsEnemy(p, c); });
 }
 
 Player *PlayerOpponentNearFar(Player *p, int which) {
@@ -159,24 +163,11 @@ Player *PlayerById(const PlayerSlots *s, int id) {
 }
 
 int TrigNumHelper(Player *p, int id) {
-  if (!p || !p->slots) return 0;
-  int n = 0;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
-    Player *c = SlotPlayer(s, slot);
-    if (c && IsHelperOf(p, c, id)) n++;
-  }
-  return n;
+  return CountActive(p, [p, id](const Player *c) { return IsHelperOf(p, c, id); });
 }
 
 Player *TrigHelperById(Player *p, int id) {
-  if (!p || !p->slots) return nullptr;
-  const PlayerSlots *s = p->slots;
-  for (int slot = s->lowestActive; slot <= s->highestActive; slot++) {
-    Player *c = SlotPlayer(s, slot);
-    if (c && IsHelperOf(p, c, id)) return c;
-  }
-  return nullptr;
+  return NthActive(p, 0, [p, id](const Player *c) { return IsHelperOf(p, c, id); });
 }
 
 TargetEntry *TargetFind(SlotTable *targets, const Player *target) {

@@ -316,7 +316,9 @@ void EvalConst(const TrigCtx *c) {
       ExprStackPushInt(CharConstGetInt(k, i));
     return;
   }
-  float v = GameToPlayerUnits(c->p, PlayerToGameUnits(c->who, CharConstGetFloat(k, i)));
+  const CharDef *def = c->who->def;
+  float scale = def && def->coordMap.xScale > 0.0f ? def->coordMap.xScale : 1.0f;
+  float v = GameToPlayerUnits(c->p, CharConstGetFloat(k, i) * scale);
   if (isFloat)
     ExprStackPushFloat(v);
   else
