@@ -263,6 +263,10 @@ int DamageScale(const Player *p, int amount) {
 
 // ---- units, camera and screen ----
 
+float PlayerOwnScale(const Player *p) {
+  return DefScale(p ? p->def : nullptr);
+}
+
 float PlayerCoordScale(const Player *p) {
   if (!p) return 1.0f;
   const StateOwnerRes *o = &p->owner;

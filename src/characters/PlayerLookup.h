@@ -81,6 +81,8 @@ int DamageScale(const Player *p, int amount);
 
 // ---- units, camera and screen ----
 
+// The coordinate scale of p's own character; never 0.
+float PlayerOwnScale(const Player *p);
 // The coordinate scale of the states p runs (the custom-state owner's while
 // it runs borrowed states); never 0.
 float PlayerCoordScale(const Player *p);

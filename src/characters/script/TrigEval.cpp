@@ -237,8 +237,7 @@ void EvalEdgeDist(const TrigCtx *c) {
   float s = 0.0f;
   if (c->node->extra) {
     int base = w->stateType == STATETYPE_A ? 1 : w->stateType == STATETYPE_L ? 2 : 0;
-    float scale = w->def && w->def->coordMap.xScale > 0.0f ? w->def->coordMap.xScale : 1.0f;
-    s = (float)(base + RoundHalfUp((float)(front ? w->widthEdgeFront : w->widthEdgeBack) * scale));
+    s = (float)(base + RoundHalfUp((float)(front ? w->widthEdgeFront : w->widthEdgeBack) * PlayerOwnScale(w)));
   }
   float f = (float)w->facing, v;
   if (front)
@@ -316,9 +315,7 @@ void EvalConst(const TrigCtx *c) {
       ExprStackPushInt(CharConstGetInt(k, i));
     return;
   }
-  const CharDef *def = c->who->def;
-  float scale = def && def->coordMap.xScale > 0.0f ? def->coordMap.xScale : 1.0f;
-  float v = GameToPlayerUnits(c->p, CharConstGetFloat(k, i) * scale);
+  float v = GameToPlayerUnits(c->p, CharConstGetFloat(k, i) * PlayerOwnScale(c->who));
   if (isFloat)
     ExprStackPushFloat(v);
   else

@@ -52,6 +52,7 @@ struct EvalFixture : ::testing::Test {
     h->var[1] = 5;
     p1->stateTime = 7;
     p1->velX = 2.0f;
+    p1->widthEdgeFront = 5;
     p1->hitVars.damage = 40;
     p1->hitVars.xVel = -3.0f;
     p2->stateno = 210;
@@ -148,6 +149,8 @@ TEST_F(EvalFixture, ValuesRedirectionsAndWarnings) {
       {"gethitvar(damage)", 1, INT, 40, ""},
       {"frontedgedist", 1, INT, 330, ""},
       {"backedgedist", 1, INT, 310, ""},
+      {"frontedgebodydist", 1, INT, 325, ""},
+      {"backedgebodydist", 1, INT, 310, ""},
       {"stagevar(info.name) = \"dunmere\"", 1, INT, 1, ""},
       {"stagevar(info.author) = \"dunmere\"", 1, INT, 0, ""},
       {"gametime", 1, INT, 1234, ""},
