@@ -3,6 +3,7 @@
 #   game/chars/talvi/  the sample fighter's sprites, animations and palettes
 #   game/stages/       the sample stage, Lantern Terrace
 #   game/data/         the fight screen and the fight effects; game/font/ its two fonts
+#   game/sound/        the stage's and the title's music (make_music.sh)
 # With --check, writes into a temporary folder and compares with what is
 # committed, so a generator that is not deterministic (or an output edited by
 # hand) fails.
@@ -35,16 +36,18 @@ compare() {
 
 root=game
 [ "$check" -eq 1 ] && root="$tmp/game"
-mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font"
+mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font" "$root/sound"
 "$tmp/make-fighter" "$root/chars/talvi" ${PREVIEW:+"$PREVIEW"}
 "$tmp/make-stage" "$root/stages"
 "$tmp/make-fight-screen" "$root"
+scripts/content/make_music.sh "$root/sound"
 if [ "$check" -eq 1 ]; then
   fail=0
   compare "$root/chars/talvi" game/chars/talvi || fail=1
   compare "$root/stages" game/stages || fail=1
   compare "$root/data" game/data || fail=1
   compare "$root/font" game/font || fail=1
+  compare "$root/sound" game/sound || fail=1
   [ "$fail" -eq 0 ] && echo "content check: generated files match"
   exit "$fail"
 fi
