@@ -41,27 +41,39 @@ struct CompileFixture : ::testing::Test {
 std::string SampleText(const TrigName &t) {
   std::string n = t.name;
   switch (t.syntax) {
-    case TRIG_SYNTAX_AXIS: return n + " x";
+    case TRIG_SYNTAX_AXIS:
+      return n + " x";
     case TRIG_SYNTAX_FUNC: {
       std::string args = "1";
       for (int i = 1; i < TrigFuncArity(t.code); i++) args += ", 1";
       return n + "(" + args + ")";
     }
-    case TRIG_SYNTAX_COND: return n + "(1, 2, 3)";
+    case TRIG_SYNTAX_COND:
+      return n + "(1, 2, 3)";
     case TRIG_SYNTAX_NAMED:
       if (t.code == TRIG_CODE_CONST) return n + "(data.life)";
       if (t.code == TRIG_CODE_GETHITVAR) return n + "(damage)";
       return n + "(info.name) = \"Dunmere\"";
-    case TRIG_SYNTAX_ANIMELEM: return n + " = 1";
-    case TRIG_SYNTAX_TIMEMOD: return n + " = 2, 1";
-    case TRIG_SYNTAX_PROJ: return n + " = 1";
-    case TRIG_SYNTAX_COMMAND: return n + " = \"QCF_x\"";
-    case TRIG_SYNTAX_STATETYPE: return n + " = S";
-    case TRIG_SYNTAX_MOVETYPE: return n + " = A";
-    case TRIG_SYNTAX_STRING: return n + " = \"Orrin\"";
-    case TRIG_SYNTAX_TEAMMODE: return n + " = simul";
-    case TRIG_SYNTAX_HITDEFATTR: return n + " = SC, NA";
-    default: return n;
+    case TRIG_SYNTAX_ANIMELEM:
+      return n + " = 1";
+    case TRIG_SYNTAX_TIMEMOD:
+      return n + " = 2, 1";
+    case TRIG_SYNTAX_PROJ:
+      return n + " = 1";
+    case TRIG_SYNTAX_COMMAND:
+      return n + " = \"QCF_x\"";
+    case TRIG_SYNTAX_STATETYPE:
+      return n + " = S";
+    case TRIG_SYNTAX_MOVETYPE:
+      return n + " = A";
+    case TRIG_SYNTAX_STRING:
+      return n + " = \"Orrin\"";
+    case TRIG_SYNTAX_TEAMMODE:
+      return n + " = simul";
+    case TRIG_SYNTAX_HITDEFATTR:
+      return n + " = SC, NA";
+    default:
+      return n;
   }
 }
 
@@ -247,10 +259,17 @@ TEST_F(CompileFixture, ParseCompareAndStageVarKinds) {
     const char *text;
     int ok, compare, a, b;
   } cases[] = {
-      {"3", 1, TRIG_CMP_EQ, 3, 0},     {"-3", 1, TRIG_CMP_EQ, -3, 0},  {">= 7", 1, TRIG_CMP_GE, 7, 0},
-      {"<9", 1, TRIG_CMP_LT, 9, 0},    {"!= 2", 1, TRIG_CMP_NE, 2, 0}, {"= (1, 4)", 1, TRIG_CMP_OO, 1, 4},
-      {"=[-2,2]", 1, TRIG_CMP_CC, -2, 2}, {"! 2", 0, 0, 0, 0},         {">", 0, 0, 0, 0},
-      {"= [1, 4", 0, 0, 0, 0},         {"x", 0, 0, 0, 0},
+      {"3", 1, TRIG_CMP_EQ, 3, 0},
+      {"-3", 1, TRIG_CMP_EQ, -3, 0},
+      {">= 7", 1, TRIG_CMP_GE, 7, 0},
+      {"<9", 1, TRIG_CMP_LT, 9, 0},
+      {"!= 2", 1, TRIG_CMP_NE, 2, 0},
+      {"= (1, 4)", 1, TRIG_CMP_OO, 1, 4},
+      {"=[-2,2]", 1, TRIG_CMP_CC, -2, 2},
+      {"! 2", 0, 0, 0, 0},
+      {">", 0, 0, 0, 0},
+      {"= [1, 4", 0, 0, 0, 0},
+      {"x", 0, 0, 0, 0},
   };
   for (const auto &c : cases) {
     TrigNode n{};

@@ -219,7 +219,8 @@ TEST_F(EvalFixture, RelativesFollowTheGameType) {
 
 TEST_F(EvalFixture, AnimationTriggers) {
   // Elements of 3, 4, 5 and 2 ticks start at 0, 3, 7 and 12; total 14.
-  TxtParseFile *file = FixtureParseText("[Begin Action 100]\n0,0, 0,0, 3\n0,1, 0,0, 4\n0,2, 0,0, 5\n0,3, 0,0, 2\n");
+  TxtParseFile *file =
+      FixtureParseText("[Begin Action 100]\n0,0, 0,0, 3\n0,1, 0,0, 4\n0,2, 0,0, 5\n0,3, 0,0, 2\n");
   ASSERT_NE(file, nullptr);
   AnimSet *set = AnimParseActions(file);
   ASSERT_NE(set, nullptr);
