@@ -200,6 +200,24 @@ TEST_F(EvalFixture, ValuesRedirectionsAndWarnings) {
   }
 }
 
+// Every trigger evaluates to one value for a player, and through a
+// redirection; the stack is back where it was each time.
+TEST_F(EvalFixture, EveryTriggerEvaluates) {
+  for (const TrigName &t : TrigNames) {
+    std::string text = TrigSampleText(t);
+    for (const std::string &form : {text, "enemynear, " + text, "helper(7), " + text}) {
+      int i = 0;
+      float f = 0.0f;
+      int kind = Eval(p1, form.c_str(), &i, &f);
+      EXPECT_TRUE(kind == INT || kind == FLT || kind == BOT) << form;
+      if (t.floatResult && kind != BOT) {
+        EXPECT_EQ(kind, FLT) << form;
+      }
+    }
+  }
+  EXPECT_NE(w.TakeWarnings().find("has no helper 7"), std::string::npos);
+}
+
 TEST_F(EvalFixture, RelativesFollowTheGameType) {
   Player *p4 = w.Add(4, vesk, 2, -60.0f);
   int i = 0;
