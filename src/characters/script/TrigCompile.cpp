@@ -328,7 +328,8 @@ const char *ParseFamily(TrigCompiler *c, const TrigName *row, const char *name, 
     case TRIG_SYNTAX_TIMEMOD:
       return ParseNumberAndCompare(c, p, row->syntax);
     case TRIG_SYNTAX_PROJ:
-      node->extra = atoi(name + row->prefix);
+      // The id is the decimal number after the prefix (none: 0).
+      if (!ReadUnsigned(name + row->prefix, &node->extra)) node->extra = 0;
       return ParseNumberAndCompare(c, p, row->syntax);
     case TRIG_SYNTAX_COMMAND: {
       const char *q = p;

@@ -542,9 +542,6 @@ void EvalIndexed(const TrigCtx *c) {
       if (n == -1) return ExprStackPushBottom();
       return ExprStackPushInt(n);
     }
-    case TRIG_CODE_CONST240P:
-    case TRIG_CODE_CONST480P:
-    case TRIG_CODE_CONST720P:
     default:
       WarnPlayerf(c->p, "unknown indexed trigger %i", code);
       return ExprStackPushBottom();

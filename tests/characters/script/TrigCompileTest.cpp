@@ -2,6 +2,7 @@
 // compile errors with their exact texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,7 @@ TEST_F(CompileFixture, FamilyForms) {
       {"projhit12 = 1, = (2,5]", 62, 0, TRIG_CMP_OC, 2, 5, 12, 1},
       {"projcontact = 0", 64, 0, TRIG_CMP_EQ, 0, 0, 0, 0},
       {"projguarded3 = 1, < 4", 63, 0, TRIG_CMP_LT, 4, 0, 3, 1},
+      {"projcontact99999999999 = 1", 64, 0, TRIG_CMP_EQ, 0, 0, INT_MAX, 1},
       {"projhittime(3)", 337, 0, 0, 0, 0, 0, 0},
       {"winKO", 109, 0, 0, 0, 0, 1, 0},
       {"winkos", 109, 0, 0, 0, 0, 1, 0},
