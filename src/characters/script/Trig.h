@@ -223,8 +223,11 @@ enum {
   TRIG_CMP_CC = 10,  // [a,b]
   TRIG_CMP_CO = 11,  // [a,b)
   TRIG_CMP_OC = 12,  // (a,b]
-  TRIG_CMP_OO = 13   // (a,b)
+  TRIG_CMP_OO = 13,  // (a,b)
+  TRIG_CMP_COUNT
 };
+// The comparisons as written ("" for codes no comparison has).
+extern const char *const TrigCompareNames[TRIG_CMP_COUNT];
 
 // "cond" keeps its three expressions in the node's data.
 enum { TRIG_COND_EXPRS = 3 };

@@ -12,6 +12,11 @@ const char *const TrigSyntaxNames[TRIG_SYNTAX_COUNT] = {
 };
 static_assert(sizeof TrigSyntaxNames / sizeof TrigSyntaxNames[0] == TRIG_SYNTAX_COUNT, "one name per syntax");
 
+const char *const TrigCompareNames[TRIG_CMP_COUNT] = {
+    "=", "!=", ">", ">=", "<", "<=", "", "", "", "", "[a,b]", "[a,b)", "(a,b]", "(a,b)",
+};
+static_assert(sizeof TrigCompareNames / sizeof TrigCompareNames[0] == TRIG_CMP_COUNT, "one name per comparison");
+
 const TrigName TrigNames[TRIG_NAME_COUNT] = {
     {"time", 0, TRIG_SYNTAX_NONE, 0, 0, 0},
     {"statetime", 0, TRIG_SYNTAX_NONE, 0, 0, 0},
