@@ -99,7 +99,7 @@ int TrigCompare(const TrigNode *node, int v)
     case TRIG_CMP_OC: return a < v && v <= b;
     case TRIG_CMP_OO: return a < v && v < b;
     default:
-      LogPrintf("Warning: unknown trigger comparison %i\n", node->compare);  // see TrigCompareNames
+      LogPrintf("Warning: unknown trigger comparison %i\n", node->compare);
       return 0;
   }
 }
