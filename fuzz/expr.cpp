@@ -32,8 +32,8 @@ int SafeToRun(const Expr *e)
     if (k == EXPR_KIND_FLOAT) floats = 1;
     if (k == EXPR_KIND_TRIG) {
       const TrigNode *n = e->tokens[i].trig;
-      if (n->floatResult || n->code == TRIG_CODE_IFELSE || n->code == TRIG_CODE_COND || n->code == TRIG_CODE_ABS)
-        floats = 1;
+      int passesThrough = n->code == TRIG_CODE_IFELSE || n->code == TRIG_CODE_COND || n->code == TRIG_CODE_ABS;
+      if (n->floatResult || passesThrough) floats = 1;
       if (!SafeToRun(&n->redirArg)) return 0;
       if (n->code == TRIG_CODE_COND && n->data)
         for (int j = 0; j < TRIG_COND_EXPRS; j++)

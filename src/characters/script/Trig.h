@@ -202,7 +202,12 @@ int TrigHitVarFind(const char *name);
 // 1 for the const words multiplied by the coordinate scale, by word index.
 extern const unsigned char TrigConstScaled[];
 // stagevar sub-variables.
-enum { TRIG_STAGEVAR_NAME = 0, TRIG_STAGEVAR_DISPLAYNAME = 1, TRIG_STAGEVAR_AUTHOR = 4, TRIG_STAGEVAR_NAMES = 3 };
+enum {
+  TRIG_STAGEVAR_NAME = 0,
+  TRIG_STAGEVAR_DISPLAYNAME = 1,
+  TRIG_STAGEVAR_AUTHOR = 4,
+  TRIG_STAGEVAR_NAMES = 3  // rows of TrigStageVarNames
+};
 struct TrigStageVarName {
   const char *name;
   int index;

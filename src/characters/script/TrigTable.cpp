@@ -15,7 +15,8 @@ static_assert(sizeof TrigSyntaxNames / sizeof TrigSyntaxNames[0] == TRIG_SYNTAX_
 const char *const TrigCompareNames[TRIG_CMP_COUNT] = {
     "=", "!=", ">", ">=", "<", "<=", "", "", "", "", "[a,b]", "[a,b)", "(a,b]", "(a,b)",
 };
-static_assert(sizeof TrigCompareNames / sizeof TrigCompareNames[0] == TRIG_CMP_COUNT, "one name per comparison");
+static_assert(sizeof TrigCompareNames / sizeof TrigCompareNames[0] == TRIG_CMP_COUNT,
+              "one name per comparison");
 
 const TrigName TrigNames[TRIG_NAME_COUNT] = {
     {"time", 0, TRIG_SYNTAX_NONE, 0, 0, 0},
