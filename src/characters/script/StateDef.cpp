@@ -43,6 +43,15 @@ int SelectHeader(TxtParseFile *file, const char *header)
   return TxtParseFindGroupExact(name, file) >= 0;
 }
 
+// Back to the group selected before (groupNo counts from 1; 0 none).
+void RestoreGroup(TxtParseFile *file, int groupNo)
+{
+  if (groupNo > 0)
+    TxtParseSelectGroup(file, groupNo - 1);
+  else
+    file->groupNo = 0;
+}
+
 // A letter of a statedef key: 1 with *out set (kept when absent), 0 bad.
 int ReadLetter(TxtParseFile *file, const char *key, const char *letters, const int *codes, int *out,
                const char *msg)
@@ -139,14 +148,12 @@ int LoadInto(TxtParseFile *file, StateDefTable *table, int count, CharDef *def)
     if (!header) break;
     int number = atoi(header + 10);
     StateDef s{};
-    int groupNo = file->groupNo;
     if (!StateDefParse(file, &s, header, def) || SlotTableInsert(table->states, &s, number, 0) < 0) {
       FreeState(&s);
       ErrorTextAppendf("\nError in %s", header);
       return 0;
     }
     done++;
-    TxtParseSelectGroup(file, groupNo);
     header = TxtParseNextGroup(file);
   }
   return 1;
@@ -161,7 +168,7 @@ int StateDefParse(TxtParseFile *file, StateDef *out, const char *header, CharDef
     ErrorTextSetf("Can't access %s", header);
     return 0;
   }
-  int statedefGroup = file->groupNo;
+  int statedefGroup = file->groupNo - 1;  // groupNo counts from 1
   int count = 0;
   for (int g = statedefGroup + 1; g < file->groupCount; g++) {
     if (!HeaderHas(file->lines[file->groups[g]], kStatePrefix)) break;
@@ -188,7 +195,7 @@ int StateDefParse(TxtParseFile *file, StateDef *out, const char *header, CharDef
       return 0;
     }
   }
-  TxtParseSelectGroup(file, remembered);
+  RestoreGroup(file, remembered);
   return 1;
 }
 
