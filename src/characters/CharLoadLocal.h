@@ -3,19 +3,12 @@
 #pragma once
 
 struct CharDef;
-struct CmdSet;
 struct StateDefTable;
 struct SoundSet;
 struct AiLearnTables;
 struct TxtParseFile;
 struct MFstream;
 
-// TODO: CmdLoadSet (command files) fills the set here -> 1/0 with LibErrorText.
-int CharCmdLoadSet(TxtParseFile *file, CmdSet *set);
-// TODO: CmdFreeNames (command files) frees the names once the states are compiled.
-void CharCmdFreeNames(CmdSet *set);
-// TODO: CmdFreeSet (command files) frees the commands and names.
-void CharCmdFreeSet(CmdSet *set);
 // Compiles the first state file (StateDefLoadFile).
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
 // Appends a further state file (StateDefAppendFile).
