@@ -95,7 +95,9 @@ TEST(SCtrl, GroupTable)
     StateTextCtrl t(c.text, c.version);
     if (!c.slots) {
       EXPECT_FALSE(t.ok);
-      if (*c.error) EXPECT_EQ(t.error, c.error);
+      if (*c.error) {
+        EXPECT_EQ(t.error, c.error);
+      }
       EXPECT_EQ(t.table->count, 0);
       continue;
     }
