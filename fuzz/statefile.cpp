@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if (size > 16384) return 0;
   std::string text((const char *)data, size);
-  for (int version : {CHAR_VERSION_1_0, 0x00090000}) {
+  for (int version : {(int)CHAR_VERSION_1_0, 0x00090000}) {
     MFstream *s = MFstreamOpenMem(text.data(), (int)text.size());
     if (!s) return 0;
     TxtParseFile *f = TxtParseRead(s, 0);
