@@ -138,7 +138,6 @@ struct SCtrlElem {
   int type;              // SCtrlType
   Expr params[SCTRL_SLOTS];  // slots 1..6 at indexes 0..5
   void *block;           // the block controllers' parameters, else NULL
-  int name;              // SCtrlName the type was matched by
 };
 
 // AssertSpecial flag groups.

@@ -654,31 +654,28 @@ static_assert(sizeof kParsers / sizeof kParsers[0] == SCTRL_NAME_COUNT, "one par
 #undef BLOCK
 #undef N
 
-// Frees a controller's block by the name that made it.
+// Frees a controller's block by its type (one block kind per code).
 void FreeBlock(SCtrlElem *c)
 {
   if (!c->block) return;
-  switch (c->name) {
-    case SCTRL_NAME_PLAYSND: SCtrlFreePlaySnd((PlaySndParams *)c->block); break;
-    case SCTRL_NAME_HITDEF:
-    case SCTRL_NAME_REVERSALDEF: SCtrlFreeHitDef((HitDefParams *)c->block); break;
-    case SCTRL_NAME_PROJECTILE: SCtrlFreeProjectile((ProjectileParams *)c->block); break;
-    case SCTRL_NAME_HITOVERRIDE: SCtrlFreeHitOverride((HitOverrideParams *)c->block); break;
-    case SCTRL_NAME_ENVSHAKE: SCtrlFreeEnvShake((EnvShakeParams *)c->block); break;
-    case SCTRL_NAME_AFTERIMAGE: SCtrlFreeAfterImage((AfterImageParams *)c->block); break;
-    case SCTRL_NAME_PAUSE: SCtrlFreePause((PauseParams *)c->block); break;
-    case SCTRL_NAME_SUPERPAUSE: SCtrlFreeSuperPause((SuperPauseParams *)c->block); break;
-    case SCTRL_NAME_PALFX:
-    case SCTRL_NAME_BGPALFX:
-    case SCTRL_NAME_ALLPALFX: SCtrlFreePalFX((PalFXParams *)c->block); break;
-    case SCTRL_NAME_EXPLOD:
-    case SCTRL_NAME_MODIFYEXPLOD: SCtrlFreeExplod((ExplodParams *)c->block); break;
-    case SCTRL_NAME_HELPER: SCtrlFreeHelper((HelperParams *)c->block); break;
-    case SCTRL_NAME_DISPLAYTOCLIPBOARD:
-    case SCTRL_NAME_APPENDTOCLIPBOARD: break;  // plain memory
+  switch (c->type) {
+    case SCTRL_PLAYSND: SCtrlFreePlaySnd((PlaySndParams *)c->block); break;
+    case SCTRL_HITDEF:
+    case SCTRL_REVERSALDEF: SCtrlFreeHitDef((HitDefParams *)c->block); break;
+    case SCTRL_PROJECTILE: SCtrlFreeProjectile((ProjectileParams *)c->block); break;
+    case SCTRL_HITOVERRIDE: SCtrlFreeHitOverride((HitOverrideParams *)c->block); break;
+    case SCTRL_ENVSHAKE: SCtrlFreeEnvShake((EnvShakeParams *)c->block); break;
+    case SCTRL_AFTERIMAGE: SCtrlFreeAfterImage((AfterImageParams *)c->block); break;
+    case SCTRL_PAUSE: SCtrlFreePause((PauseParams *)c->block); break;
+    case SCTRL_SUPERPAUSE: SCtrlFreeSuperPause((SuperPauseParams *)c->block); break;
+    case SCTRL_PALFX: SCtrlFreePalFX((PalFXParams *)c->block); break;  // with BGPalFX and AllPalFX
+    case SCTRL_EXPLOD:
+    case SCTRL_MODIFYEXPLOD: SCtrlFreeExplod((ExplodParams *)c->block); break;
+    case SCTRL_HELPER: SCtrlFreeHelper((HelperParams *)c->block); break;
+    case SCTRL_DISPLAYTOCLIPBOARD:
+    case SCTRL_APPENDTOCLIPBOARD: break;  // plain memory
     default:
-      LogPrintf("Warning: controller %s has an unknown block\n",
-                c->name >= 0 && c->name < SCTRL_NAME_COUNT ? SCtrlNames[c->name].name : "?");
+      LogPrintf("Warning: controller type %i has an unknown block\n", c->type);
       break;
   }
   free(c->block);
@@ -738,7 +735,6 @@ int SCtrlParseElemParams(TxtParseFile *file, SCtrlElem *c, CharDef *def)
     ErrorTextSetf("Not a valid elem type: %s", type);
     return 0;
   }
-  c->name = name;
   c->type = SCtrlNames[name].code;
   Ctx x{file, c, def, name};
   const NameParser &p = kParsers[name];

@@ -157,16 +157,22 @@ TEST(StateDef, EveryControllerWithEveryKey)
   StateDef *s = l.State(100);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->controllers->count, SCTRL_NAME_COUNT);
-  int seen[SCTRL_NAME_COUNT] = {};
+  int seen[600] = {};
   for (void *r = SlotTableFirst(s->controllers); r; r = SlotTableNext(s->controllers)) {
     SCtrlElem *c = (SCtrlElem *)r;
-    seen[c->name]++;
+    ASSERT_TRUE(c->type >= 0 && c->type < 600);
+    seen[c->type]++;
     EXPECT_EQ(c->groupCount, 2);
     EXPECT_EQ(c->triggers->count, 4);
     EXPECT_EQ(c->persistent, 0);
     EXPECT_EQ(c->ignoreHitPause, 1);
   }
-  for (int i = 0; i < SCTRL_NAME_COUNT; i++) EXPECT_EQ(seen[i], 1) << SCtrlNames[i].name;
+  // Every name once: the codes shared by several names count them all.
+  for (const SCtrlNameInfo &n : SCtrlNames) {
+    int names = 0;
+    for (const SCtrlNameInfo &m : SCtrlNames) names += m.code == n.code;
+    EXPECT_EQ(seen[n.code], names) << n.name;
+  }
   // A sample of what the blocks hold.
   int proj = SlotTableFind(s->controllers, SCTRL_PROJECTILE, 39);
   ASSERT_GE(proj, 0);
