@@ -19,11 +19,42 @@ TxtParseFile *StateTextParse(const std::string &text)
   return f;
 }
 
+void StateTextDefInit(CharDef *def, int version, float scale)
+{
+  def->version = version;
+  def->localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
+  def->coordMap = CoordTransform{scale, scale, 0.0f, 0.0f};
+}
+
+WarningCollector::WarningCollector()
+{
+  Clear();
+}
+
+WarningCollector::~WarningCollector()
+{
+  DebugClipboardSet(nullptr);
+  ClipboardFree(clip);
+}
+
+void WarningCollector::Clear()
+{
+  DebugClipboardSet(nullptr);
+  ClipboardFree(clip);
+  clip = ClipboardCreate(16);
+  DebugClipboardSet(clip);
+}
+
+std::string WarningCollector::Text() const
+{
+  std::string all;
+  for (int i = 0; i < ClipboardLineCount(clip); i++) all += ClipboardLine(clip, i);
+  return all;
+}
+
 StateTextCtrl::StateTextCtrl(const std::string &group, int version)
 {
-  def.version = version;
-  def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-  def.coordMap = CoordTransform{1.0f, 1.0f, 0.0f, 0.0f};
+  StateTextDefInit(&def, version);
   TxtParseFile *f = StateTextParse("[Statedef 0]\n[State 0, 1]\n" + group + "\n");
   if (!f) return;
   TxtParseSelectGroup(f, 1);

@@ -8,6 +8,7 @@
 #include "characters/script/SCtrl.h"
 
 struct TxtParseFile;
+struct Clipboard;
 
 // Parses text as a state file (NULL when it does not parse).
 TxtParseFile *StateTextParse(const std::string &text);
@@ -27,3 +28,18 @@ struct StateTextCtrl {
 
 // A slot or block expression as text: "i5", "f1.5", "b" (bottom), "?" (error).
 std::string StateTextValue(const Expr *e);
+
+// A 320 x 240 character mapped 1:1 (or by scale) onto the game, of version.
+void StateTextDefInit(CharDef *def, int version = CHAR_VERSION_1_0, float scale = 1.0f);
+
+// Collects player warnings on the debug clipboard while it lives.
+struct WarningCollector {
+  WarningCollector();
+  ~WarningCollector();
+  WarningCollector(const WarningCollector &) = delete;
+  WarningCollector &operator=(const WarningCollector &) = delete;
+  void Clear();
+  std::string Text() const;  // every line joined
+  bool Has(const char *text) const { return Text().find(text) != std::string::npos; }
+  Clipboard *clip = nullptr;
+};

@@ -154,14 +154,6 @@ int ReadSpark(HitDefParams *b, TxtParseFile *file, const char *name, int *own, C
   return SCtrlBlockParseValue(b, Key(name), v, def);
 }
 
-// The factor of the scaled defaults: (integer game width / 320) / coordinate scale.
-float ScaledDefault(const CharDef *def)
-{
-  CharLoadSettings game{};
-  game.gameCoord.width = def ? def->localCoord.width * def->coordMap.xScale : 320.0f;
-  return CharDefaultScale(&game, def);
-}
-
 int HasThrowBit(int attr)
 {
   return (attr & (HITATTR_NT | HITATTR_ST | HITATTR_HT)) != 0;
@@ -240,7 +232,7 @@ int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def)
 {
   SCtrlBlockTable t = SCtrlHitDefTable();
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
-  ExprSetFloat(&b->fallYVel, -4.5f * ScaledDefault(def));
+  ExprSetFloat(&b->fallYVel, -4.5f * SCtrlScaledDefault(def));
   b->hitSoundCommon = b->guardSoundCommon = 1;
   b->hitFlags = 0;
   b->guardFlags = 0;

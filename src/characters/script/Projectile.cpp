@@ -50,13 +50,6 @@ const SCtrlBlockKey *Key(const char *name)
   return nullptr;
 }
 
-float ScaledDefault(const CharDef *def)
-{
-  CharLoadSettings game{};
-  game.gameCoord.width = def ? def->localCoord.width * def->coordMap.xScale : 320.0f;
-  return CharDefaultScale(&game, def);
-}
-
 // A scaled int default (truncated toward zero), then the key when present.
 int ReadScaled(ProjectileParams *b, TxtParseFile *file, const char *name, float k, CharDef *def)
 {
@@ -92,15 +85,9 @@ int SCtrlParseProjectile(ProjectileParams *b, CharDef *def, TxtParseFile *file)
   SCtrlBlockTable t = SCtrlProjectileTable();
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->posType = POSTYPE_P1;
-  const char *v = TxtParseGetValue(file, "postype");
-  if (v) {
-    b->posType = SCtrlParsePosType(v);
-    if (b->posType < 0) {
-      ErrorTextSetf("Illegal postype: %s", v);
-      return 0;
-    }
-  }
-  float k = ScaledDefault(def);
+  if (!SCtrlBlockReadPosType(file, &b->posType)) return 0;
+  const char *v = nullptr;
+  float k = SCtrlScaledDefault(def);
   if (!ReadOrCopy(b, file, "projremanim", &b->removeAction, &b->hitAction, def) ||
       !ReadOrCopy(b, file, "projcancelanim", &b->cancelAction, &b->removeAction, def) ||
       !ReadScaled(b, file, "projedgebound", k, def) || !ReadScaled(b, file, "projstagebound", k, def) ||

@@ -308,6 +308,24 @@ void FreeBlock(void *block, int kind)
 
 }  // namespace
 
+float SCtrlScaledDefault(const CharDef *def)
+{
+  // The game width is the character's width in game units.
+  CharLoadSettings game{};
+  game.gameCoord.width = def ? def->localCoord.width * def->coordMap.xScale : 320.0f;
+  return CharDefaultScale(&game, def);
+}
+
+int SCtrlBlockReadPosType(TxtParseFile *file, int *posType)
+{
+  const char *v = TxtParseGetValue(file, "postype");
+  if (!v) return 1;
+  *posType = SCtrlParsePosType(v);
+  if (*posType >= 0) return 1;
+  ErrorTextSetf("Illegal postype: %s", v);
+  return 0;
+}
+
 // ---- AfterImage ----
 
 int SCtrlParseAfterImage(AfterImageParams *b, TxtParseFile *file, CharDef *def, const char *prefix)
@@ -361,14 +379,7 @@ int SCtrlParseExplod(ExplodParams *b, CharDef *def, int modify, TxtParseFile *fi
     if (!SCtrlBlockParseValue(b, FindKey(&t, "anim"), anim, def)) return 0;
   }
   b->posType = modify ? INT_MIN : POSTYPE_P1;
-  const char *pt = TxtParseGetValue(file, "postype");
-  if (pt) {
-    b->posType = SCtrlParsePosType(pt);
-    if (b->posType < 0) {
-      ErrorTextSetf("Illegal postype: %s", pt);
-      return 0;
-    }
-  }
+  if (!SCtrlBlockReadPosType(file, &b->posType)) return 0;
   b->transKind = modify ? INT_MIN : -1;
   int src = INT_MIN, dst = INT_MIN;
   if (ReadTrans(file, nullptr, &b->transKind, &src, &dst)) {
@@ -476,15 +487,7 @@ int SCtrlParseHelper(HelperParams *b, TxtParseFile *file, CharDef *def)
     }
   }
   b->posType = POSTYPE_P1;
-  const char *pt = TxtParseGetValue(file, "postype");
-  if (pt) {
-    b->posType = SCtrlParsePosType(pt);
-    if (b->posType < 0) {
-      ErrorTextSetf("Illegal postype: %s", pt);
-      return 0;
-    }
-  }
-  return 1;
+  return SCtrlBlockReadPosType(file, &b->posType);
 }
 
 void SCtrlFreeHelper(HelperParams *b)

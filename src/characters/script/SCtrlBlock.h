@@ -74,6 +74,14 @@ Expr *SCtrlBlockExpr(void *block, const SCtrlBlockKey *k, int i);
 // SCTRL_KEY_CODE keys the blocks read themselves).
 int SCtrlBlockParseValue(void *block, const SCtrlBlockKey *k, const char *value, CharDef *def);
 
+// "postype" of the group into *posType (kept when absent) -> 1, or 0 with
+// "Illegal postype: %s".
+int SCtrlBlockReadPosType(TxtParseFile *file, int *posType);
+
+// The factor of defaults given for a 320-wide screen: (integer game width /
+// 320) / the character's coordinate scale.
+float SCtrlScaledDefault(const CharDef *def);
+
 // ---- the blocks ----
 
 struct AfterImageParams {

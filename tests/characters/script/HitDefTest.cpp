@@ -19,19 +19,11 @@ namespace {
 class HitDefTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    def.version = CHAR_VERSION_1_0;
-    def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-    def.coordMap = CoordTransform{1.0f, 1.0f, 0.0f, 0.0f};
+    StateTextDefInit(&def);
     player = std::make_unique<Player>();
     player->def = &def;
     player->facing = 1;
-    clip = ClipboardCreate(16);
-    DebugClipboardSet(clip);
     SCtrlSeamReset();
-  }
-  void TearDown() override {
-    DebugClipboardSet(nullptr);
-    ClipboardFree(clip);
   }
   // Compiles keys as a hit definition (reversal: its attribute) and evaluates it.
   LiveHitDef Eval(const std::string &keys, int reversalAttr = 0) {
@@ -46,14 +38,10 @@ class HitDefTest : public ::testing::Test {
     SCtrlFreeHitDef(&b);
     return h;
   }
-  std::string Warnings() const {
-    std::string all;
-    for (int i = 0; i < ClipboardLineCount(clip); i++) all += ClipboardLine(clip, i);
-    return all;
-  }
+  std::string Warnings() const { return warnings.Text(); }
   CharDef def{};
   std::unique_ptr<Player> player;
-  Clipboard *clip = nullptr;
+  WarningCollector warnings;
 };
 
 TEST_F(HitDefTest, EmptyDefinitionDefaults)

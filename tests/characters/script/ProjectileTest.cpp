@@ -19,9 +19,7 @@ namespace {
 class ProjectileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    def.version = CHAR_VERSION_1_0;
-    def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-    def.coordMap = CoordTransform{2.0f, 2.0f, 0.0f, 0.0f};  // a 640-wide game
+    StateTextDefInit(&def, CHAR_VERSION_1_0, 2.0f);  // a 640-wide game
     player = std::make_unique<Player>();
     player->def = &def;
     player->facing = 1;
@@ -29,15 +27,9 @@ class ProjectileTest : public ::testing::Test {
     player->x = 100.0f;
     player->y = -5.0f;
     player->constants.projAttackDist = 90;
-    clip = ClipboardCreate(16);
-    DebugClipboardSet(clip);
     SCtrlSeamReset();
     SCtrlSeamGet()->gameWidth = 640;
     SCtrlSeamGet()->cameraX = 20.0f;
-  }
-  void TearDown() override {
-    DebugClipboardSet(nullptr);
-    ClipboardFree(clip);
   }
   // Compiles keys and fires the projectile -> the slot; the record in Seam().
   int Fire(const std::string &keys, const PlayerRelatives *rel = nullptr) {
@@ -50,21 +42,12 @@ class ProjectileTest : public ::testing::Test {
     SCtrlFreeProjectile(&b);
     return slot;
   }
-  void ClearWarnings() {
-    DebugClipboardSet(nullptr);
-    ClipboardFree(clip);
-    clip = ClipboardCreate(16);
-    DebugClipboardSet(clip);
-  }
+  void ClearWarnings() { warnings.Clear(); }
   const Projectile &Last() const { return SCtrlSeamGet()->lastProj; }
-  std::string Warnings() const {
-    std::string all;
-    for (int i = 0; i < ClipboardLineCount(clip); i++) all += ClipboardLine(clip, i);
-    return all;
-  }
+  std::string Warnings() const { return warnings.Text(); }
   CharDef def{};
   std::unique_ptr<Player> player;
-  Clipboard *clip = nullptr;
+  WarningCollector warnings;
 };
 
 TEST_F(ProjectileTest, ShadowColours)

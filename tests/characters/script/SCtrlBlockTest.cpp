@@ -26,9 +26,7 @@ struct Group {
   explicit Group(const std::string &keys) {
     file = StateTextParse("[State 0, 1]\n" + keys + "\n");
     TxtParseSelectGroup(file, 0);
-    def.version = CHAR_VERSION_1_0;
-    def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-    def.coordMap = CoordTransform{1.0f, 1.0f, 0.0f, 0.0f};
+    StateTextDefInit(&def);
   }
   ~Group() { TxtParseClose(file); }
   TxtParseFile *file;
@@ -110,21 +108,11 @@ class BlockEval : public ::testing::Test {
   void SetUp() override {
     player = std::make_unique<Player>();
     player->facing = 1;
-    clip = ClipboardCreate(16);
-    DebugClipboardSet(clip);
     SCtrlSeamReset();
   }
-  void TearDown() override {
-    DebugClipboardSet(nullptr);
-    ClipboardFree(clip);
-  }
-  std::string Warnings() const {
-    std::string all;
-    for (int i = 0; i < ClipboardLineCount(clip); i++) all += ClipboardLine(clip, i);
-    return all;
-  }
+  std::string Warnings() const { return warnings.Text(); }
   std::unique_ptr<Player> player;
-  Clipboard *clip = nullptr;
+  WarningCollector warnings;
 };
 
 TEST_F(BlockEval, AfterImageLengthClampsToTheBuffer)
@@ -166,10 +154,7 @@ TEST_F(BlockEval, EnvShakeFrequencyAndPhase)
     EnvShakeParams b{};
     ASSERT_TRUE(SCtrlParseEnvShake(nullptr, &b, g.file, &g.def));
     ShakeRecord s{};
-    DebugClipboardSet(nullptr);
-    ClipboardFree(clip);
-    clip = ClipboardCreate(16);
-    DebugClipboardSet(clip);
+    warnings.Clear();
     SCtrlEvalEnvShake(&b, &s, player.get());
     EXPECT_FLOAT_EQ(s.freq, c.freq);
     EXPECT_FLOAT_EQ(s.phase, c.phase);

@@ -21,9 +21,7 @@ namespace {
 
 struct Loaded {
   explicit Loaded(const std::string &text, int version = CHAR_VERSION_1_0) {
-    def.version = version;
-    def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-    def.coordMap = CoordTransform{1.0f, 1.0f, 0.0f, 0.0f};
+    StateTextDefInit(&def, version);
     TxtParseFile *f = StateTextParse(text);
     ErrorTextClear();
     table = StateDefLoadFile(f, &def);
