@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
+#include "support/StateText.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ void FreeState(StateDef *s)
 TEST(SampleStates, EveryStateCompiles)
 {
   CharDef def{};
-  def.version = CHAR_VERSION_1_0;
-  def.localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
-  def.coordMap = CoordTransform{1.0f, 1.0f, 0.0f, 0.0f};
+  StateTextDefInit(&def);
   TxtParseFile *cmd = TxtParseOpen(Game("chars/talvi/talvi.cmd").c_str());
   ASSERT_TRUE(cmd);
   ASSERT_TRUE(CmdLoadSet(cmd, &def.cmds)) << LibErrorTextGet();
