@@ -19,7 +19,7 @@ void CharStateDefFreeTable(StateDefTable *table);
 SoundSet *CharSndFileRead(MFstream *stream);
 // TODO: the sound set's free function (sound files) goes here.
 void CharSndFree(SoundSet *sounds);
-// TODO: AiLoadHints (learned-AI file) reads the tables here -> 1/0 with ErrorText.
+// The installed learned-AI reader on the tables -> 1/0 with ErrorText (1 when none is installed).
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.
 void CharAiFreeTables(AiLearnTables *tables);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "characters/AiData.h"
 #include "characters/CharDef.h"
 #include "core/Input.h"
 #include "graphics/PalFX.h"
@@ -19,7 +20,6 @@ struct DrawList;
 struct Clipboard;
 struct ProjArray;
 struct AfterImageBuffer;
-struct AiPlayerData;
 
 enum {
   PLAYER_MAIN_SLOTS = 4,
@@ -416,7 +416,7 @@ struct Player {
   int helperId;               // the Helper controller's "id"
   int helperType;             // 1 "player" type helper
   int aiControlled;
-  AiPlayerData *ai;           // learning tables and per-round AI state
+  AiPlayerData *ai;           // learning and command lists (AiData.h); NULL until enabled
   int aiLevel;                // 1..8
   int lastProjId;
   Player *nearestEnemy;

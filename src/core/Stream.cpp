@@ -103,6 +103,37 @@ MFstream *MFstreamOpenMem(void *data, int size)
   return s;
 }
 
+MFstream *MFstreamOpenMemOwned(void *data, int size)
+{
+  MFstream *s = MFstreamOpenMem(data, size);
+  if (!s) return nullptr;
+  s->ownsData = data != nullptr;
+  s->freeMethod = MFSTREAM_FREE_HEAP;
+  return s;
+}
+
+MFstream *MFstreamOpenWhole(const char *path)
+{
+  MFstream *file = MFstreamOpen(path, "rb");
+  if (!file) return nullptr;
+  const int size = MFstreamSize(file);
+  void *block = size >= 0 ? malloc(size > 0 ? (size_t)size : 1) : nullptr;
+  if (!block) {
+    MFstreamClose(file);
+    if (size >= 0) OutOfMemoryFlagSet(1);
+    MFstreamErrorSet(size < 0 ? MFSERR_READ : MFSERR_NOMEM);
+    return nullptr;
+  }
+  const int ok = MFstreamSeek(file, 0, 0) == 0 && (size == 0 || MFstreamRead(block, size, 1, file) == 1);
+  MFstreamClose(file);
+  MFstream *s = ok ? MFstreamOpenMemOwned(block, size) : nullptr;
+  if (!s) {
+    free(block);
+    if (!ok) MFstreamErrorSet(MFSERR_READ);
+  }
+  return s;
+}
+
 void MFstreamMemRelease(MFstream *s)
 {
   if (!s) return;

@@ -59,6 +59,12 @@ void MFstreamErrorSet(int code);
 MFstream *MFstreamOpen(const char *path, const char *mode);
 // Stream over a caller's block (not owned); NULL with MFSERR_NOMEM.
 MFstream *MFstreamOpenMem(void *data, int size);
+// Stream over a malloc'd block that closing the stream frees; NULL (the block
+// still the caller's) with MFSERR_NOMEM.
+MFstream *MFstreamOpenMemOwned(void *data, int size);
+// Opens a file and reads it whole into a memory stream that owns the block;
+// NULL with MFSERR_OPEN, MFSERR_READ or MFSERR_NOMEM.
+MFstream *MFstreamOpenWhole(const char *path);
 // Stream over one entry of a zip archive; entry names match ignoring ASCII
 // case, with '\' and '/' alike. NULL with MFSERR_OPEN, MFSERR_ZIP or
 // MFSERR_NOMEM.

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/BGM.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
@@ -129,9 +130,7 @@ void OptionsSave(void) {
     if (haveSound) TxtParseSetValue(f, kVolumeKeys[i], "%g", *slot);
   }
   double newMusic = gv->volume.music * gv->volume.master / 100.0;
-  if (newMusic != oldMusic) {
-    // TODO: music volume: hand newMusic to the music system (BGMSetVolume)
-  }
+  if (newMusic != oldMusic) BGMSetMasterVolume(newMusic);
   if (TxtParseFindGroup(f, "Input") >= 0) {
     TxtParseSetValue(f, "p1.joystick.type", "%i", o->joystickType[0]);
     TxtParseSetValue(f, "p2.joystick.type", "%i", o->joystickType[1]);
