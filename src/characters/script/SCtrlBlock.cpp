@@ -470,7 +470,8 @@ int SCtrlParseHelper(HelperParams *b, TxtParseFile *file, CharDef *def)
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_HELPER);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->name[0] = 0;
-  TxtGetParamCopy(file, "name", CHAR_NAME_SIZE - 1, b->name);
+  // Only when present: a missing key would leave its own message behind.
+  if (TxtParseGetValue(file, "name")) TxtGetParamCopy(file, "name", CHAR_NAME_SIZE - 1, b->name);
   b->helperType = HELPER_TYPE_NORMAL;
   const char *ht = TxtParseGetValue(file, "helpertype");
   if (ht) {
