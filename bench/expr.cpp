@@ -196,7 +196,8 @@ void SetUp()
   lua_register(gLua, "command", LuaCommand);
   for (int n = 0; n < EXPR_N; n++) {
     std::string chunk = std::string("local time, ctrl, var, setvar = time, ctrl, var, setvar\n"
-                                    "local p2bodydistx, enemynearstateno, command = p2bodydistx, enemynearstateno, command\n"
+                                    "local p2bodydistx, enemynearstateno = p2bodydistx, enemynearstateno\n"
+                                    "local command = command\n"
                                     "return function() ") + kExprs[n].lua + " end";
     if (luaL_loadstring(gLua, chunk.c_str()) != LUA_OK || lua_pcall(gLua, 0, 1, 0) != LUA_OK) {
       fprintf(stderr, "bench_expr: lua: %s\n", lua_tostring(gLua, -1));

@@ -26,8 +26,7 @@ struct World {
   char *names[2] = {n0, n1};
 };
 
-World *MakeWorld(void)
-{
+World *MakeWorld(void) {
   static World w;
   PlayerSlotsInit(&w.slots, 4);
   w.slots.gameWidth = 640;
@@ -72,15 +71,13 @@ World *MakeWorld(void)
 }
 
 // Int-only operators meeting a float end the program by design.
-int MayRun(const std::string &text)
-{
+int MayRun(const std::string &text) {
   return text.size() <= 256 && text.find_first_of("&|^%~:") == std::string::npos;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   static World *w = MakeWorld();
   w->def.version = data[0] & 1 ? CHAR_VERSION_1_0 : 0x00FF0000;

@@ -17,9 +17,7 @@ const PlayerGameView kDefaultView = {
 
 enum { HELPER_TYPE_PLAYER = 1, STATE_LYING_DOWN = 5150 };
 
-int Active(const Player *p) {
-  return p && p->active;
-}
+int Active(const Player *p) { return p && p->active; }
 
 // The active player in a slot, or NULL.
 Player *SlotPlayer(const PlayerSlots *slots, int slot) {
@@ -88,9 +86,7 @@ int CountActive(const Player *p, Fits fits) {
 
 }  // namespace
 
-const PlayerGameView *PlayerGameViewDefault(void) {
-  return &kDefaultView;
-}
+const PlayerGameView *PlayerGameViewDefault(void) { return &kDefaultView; }
 
 const PlayerGameView *PlayerGameViewOf(const Player *p) {
   return p && p->slots && p->slots->view ? p->slots->view : &kDefaultView;
@@ -200,9 +196,7 @@ int TargetCountById(SlotTable *targets, int hitId) {
 
 // ---- measures ----
 
-float PlayerXDistTo(const Player *p, const Player *other) {
-  return (other->x - p->x) * (float)p->facing;
-}
+float PlayerXDistTo(const Player *p, const Player *other) { return (other->x - p->x) * (float)p->facing; }
 
 float PlayerFrontDistTo(const Player *p, const Player *other) {
   float pf, pb, of, ob;
@@ -263,6 +257,8 @@ int DamageScale(const Player *p, int amount) {
 
 // ---- units, camera and screen ----
 
+float PlayerOwnScale(const Player *p) { return DefScale(p ? p->def : nullptr); }
+
 float PlayerCoordScale(const Player *p) {
   if (!p) return 1.0f;
   const StateOwnerRes *o = &p->owner;
@@ -274,13 +270,9 @@ float PlayerCoordScale(const Player *p) {
   return DefScale(p->def);
 }
 
-float PlayerToGameUnits(const Player *p, float value) {
-  return value * PlayerCoordScale(p);
-}
+float PlayerToGameUnits(const Player *p, float value) { return value * PlayerCoordScale(p); }
 
-float GameToPlayerUnits(const Player *p, float value) {
-  return value / PlayerCoordScale(p);
-}
+float GameToPlayerUnits(const Player *p, float value) { return value / PlayerCoordScale(p); }
 
 float ScreenScaleWidth(const PlayerSlots *slots, float value) {
   int width = slots ? slots->gameWidth : 0;
@@ -295,9 +287,7 @@ float CameraViewY(const PlayerGameView *view) {
   return view->cameraY + (float)view->viewOffsetY * view->stageScale;
 }
 
-int GameLoopIsResultScreen(const PlayerGameView *view) {
-  return view->loopKind >= 6 && view->loopKind <= 8;
-}
+int GameLoopIsResultScreen(const PlayerGameView *view) { return view->loopKind >= 6 && view->loopKind <= 8; }
 
 void PlayerScreenEdges(Player *p) {
   if (!p) return;

@@ -10,22 +10,22 @@
 // The fight's values that lookups and triggers read, plain inputs the fight
 // fills each tick (PlayerSlots::view; NULL reads PlayerGameViewDefault).
 struct PlayerGameView {
-  int gameType;             // 1: no p2, partner or other opponent for the triggers
-  float gameHeight;         // game coordinate height (the width is PlayerSlots::gameWidth)
-  float cameraX, cameraY;   // the camera state's first values
+  int gameType;            // 1: no p2, partner or other opponent for the triggers
+  float gameHeight;        // game coordinate height (the width is PlayerSlots::gameWidth)
+  float cameraX, cameraY;  // the camera state's first values
   int viewOffsetX, viewOffsetY;
   float stageScale;
   int stageZOffset;
   int stageScreenLeft, stageScreenRight;  // the stage's [Bound] screen margins
-  const char *stageName;    // NULL reads as ""
+  const char *stageName;                  // NULL reads as ""
   const char *stageDisplayName;
   const char *stageAuthor;
   int gameTick;
   int ticksPerSecond;
-  int modeClass;            // 3: training
-  int trainingDummyMode;    // the training dummy's control mode; 0 keeps "ailevel" at 0
-  int humanSide;            // 0 when no side is set as the human one
-  int loopKind;             // the game loop kind; 6..8 are the result screens
+  int modeClass;          // 3: training
+  int trainingDummyMode;  // the training dummy's control mode; 0 keeps "ailevel" at 0
+  int humanSide;          // 0 when no side is set as the human one
+  int loopKind;           // the game loop kind; 6..8 are the result screens
 };
 
 // Camera at 0, stage scale 1, 60 ticks a second, the rest 0 or empty.
@@ -81,6 +81,8 @@ int DamageScale(const Player *p, int amount);
 
 // ---- units, camera and screen ----
 
+// The coordinate scale of p's own character; never 0.
+float PlayerOwnScale(const Player *p);
 // The coordinate scale of the states p runs (the custom-state owner's while
 // it runs borrowed states); never 0.
 float PlayerCoordScale(const Player *p);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/script/Trig.h"
 #include "core/Containers.h"
 #include "core/Log.h"
 
@@ -87,4 +88,44 @@ std::string TrigWorld::TakeWarnings() {
   clipboard = ClipboardCreate(32);
   DebugClipboardSet(clipboard);
   return all;
+}
+
+// The smallest text of each family for a row.
+std::string TrigSampleText(const TrigName &t) {
+  std::string n = t.name;
+  switch (t.syntax) {
+    case TRIG_SYNTAX_AXIS:
+      return n + " x";
+    case TRIG_SYNTAX_FUNC: {
+      std::string args = "1";
+      for (int i = 1; i < TrigFuncArity(t.code); i++) args += ", 1";
+      return n + "(" + args + ")";
+    }
+    case TRIG_SYNTAX_COND:
+      return n + "(1, 2, 3)";
+    case TRIG_SYNTAX_NAMED:
+      if (t.code == TRIG_CODE_CONST) return n + "(data.life)";
+      if (t.code == TRIG_CODE_GETHITVAR) return n + "(damage)";
+      return n + "(info.name) = \"Dunmere\"";
+    case TRIG_SYNTAX_ANIMELEM:
+      return n + " = 1";
+    case TRIG_SYNTAX_TIMEMOD:
+      return n + " = 2, 1";
+    case TRIG_SYNTAX_PROJ:
+      return n + " = 1";
+    case TRIG_SYNTAX_COMMAND:
+      return n + " = \"QCF_x\"";
+    case TRIG_SYNTAX_STATETYPE:
+      return n + " = S";
+    case TRIG_SYNTAX_MOVETYPE:
+      return n + " = A";
+    case TRIG_SYNTAX_STRING:
+      return n + " = \"Orrin\"";
+    case TRIG_SYNTAX_TEAMMODE:
+      return n + " = simul";
+    case TRIG_SYNTAX_HITDEFATTR:
+      return n + " = SC, NA";
+    default:
+      return n;
+  }
 }

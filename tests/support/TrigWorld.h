@@ -12,6 +12,10 @@
 #include "characters/PlayerLookup.h"
 
 struct Clipboard;
+struct TrigName;
+
+// The shortest text of a trigger table row's family (commands name "QCF_x").
+std::string TrigSampleText(const TrigName &row);
 
 struct TrigWorld {
   PlayerSlots slots{};

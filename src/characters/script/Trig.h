@@ -202,7 +202,12 @@ int TrigHitVarFind(const char *name);
 // 1 for the const words multiplied by the coordinate scale, by word index.
 extern const unsigned char TrigConstScaled[];
 // stagevar sub-variables.
-enum { TRIG_STAGEVAR_NAME = 0, TRIG_STAGEVAR_DISPLAYNAME = 1, TRIG_STAGEVAR_AUTHOR = 4, TRIG_STAGEVAR_NAMES = 3 };
+enum {
+  TRIG_STAGEVAR_NAME = 0,
+  TRIG_STAGEVAR_DISPLAYNAME = 1,
+  TRIG_STAGEVAR_AUTHOR = 4,
+  TRIG_STAGEVAR_NAMES = 3  // rows of TrigStageVarNames
+};
 struct TrigStageVarName {
   const char *name;
   int index;
@@ -223,8 +228,11 @@ enum {
   TRIG_CMP_CC = 10,  // [a,b]
   TRIG_CMP_CO = 11,  // [a,b)
   TRIG_CMP_OC = 12,  // (a,b]
-  TRIG_CMP_OO = 13   // (a,b)
+  TRIG_CMP_OO = 13,  // (a,b)
+  TRIG_CMP_COUNT
 };
+// The comparisons as written ("" for codes no comparison has).
+extern const char *const TrigCompareNames[TRIG_CMP_COUNT];
 
 // "cond" keeps its three expressions in the node's data.
 enum { TRIG_COND_EXPRS = 3 };

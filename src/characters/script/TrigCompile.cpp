@@ -26,7 +26,7 @@ struct TrigCompiler {
   ExprToken *values;
   uint8_t *kinds;
   int room;
-  int count;         // inline argument tokens written
+  int count;  // inline argument tokens written
   Expr block[TRIG_COND_EXPRS];
 };
 
@@ -239,9 +239,12 @@ const char *ParseTeamMode(TrigCompiler *c, const char *p) {
   for (; *q && !CharIsSpace((unsigned char)*q) && *q != ',' && *q != ')'; q++)
     if (n < NAME_SIZE - 1) word[n++] = *q;
   word[n] = '\0';
-  if (StrEqNoCase(word, "single")) node->arg = 0;
-  else if (StrEqNoCase(word, "simul")) node->arg = 1;
-  else if (StrEqNoCase(word, "turns")) node->arg = 3;
+  if (StrEqNoCase(word, "single"))
+    node->arg = 0;
+  else if (StrEqNoCase(word, "simul"))
+    node->arg = 1;
+  else if (StrEqNoCase(word, "turns"))
+    node->arg = 3;
   else {
     ErrorTextSetf("Invalid TeamMode %s in %s", word, c->text);
     return nullptr;
@@ -252,11 +255,15 @@ const char *ParseTeamMode(TrigCompiler *c, const char *p) {
 // The win / lose kind from the characters after the prefix.
 int ParseWinKind(TrigCompiler *c, const char *name, const TrigName *row) {
   const char *suffix = name + row->prefix;
-  if (!*suffix) c->node->extra = -1;
-  else if (StrNEqNoCase(suffix, "ko", 2)) c->node->extra = 1;
-  else if (StrNEqNoCase(suffix, "ti", 2)) c->node->extra = 3;
+  if (!*suffix)
+    c->node->extra = -1;
+  else if (StrNEqNoCase(suffix, "ko", 2))
+    c->node->extra = 1;
+  else if (StrNEqNoCase(suffix, "ti", 2))
+    c->node->extra = 3;
   else {
-    ErrorTextSetf(row->syntax == TRIG_SYNTAX_WIN ? "Invalid win trigger: %s" : "Invalid lose trigger: %s", name);
+    ErrorTextSetf(row->syntax == TRIG_SYNTAX_WIN ? "Invalid win trigger: %s" : "Invalid lose trigger: %s",
+                  name);
     return 0;
   }
   return 1;
@@ -279,7 +286,8 @@ const char *ParseFamily(TrigCompiler *c, const TrigName *row, const char *name, 
   TrigNode *node = c->node;
   switch (row->syntax) {
     case TRIG_SYNTAX_NONE:
-      if (node->code == TRIG_CODE_FRONTEDGEDIST || node->code == TRIG_CODE_BACKEDGEDIST) node->extra = row->extra;
+      if (node->code == TRIG_CODE_FRONTEDGEDIST || node->code == TRIG_CODE_BACKEDGEDIST)
+        node->extra = row->extra;
       return p;
     case TRIG_SYNTAX_AXIS:
       return ParseAxis(c, p);
@@ -292,7 +300,8 @@ const char *ParseFamily(TrigCompiler *c, const TrigName *row, const char *name, 
       int want = TrigFuncArity(node->code);
       const char *q = row->syntax == TRIG_SYNTAX_OPT_FUNC ? nameEnd : p;
       if (want < 1 || want > 3) return nullptr;
-      int got = TrigParseArgsInline(q, kDescriptors[want], c->def, &q, c->values, c->kinds, &c->count, c->room - 1);
+      int got =
+          TrigParseArgsInline(q, kDescriptors[want], c->def, &q, c->values, c->kinds, &c->count, c->room - 1);
       if (got < want) return nullptr;
       return q;
     }
@@ -319,7 +328,8 @@ const char *ParseFamily(TrigCompiler *c, const TrigName *row, const char *name, 
     case TRIG_SYNTAX_TIMEMOD:
       return ParseNumberAndCompare(c, p, row->syntax);
     case TRIG_SYNTAX_PROJ:
-      node->extra = atoi(name + row->prefix);
+      // The id is the decimal number after the prefix (none: 0).
+      if (!ReadUnsigned(name + row->prefix, &node->extra)) node->extra = 0;
       return ParseNumberAndCompare(c, p, row->syntax);
     case TRIG_SYNTAX_COMMAND: {
       const char *q = p;
@@ -350,7 +360,8 @@ const char *ParseFamily(TrigCompiler *c, const TrigName *row, const char *name, 
 
 }  // namespace
 
-int TrigCompile(const char *text, CharDef *def, ExprToken *values, uint8_t *kinds, int room, const char **end) {
+int TrigCompile(const char *text, CharDef *def, ExprToken *values, uint8_t *kinds, int room,
+                const char **end) {
   if (!text || !values || !kinds || room <= 0) return 0;
   TrigCompiler c;
   memset(&c, 0, sizeof c);
@@ -424,8 +435,10 @@ int TrigParseCompare(const char *text, TrigNode *node, const char **end) {
       if (!p) return 0;
       p = SkipSpaces(p);
       if (*p != ']' && *p != ')') return 0;
-      if (open == '[') node->compare = *p == ']' ? TRIG_CMP_CC : TRIG_CMP_CO;
-      else node->compare = *p == ']' ? TRIG_CMP_OC : TRIG_CMP_OO;
+      if (open == '[')
+        node->compare = *p == ']' ? TRIG_CMP_CC : TRIG_CMP_CO;
+      else
+        node->compare = *p == ']' ? TRIG_CMP_OC : TRIG_CMP_OO;
       node->arg = lo;
       node->arg2 = hi;
       node->farg = (float)lo;

@@ -108,9 +108,7 @@ Player *SlotActive(const Player *p, int slot) {
   return PlayerIsActive(q) ? q : nullptr;
 }
 
-int NoRelatives(const Player *p) {
-  return PlayerGameViewOf(p)->gameType == 1;
-}
+int NoRelatives(const Player *p) { return PlayerGameViewOf(p)->gameType == 1; }
 
 Player *P2(const Player *p) {
   if (NoRelatives(p)) return nullptr;
@@ -152,17 +150,14 @@ Player *Partner(const Player *p) {
 
 // ---- values ----
 
-void PushDist(const TrigCtx *c, float gameUnits) {
-  ExprStackPushFloat(GameToPlayerUnits(c->p, gameUnits));
-}
+void PushDist(const TrigCtx *c, float gameUnits) { ExprStackPushFloat(GameToPlayerUnits(c->p, gameUnits)); }
 
-void PushCompared(const TrigCtx *c, int v) {
-  ExprStackPushInt(TrigCompare(c->node, v));
-}
+void PushCompared(const TrigCtx *c, int v) { ExprStackPushInt(TrigCompare(c->node, v)); }
 
 void PushName(const TrigCtx *c, const Player *q, int author) {
   int eq = 0;
-  if (q && q->def && c->node->data) eq = StrEqNoCase(author ? q->def->author : q->def->name, (const char *)c->node->data);
+  if (q && q->def && c->node->data)
+    eq = StrEqNoCase(author ? q->def->author : q->def->name, (const char *)c->node->data);
   PushCompared(c, eq);
 }
 
@@ -173,13 +168,9 @@ int AnimActionNumber(const AnimPlayer *a, int *out) {
 }
 
 // Pops one int argument -> 0 for bottom.
-int PopInt(const TrigCtx *c, int *v) {
-  return ExprStackPopInt(c->p, v) != 3;
-}
+int PopInt(const TrigCtx *c, int *v) { return ExprStackPopInt(c->p, v) != 3; }
 
-int PopFloat(float *v) {
-  return ExprStackPopFloat(v) != 3;
-}
+int PopFloat(float *v) { return ExprStackPopFloat(v) != 3; }
 
 void EvalAxis(const TrigCtx *c) {
   const Player *w = c->who;
@@ -197,7 +188,8 @@ void EvalAxis(const TrigCtx *c) {
       return;
     case TRIG_CODE_SCREENPOS: {
       int half = (w->slots ? w->slots->gameWidth : 0) / 2;
-      PushDist(c, y ? w->y - CameraViewY(view) + (float)view->stageZOffset : w->x - CameraViewX(view) + (float)half);
+      PushDist(c, y ? w->y - CameraViewY(view) + (float)view->stageZOffset
+                    : w->x - CameraViewX(view) + (float)half);
       return;
     }
     case TRIG_CODE_VEL:
@@ -237,8 +229,8 @@ void EvalEdgeDist(const TrigCtx *c) {
   float s = 0.0f;
   if (c->node->extra) {
     int base = w->stateType == STATETYPE_A ? 1 : w->stateType == STATETYPE_L ? 2 : 0;
-    float scale = w->def && w->def->coordMap.xScale > 0.0f ? w->def->coordMap.xScale : 1.0f;
-    s = (float)(base + RoundHalfUp((float)(front ? w->widthEdgeFront : w->widthEdgeBack) * scale));
+    s = (float)(base +
+                RoundHalfUp((float)(front ? w->widthEdgeFront : w->widthEdgeBack) * PlayerOwnScale(w)));
   }
   float f = (float)w->facing, v;
   if (front)
@@ -254,42 +246,114 @@ void EvalGetHitVar(const TrigCtx *c) {
   float f = 0.0f;
   int isFloat = 0;
   switch (c->node->arg) {
-    case 0: i = TruncToIntSat(GameToPlayerUnits(c->p, (float)h->xVelAdd)); break;
-    case 1: i = TruncToIntSat(GameToPlayerUnits(c->p, (float)h->yVelAdd)); break;
-    case 2: i = h->type; break;
-    case 3: i = h->animType; break;
-    case 4: i = h->airType; break;
-    case 5: i = h->groundType; break;
-    case 6: i = h->damage; break;
-    case 7: i = h->hitCount; break;
-    case 8: i = h->fallCount; break;
-    case 9: i = h->hitShakeTime; break;
-    case 10: i = h->hitTime; break;
-    case 11: i = h->slideTime; break;
-    case 12: i = h->ctrlTime; break;
-    case 13: i = h->recoverTime; break;
-    case 14: f = GameToPlayerUnits(c->p, h->xOffset), isFloat = 1; break;
-    case 15: f = GameToPlayerUnits(c->p, h->yOffset), isFloat = 1; break;
-    case 16: f = 0.0f, isFloat = 1; break;
-    case 17: f = GameToPlayerUnits(c->p, h->xVel), isFloat = 1; break;
-    case 18: f = GameToPlayerUnits(c->p, h->yVel), isFloat = 1; break;
-    case 19: f = GameToPlayerUnits(c->p, h->yAccel), isFloat = 1; break;
-    case 20: i = h->chainId; break;
-    case 21: i = h->guarded; break;
-    case 22: i = h->boundBy != nullptr; break;
-    case 23: i = h->fall; break;
-    case 24: i = h->fallDamage; break;
-    case 25: f = GameToPlayerUnits(c->p, h->fallXVel), isFloat = 1; break;
-    case 26: f = GameToPlayerUnits(c->p, h->fallYVel), isFloat = 1; break;
-    case 27: i = h->fallRecover; break;
-    case 28: i = h->fallTime; break;
-    case 29: i = h->fallRecoverTime; break;
-    case 30: i = h->fallKill; break;
-    case 31: i = h->fallEnvShakeTime; break;
-    case 32: i = h->fallEnvShakeDir; break;
-    case 33: i = TruncToIntSat(GameToPlayerUnits(c->p, h->fallEnvShakeAmpl)); break;
-    case 34: f = h->fallEnvShakeFreq, isFloat = 1; break;
-    case 35: f = h->fallEnvShakePhase, isFloat = 1; break;
+    case 0:
+      i = TruncToIntSat(GameToPlayerUnits(c->p, (float)h->xVelAdd));
+      break;
+    case 1:
+      i = TruncToIntSat(GameToPlayerUnits(c->p, (float)h->yVelAdd));
+      break;
+    case 2:
+      i = h->type;
+      break;
+    case 3:
+      i = h->animType;
+      break;
+    case 4:
+      i = h->airType;
+      break;
+    case 5:
+      i = h->groundType;
+      break;
+    case 6:
+      i = h->damage;
+      break;
+    case 7:
+      i = h->hitCount;
+      break;
+    case 8:
+      i = h->fallCount;
+      break;
+    case 9:
+      i = h->hitShakeTime;
+      break;
+    case 10:
+      i = h->hitTime;
+      break;
+    case 11:
+      i = h->slideTime;
+      break;
+    case 12:
+      i = h->ctrlTime;
+      break;
+    case 13:
+      i = h->recoverTime;
+      break;
+    case 14:
+      f = GameToPlayerUnits(c->p, h->xOffset), isFloat = 1;
+      break;
+    case 15:
+      f = GameToPlayerUnits(c->p, h->yOffset), isFloat = 1;
+      break;
+    case 16:
+      f = 0.0f, isFloat = 1;
+      break;
+    case 17:
+      f = GameToPlayerUnits(c->p, h->xVel), isFloat = 1;
+      break;
+    case 18:
+      f = GameToPlayerUnits(c->p, h->yVel), isFloat = 1;
+      break;
+    case 19:
+      f = GameToPlayerUnits(c->p, h->yAccel), isFloat = 1;
+      break;
+    case 20:
+      i = h->chainId;
+      break;
+    case 21:
+      i = h->guarded;
+      break;
+    case 22:
+      i = h->boundBy != nullptr;
+      break;
+    case 23:
+      i = h->fall;
+      break;
+    case 24:
+      i = h->fallDamage;
+      break;
+    case 25:
+      f = GameToPlayerUnits(c->p, h->fallXVel), isFloat = 1;
+      break;
+    case 26:
+      f = GameToPlayerUnits(c->p, h->fallYVel), isFloat = 1;
+      break;
+    case 27:
+      i = h->fallRecover;
+      break;
+    case 28:
+      i = h->fallTime;
+      break;
+    case 29:
+      i = h->fallRecoverTime;
+      break;
+    case 30:
+      i = h->fallKill;
+      break;
+    case 31:
+      i = h->fallEnvShakeTime;
+      break;
+    case 32:
+      i = h->fallEnvShakeDir;
+      break;
+    case 33:
+      i = TruncToIntSat(GameToPlayerUnits(c->p, h->fallEnvShakeAmpl));
+      break;
+    case 34:
+      f = h->fallEnvShakeFreq, isFloat = 1;
+      break;
+    case 35:
+      f = h->fallEnvShakePhase, isFloat = 1;
+      break;
     default:
       Warn(c, "Illegal gethitvar - programmer's fault");
       ExprStackPushBottom();
@@ -316,9 +380,7 @@ void EvalConst(const TrigCtx *c) {
       ExprStackPushInt(CharConstGetInt(k, i));
     return;
   }
-  const CharDef *def = c->who->def;
-  float scale = def && def->coordMap.xScale > 0.0f ? def->coordMap.xScale : 1.0f;
-  float v = GameToPlayerUnits(c->p, CharConstGetFloat(k, i) * scale);
+  float v = GameToPlayerUnits(c->p, CharConstGetFloat(k, i) * PlayerOwnScale(c->who));
   if (isFloat)
     ExprStackPushFloat(v);
   else
@@ -393,9 +455,12 @@ void EvalMath(const TrigCtx *c) {
   float x;
   if (!PopFloat(&x)) return ExprStackPushBottom();
   switch (code) {
-    case TRIG_CODE_SIN: return ExprStackPushFloat(sinf(x));
-    case TRIG_CODE_COS: return ExprStackPushFloat(cosf(x));
-    case TRIG_CODE_TAN: return ExprStackPushFloat(tanf(x));
+    case TRIG_CODE_SIN:
+      return ExprStackPushFloat(sinf(x));
+    case TRIG_CODE_COS:
+      return ExprStackPushFloat(cosf(x));
+    case TRIG_CODE_TAN:
+      return ExprStackPushFloat(tanf(x));
     case TRIG_CODE_ASIN:
     case TRIG_CODE_ACOS:
       if (!(x >= -1.0f && x <= 1.0f)) {
@@ -403,8 +468,10 @@ void EvalMath(const TrigCtx *c) {
         return ExprStackPushBottom();
       }
       return ExprStackPushFloat(code == TRIG_CODE_ASIN ? asinf(x) : acosf(x));
-    case TRIG_CODE_ATAN: return ExprStackPushFloat(atanf(x));
-    case TRIG_CODE_EXP: return ExprStackPushFloat(expf(x));
+    case TRIG_CODE_ATAN:
+      return ExprStackPushFloat(atanf(x));
+    case TRIG_CODE_EXP:
+      return ExprStackPushFloat(expf(x));
     case TRIG_CODE_LN:
       if (!(x > 0.0f)) {
         Warn(c, "took ln of a non-positive number");
@@ -465,7 +532,9 @@ void EvalIndexed(const TrigCtx *c) {
     case TRIG_CODE_PROJCONTACTTIME:
     case TRIG_CODE_PROJCANCELTIME:
     case TRIG_CODE_NUMPROJID:
-      if (i < 0) Warn(c, code == TRIG_CODE_NUMPROJID ? "Negative projID specified." : "Negative projectile ID specified.");
+      if (i < 0)
+        Warn(c, code == TRIG_CODE_NUMPROJID ? "Negative projID specified."
+                                            : "Negative projectile ID specified.");
       // TODO: the last projectile contact and ProjCountID of the projectiles.
       return ExprStackPushBottom();
     case TRIG_CODE_ANIMELEMNO: {
@@ -473,9 +542,6 @@ void EvalIndexed(const TrigCtx *c) {
       if (n == -1) return ExprStackPushBottom();
       return ExprStackPushInt(n);
     }
-    case TRIG_CODE_CONST240P:
-    case TRIG_CODE_CONST480P:
-    case TRIG_CODE_CONST720P:
     default:
       WarnPlayerf(c->p, "unknown indexed trigger %i", code);
       return ExprStackPushBottom();
@@ -505,14 +571,20 @@ void EvalCond(const TrigCtx *c) {
   int r = ExprEval(c->who, &e[0], &i, &f);
   int truth = 0;
   if (r == EXPR_EVAL_BOTTOM) return ExprStackPushBottom();
-  if (r == EXPR_EVAL_INT) truth = i != 0;
-  else if (r == EXPR_EVAL_FLOAT) truth = f != 0.0f;
-  else Warn(c, "COND condition couldn't be evaluated; assuming False -- engine's fault");
+  if (r == EXPR_EVAL_INT)
+    truth = i != 0;
+  else if (r == EXPR_EVAL_FLOAT)
+    truth = f != 0.0f;
+  else
+    Warn(c, "COND condition couldn't be evaluated; assuming False -- engine's fault");
   r = ExprEval(c->who, &e[truth ? 1 : 2], &i, &f);
   switch (r) {
-    case EXPR_EVAL_INT: return ExprStackPushInt(i);
-    case EXPR_EVAL_FLOAT: return ExprStackPushFloat(f);
-    case EXPR_EVAL_BOTTOM: return ExprStackPushBottom();
+    case EXPR_EVAL_INT:
+      return ExprStackPushInt(i);
+    case EXPR_EVAL_FLOAT:
+      return ExprStackPushFloat(f);
+    case EXPR_EVAL_BOTTOM:
+      return ExprStackPushBottom();
     default:
       Warn(c, "COND evaluation caused an error; returning bottom -- engine's fault");
       return ExprStackPushBottom();
@@ -552,7 +624,8 @@ void EvalPlain(const TrigCtx *c) {
   const TrigNode *n = c->node;
   const PlayerGameView *view = PlayerGameViewOf(c->p);
   switch (n->code) {
-    case TRIG_CODE_TIME: return ExprStackPushInt(w->stateTime);
+    case TRIG_CODE_TIME:
+      return ExprStackPushInt(w->stateTime);
     case TRIG_CODE_ANIMTIME: {
       const AnimAction *a = w->anim ? AnimPlayerAction(w->anim) : nullptr;
       if (!a) return ExprStackPushBottom();
@@ -568,7 +641,8 @@ void EvalPlain(const TrigCtx *c) {
       if (!AnimActionNumber(w->anim, &action)) return ExprStackPushBottom();
       return ExprStackPushInt(action);
     }
-    case TRIG_CODE_TIMEMOD: return PushCompared(c, n->extra > 0 ? w->stateTime % n->extra : 0);
+    case TRIG_CODE_TIMEMOD:
+      return PushCompared(c, n->extra > 0 ? w->stateTime % n->extra : 0);
     case TRIG_CODE_P2LIFE:
     case TRIG_CODE_P2STATENO:
     case TRIG_CODE_P2STATETYPE:
@@ -580,12 +654,18 @@ void EvalPlain(const TrigCtx *c) {
       return PushCompared(c, n->code == TRIG_CODE_P2STATETYPE ? p2->stateType : p2->moveType);
     }
     case TRIG_CODE_FRONTEDGEDIST:
-    case TRIG_CODE_BACKEDGEDIST: return EvalEdgeDist(c);
-    case TRIG_CODE_LIFE: return ExprStackPushInt(w->life);
-    case TRIG_CODE_LIFEMAX: return ExprStackPushInt(w->lifeMax);
-    case TRIG_CODE_POWER: return ExprStackPushInt(w->power ? *w->power : w->ownPower);
-    case TRIG_CODE_POWERMAX: return ExprStackPushInt(w->powerMax ? *w->powerMax : w->ownPowerMax);
-    case TRIG_CODE_ALIVE: return ExprStackPushInt(w->alive);
+    case TRIG_CODE_BACKEDGEDIST:
+      return EvalEdgeDist(c);
+    case TRIG_CODE_LIFE:
+      return ExprStackPushInt(w->life);
+    case TRIG_CODE_LIFEMAX:
+      return ExprStackPushInt(w->lifeMax);
+    case TRIG_CODE_POWER:
+      return ExprStackPushInt(w->power ? *w->power : w->ownPower);
+    case TRIG_CODE_POWERMAX:
+      return ExprStackPushInt(w->powerMax ? *w->powerMax : w->ownPowerMax);
+    case TRIG_CODE_ALIVE:
+      return ExprStackPushInt(w->alive);
     case TRIG_CODE_COMMAND: {
       int label = n->arg;
       int left = label >= 0 && label < CMD_LABEL_COUNT ? w->cmdBuffer.remaining[label] : 0;
@@ -593,64 +673,106 @@ void EvalPlain(const TrigCtx *c) {
       return PushCompared(c, left > 0 ? label : label - 1);
     }
     case TRIG_CODE_AILEVEL:
-      if (!w->aiControlled || (view->modeClass == 3 && view->trainingDummyMode == 0)) return ExprStackPushInt(0);
+      if (!w->aiControlled || (view->modeClass == 3 && view->trainingDummyMode == 0))
+        return ExprStackPushInt(0);
       return ExprStackPushInt(w->aiLevel);
-    case TRIG_CODE_HITCOUNT: return ExprStackPushInt(w->hitCounters[2]);
-    case TRIG_CODE_UNIQHITCOUNT: return ExprStackPushInt(w->hitCounters[1]);
-    case TRIG_CODE_MOVEHIT: return ExprStackPushInt(w->moveContact == 2 ? w->moveContactTime + 1 : 0);
-    case TRIG_CODE_MOVEGUARDED: return ExprStackPushInt(w->moveContact == 1 ? w->moveContactTime + 1 : 0);
+    case TRIG_CODE_HITCOUNT:
+      return ExprStackPushInt(w->hitCounters[2]);
+    case TRIG_CODE_UNIQHITCOUNT:
+      return ExprStackPushInt(w->hitCounters[1]);
+    case TRIG_CODE_MOVEHIT:
+      return ExprStackPushInt(w->moveContact == 2 ? w->moveContactTime + 1 : 0);
+    case TRIG_CODE_MOVEGUARDED:
+      return ExprStackPushInt(w->moveContact == 1 ? w->moveContactTime + 1 : 0);
     case TRIG_CODE_MOVECONTACT:
       return ExprStackPushInt(w->moveContact == 1 || w->moveContact == 2 ? w->moveContactTime + 1 : 0);
-    case TRIG_CODE_MOVEREVERSED: return ExprStackPushInt(w->moveContact == 4 ? w->moveContactTime + 1 : 0);
-    case TRIG_CODE_INGUARDDIST: return ExprStackPushInt(PlayerInGuardDist(w));
-    case TRIG_CODE_STATENO: return ExprStackPushInt(w->stateno);
-    case TRIG_CODE_PREVSTATENO: return ExprStackPushInt(w->prevStateno);
-    case TRIG_CODE_STATETYPE: return PushCompared(c, w->stateType);
-    case TRIG_CODE_MOVETYPE: return PushCompared(c, w->moveType);
-    case TRIG_CODE_CTRL: return ExprStackPushInt(w->ctrl);
+    case TRIG_CODE_MOVEREVERSED:
+      return ExprStackPushInt(w->moveContact == 4 ? w->moveContactTime + 1 : 0);
+    case TRIG_CODE_INGUARDDIST:
+      return ExprStackPushInt(PlayerInGuardDist(w));
+    case TRIG_CODE_STATENO:
+      return ExprStackPushInt(w->stateno);
+    case TRIG_CODE_PREVSTATENO:
+      return ExprStackPushInt(w->prevStateno);
+    case TRIG_CODE_STATETYPE:
+      return PushCompared(c, w->stateType);
+    case TRIG_CODE_MOVETYPE:
+      return PushCompared(c, w->moveType);
+    case TRIG_CODE_CTRL:
+      return ExprStackPushInt(w->ctrl);
     case TRIG_CODE_HITDEFATTR: {
       int both = w->hitDef.attr & n->arg;
       int holds = w->moveType == MOVETYPE_A && (both & 7) && (both & ~7);
       return ExprStackPushInt(n->compare == TRIG_CMP_NE ? !holds : holds);
     }
-    case TRIG_CODE_RANDOM: return ExprStackPushInt(RandNext() % 1000);
-    case TRIG_CODE_NAME: return PushName(c, w, 0);
-    case TRIG_CODE_P2NAME: return PushName(c, P2(w), 0);
-    case TRIG_CODE_P3NAME: return PushName(c, Partner(w), 0);
-    case TRIG_CODE_P4NAME: return PushName(c, OtherOpponent(w), 0);
-    case TRIG_CODE_AUTHORNAME: return PushName(c, w, 1);
-    case TRIG_CODE_NUMPARTNER: return ExprStackPushInt(PlayerNumPartners(w));
-    case TRIG_CODE_NUMENEMY: return ExprStackPushInt(PlayerNumEnemies(w));
-    case TRIG_CODE_ID: return ExprStackPushInt(w->id);
-    case TRIG_CODE_FACING: return ExprStackPushInt(w->facing);
-    case TRIG_CODE_HITFALL: return ExprStackPushInt(w->hitVars.fall);
-    case TRIG_CODE_HITSHAKEOVER: return ExprStackPushInt(w->hitVars.hitShakeTime <= 0);
-    case TRIG_CODE_HITOVER: return ExprStackPushInt(w->hitVars.hitTime < 0);
-    case TRIG_CODE_HITPAUSETIME: return ExprStackPushInt(w->hitPauseTime);
+    case TRIG_CODE_RANDOM:
+      return ExprStackPushInt(RandNext() % 1000);
+    case TRIG_CODE_NAME:
+      return PushName(c, w, 0);
+    case TRIG_CODE_P2NAME:
+      return PushName(c, P2(w), 0);
+    case TRIG_CODE_P3NAME:
+      return PushName(c, Partner(w), 0);
+    case TRIG_CODE_P4NAME:
+      return PushName(c, OtherOpponent(w), 0);
+    case TRIG_CODE_AUTHORNAME:
+      return PushName(c, w, 1);
+    case TRIG_CODE_NUMPARTNER:
+      return ExprStackPushInt(PlayerNumPartners(w));
+    case TRIG_CODE_NUMENEMY:
+      return ExprStackPushInt(PlayerNumEnemies(w));
+    case TRIG_CODE_ID:
+      return ExprStackPushInt(w->id);
+    case TRIG_CODE_FACING:
+      return ExprStackPushInt(w->facing);
+    case TRIG_CODE_HITFALL:
+      return ExprStackPushInt(w->hitVars.fall);
+    case TRIG_CODE_HITSHAKEOVER:
+      return ExprStackPushInt(w->hitVars.hitShakeTime <= 0);
+    case TRIG_CODE_HITOVER:
+      return ExprStackPushInt(w->hitVars.hitTime < 0);
+    case TRIG_CODE_HITPAUSETIME:
+      return ExprStackPushInt(w->hitPauseTime);
     case TRIG_CODE_CANRECOVER:
       return ExprStackPushInt(w->hitVars.fallRecover && w->hitVars.fallTime >= w->hitVars.fallRecoverTime);
-    case TRIG_CODE_PALNO: return ExprStackPushInt(w->palNo + 1);
-    case TRIG_CODE_GAMETIME: return ExprStackPushInt(view->gameTick);
-    case TRIG_CODE_ROUNDSTATE: return ExprStackPushInt(w->slots ? w->slots->roundState : 0);
-    case TRIG_CODE_MATCHNO: return ExprStackPushInt(w->slots ? w->slots->matchNumber : 0);
-    case TRIG_CODE_ROUNDSEXISTED: return ExprStackPushInt(w->roundsExisted);
-    case TRIG_CODE_TEAMSIDE: return ExprStackPushInt(w->side);
+    case TRIG_CODE_PALNO:
+      return ExprStackPushInt(w->palNo + 1);
+    case TRIG_CODE_GAMETIME:
+      return ExprStackPushInt(view->gameTick);
+    case TRIG_CODE_ROUNDSTATE:
+      return ExprStackPushInt(w->slots ? w->slots->roundState : 0);
+    case TRIG_CODE_MATCHNO:
+      return ExprStackPushInt(w->slots ? w->slots->matchNumber : 0);
+    case TRIG_CODE_ROUNDSEXISTED:
+      return ExprStackPushInt(w->roundsExisted);
+    case TRIG_CODE_TEAMSIDE:
+      return ExprStackPushInt(w->side);
     case TRIG_CODE_ISHOMETEAM:
       return ExprStackPushInt(view->humanSide ? w->side == 3 - view->humanSide : w->side == 1);
-    case TRIG_CODE_NUMTARGET: return ExprStackPushInt(TargetCountById(w->targets, -1));
-    case TRIG_CODE_GETHITVAR: return EvalGetHitVar(c);
-    case TRIG_CODE_CONST: return EvalConst(c);
-    case TRIG_CODE_STAGEVAR: return EvalStageVar(c);
-    case TRIG_CODE_TICKSPERSECOND: return ExprStackPushInt(view->ticksPerSecond);
-    case TRIG_CODE_ISHELPER: return ExprStackPushInt(w->helper != 0);
-    case TRIG_CODE_NUMHELPER: return ExprStackPushInt(TrigNumHelper(w, 0));
-    case TRIG_CODE_STANDBY: return ExprStackPushInt(w->standby);
+    case TRIG_CODE_NUMTARGET:
+      return ExprStackPushInt(TargetCountById(w->targets, -1));
+    case TRIG_CODE_GETHITVAR:
+      return EvalGetHitVar(c);
+    case TRIG_CODE_CONST:
+      return EvalConst(c);
+    case TRIG_CODE_STAGEVAR:
+      return EvalStageVar(c);
+    case TRIG_CODE_TICKSPERSECOND:
+      return ExprStackPushInt(view->ticksPerSecond);
+    case TRIG_CODE_ISHELPER:
+      return ExprStackPushInt(w->helper != 0);
+    case TRIG_CODE_NUMHELPER:
+      return ExprStackPushInt(TrigNumHelper(w, 0));
+    case TRIG_CODE_STANDBY:
+      return ExprStackPushInt(w->standby);
     case TRIG_CODE_GAMEWIDTH:
       return ExprStackPushFloat(GameToPlayerUnits(c->p, (float)(w->slots ? w->slots->gameWidth : 0)));
     case TRIG_CODE_GAMEHEIGHT:
       return ExprStackPushFloat(GameToPlayerUnits(c->p, (float)TruncToIntSat(view->gameHeight)));
-    case TRIG_CODE_PI: return ExprStackPushFloat(3.1415927f);
-    case TRIG_CODE_E: return ExprStackPushFloat(2.7182817f);
+    case TRIG_CODE_PI:
+      return ExprStackPushFloat(3.1415927f);
+    case TRIG_CODE_E:
+      return ExprStackPushFloat(2.7182817f);
     default:
       return EvalNotYet(c);
   }

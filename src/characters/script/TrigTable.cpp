@@ -7,10 +7,16 @@
 #include "core/StrUtil.h"
 
 const char *const TrigSyntaxNames[TRIG_SYNTAX_COUNT] = {
-    "none", "axis", "func", "cond", "optfunc", "named", "animelem", "timemod", "proj",
-    "command", "statetype", "movetype", "hitdefattr", "string", "teammode", "win", "lose",
+    "none",    "axis",      "func",     "cond",       "optfunc", "named",    "animelem", "timemod", "proj",
+    "command", "statetype", "movetype", "hitdefattr", "string",  "teammode", "win",      "lose",
 };
 static_assert(sizeof TrigSyntaxNames / sizeof TrigSyntaxNames[0] == TRIG_SYNTAX_COUNT, "one name per syntax");
+
+const char *const TrigCompareNames[TRIG_CMP_COUNT] = {
+    "=", "!=", ">", ">=", "<", "<=", "", "", "", "", "[a,b]", "[a,b)", "(a,b]", "(a,b)",
+};
+static_assert(sizeof TrigCompareNames / sizeof TrigCompareNames[0] == TRIG_CMP_COUNT,
+              "one name per comparison");
 
 const TrigName TrigNames[TRIG_NAME_COUNT] = {
     {"time", 0, TRIG_SYNTAX_NONE, 0, 0, 0},
@@ -137,17 +143,45 @@ const TrigName TrigNames[TRIG_NAME_COUNT] = {
 static_assert(sizeof TrigNames / sizeof TrigNames[0] == TRIG_NAME_COUNT, "one row per trigger name");
 
 const TrigHitVarName TrigHitVarNames[TRIG_GETHITVAR_COUNT] = {
-    {"xveladd", 0},          {"yveladd", 0},           {"type", 0},              {"animtype", 0},
-    {"airtype", 0},          {"groundtype", 0},        {"damage", 0},            {"hitcount", 0},
-    {"fallcount", 0},        {"hitshaketime", 0},      {"hittime", 0},           {"slidetime", 0},
-    {"ctrltime", 0},         {"recovertime", 0},       {"xoff", 1},              {"yoff", 1},
-    {"zoff", 1},             {"xvel", 1},              {"yvel", 1},              {"yaccel", 1},
-    {"chainid", 0},          {"guarded", 0},           {"isbound", 0},           {"fall", 0},
-    {"fall.damage", 0},      {"fall.xvel", 1},         {"fall.yvel", 1},         {"fall.recover", 0},
-    {"fall.time", 0},        {"fall.recovertime", 0},  {"fall.kill", 0},         {"fall.envshake.time", 0},
-    {"fall.envshake.dir", 0}, {"fall.envshake.ampl", 0}, {"fall.envshake.freq", 1}, {"fall.envshake.phase", 1},
+    {"xveladd", 0},
+    {"yveladd", 0},
+    {"type", 0},
+    {"animtype", 0},
+    {"airtype", 0},
+    {"groundtype", 0},
+    {"damage", 0},
+    {"hitcount", 0},
+    {"fallcount", 0},
+    {"hitshaketime", 0},
+    {"hittime", 0},
+    {"slidetime", 0},
+    {"ctrltime", 0},
+    {"recovertime", 0},
+    {"xoff", 1},
+    {"yoff", 1},
+    {"zoff", 1},
+    {"xvel", 1},
+    {"yvel", 1},
+    {"yaccel", 1},
+    {"chainid", 0},
+    {"guarded", 0},
+    {"isbound", 0},
+    {"fall", 0},
+    {"fall.damage", 0},
+    {"fall.xvel", 1},
+    {"fall.yvel", 1},
+    {"fall.recover", 0},
+    {"fall.time", 0},
+    {"fall.recovertime", 0},
+    {"fall.kill", 0},
+    {"fall.envshake.time", 0},
+    {"fall.envshake.dir", 0},
+    {"fall.envshake.ampl", 0},
+    {"fall.envshake.freq", 1},
+    {"fall.envshake.phase", 1},
 };
-static_assert(sizeof TrigHitVarNames / sizeof TrigHitVarNames[0] == TRIG_GETHITVAR_COUNT, "36 gethitvar names");
+static_assert(sizeof TrigHitVarNames / sizeof TrigHitVarNames[0] == TRIG_GETHITVAR_COUNT,
+              "36 gethitvar names");
 
 // Sizes, distances and velocities follow the coordinate scale; counts,
 // times, multipliers and frictions do not.
@@ -169,7 +203,8 @@ const TrigStageVarName TrigStageVarNames[TRIG_STAGEVAR_NAMES] = {
     {"info.displayname", TRIG_STAGEVAR_DISPLAYNAME, 1},
     {"info.author", TRIG_STAGEVAR_AUTHOR, 1},
 };
-static_assert(sizeof TrigStageVarNames / sizeof TrigStageVarNames[0] == TRIG_STAGEVAR_NAMES, "stagevar names");
+static_assert(sizeof TrigStageVarNames / sizeof TrigStageVarNames[0] == TRIG_STAGEVAR_NAMES,
+              "stagevar names");
 
 const TrigName *TrigNameFind(const char *name) {
   if (!name) return nullptr;

@@ -2,6 +2,7 @@
 // compile errors with their exact texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "characters/script/Expr.h"
 #include "characters/script/Trig.h"
 #include "core/Log.h"
+#include "support/TrigWorld.h"
 
 namespace {
 
@@ -37,34 +39,6 @@ struct CompileFixture : ::testing::Test {
   }
 };
 
-// The smallest text of each family for a row.
-std::string SampleText(const TrigName &t) {
-  std::string n = t.name;
-  switch (t.syntax) {
-    case TRIG_SYNTAX_AXIS: return n + " x";
-    case TRIG_SYNTAX_FUNC: {
-      std::string args = "1";
-      for (int i = 1; i < TrigFuncArity(t.code); i++) args += ", 1";
-      return n + "(" + args + ")";
-    }
-    case TRIG_SYNTAX_COND: return n + "(1, 2, 3)";
-    case TRIG_SYNTAX_NAMED:
-      if (t.code == TRIG_CODE_CONST) return n + "(data.life)";
-      if (t.code == TRIG_CODE_GETHITVAR) return n + "(damage)";
-      return n + "(info.name) = \"Dunmere\"";
-    case TRIG_SYNTAX_ANIMELEM: return n + " = 1";
-    case TRIG_SYNTAX_TIMEMOD: return n + " = 2, 1";
-    case TRIG_SYNTAX_PROJ: return n + " = 1";
-    case TRIG_SYNTAX_COMMAND: return n + " = \"QCF_x\"";
-    case TRIG_SYNTAX_STATETYPE: return n + " = S";
-    case TRIG_SYNTAX_MOVETYPE: return n + " = A";
-    case TRIG_SYNTAX_STRING: return n + " = \"Orrin\"";
-    case TRIG_SYNTAX_TEAMMODE: return n + " = simul";
-    case TRIG_SYNTAX_HITDEFATTR: return n + " = SC, NA";
-    default: return n;
-  }
-}
-
 TEST_F(CompileFixture, EveryNameCompilesWithItsCodeTypeAndArity) {
   int prevCode = -1;
   for (const TrigName &t : TrigNames) {
@@ -72,7 +46,7 @@ TEST_F(CompileFixture, EveryNameCompilesWithItsCodeTypeAndArity) {
     prevCode = t.code;
     EXPECT_EQ(TrigNameFind(t.name), &t) << t.name;
     Expr e{};
-    std::string text = SampleText(t);
+    std::string text = TrigSampleText(t);
     const TrigNode *n = Compile(text, &e);
     ASSERT_NE(n, nullptr) << text << ": " << ErrorTextGet() << LibErrorTextGet();
     EXPECT_EQ(n->code, t.code) << text;
@@ -107,6 +81,7 @@ TEST_F(CompileFixture, FamilyForms) {
       {"projhit12 = 1, = (2,5]", 62, 0, TRIG_CMP_OC, 2, 5, 12, 1},
       {"projcontact = 0", 64, 0, TRIG_CMP_EQ, 0, 0, 0, 0},
       {"projguarded3 = 1, < 4", 63, 0, TRIG_CMP_LT, 4, 0, 3, 1},
+      {"projcontact99999999999 = 1", 64, 0, TRIG_CMP_EQ, 0, 0, INT_MAX, 1},
       {"projhittime(3)", 337, 0, 0, 0, 0, 0, 0},
       {"winKO", 109, 0, 0, 0, 0, 1, 0},
       {"winkos", 109, 0, 0, 0, 0, 1, 0},
@@ -247,10 +222,17 @@ TEST_F(CompileFixture, ParseCompareAndStageVarKinds) {
     const char *text;
     int ok, compare, a, b;
   } cases[] = {
-      {"3", 1, TRIG_CMP_EQ, 3, 0},     {"-3", 1, TRIG_CMP_EQ, -3, 0},  {">= 7", 1, TRIG_CMP_GE, 7, 0},
-      {"<9", 1, TRIG_CMP_LT, 9, 0},    {"!= 2", 1, TRIG_CMP_NE, 2, 0}, {"= (1, 4)", 1, TRIG_CMP_OO, 1, 4},
-      {"=[-2,2]", 1, TRIG_CMP_CC, -2, 2}, {"! 2", 0, 0, 0, 0},         {">", 0, 0, 0, 0},
-      {"= [1, 4", 0, 0, 0, 0},         {"x", 0, 0, 0, 0},
+      {"3", 1, TRIG_CMP_EQ, 3, 0},
+      {"-3", 1, TRIG_CMP_EQ, -3, 0},
+      {">= 7", 1, TRIG_CMP_GE, 7, 0},
+      {"<9", 1, TRIG_CMP_LT, 9, 0},
+      {"!= 2", 1, TRIG_CMP_NE, 2, 0},
+      {"= (1, 4)", 1, TRIG_CMP_OO, 1, 4},
+      {"=[-2,2]", 1, TRIG_CMP_CC, -2, 2},
+      {"! 2", 0, 0, 0, 0},
+      {">", 0, 0, 0, 0},
+      {"= [1, 4", 0, 0, 0, 0},
+      {"x", 0, 0, 0, 0},
   };
   for (const auto &c : cases) {
     TrigNode n{};

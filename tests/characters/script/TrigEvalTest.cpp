@@ -52,6 +52,7 @@ struct EvalFixture : ::testing::Test {
     h->var[1] = 5;
     p1->stateTime = 7;
     p1->velX = 2.0f;
+    p1->widthEdgeFront = 5;
     p1->hitVars.damage = 40;
     p1->hitVars.xVel = -3.0f;
     p2->stateno = 210;
@@ -148,6 +149,8 @@ TEST_F(EvalFixture, ValuesRedirectionsAndWarnings) {
       {"gethitvar(damage)", 1, INT, 40, ""},
       {"frontedgedist", 1, INT, 330, ""},
       {"backedgedist", 1, INT, 310, ""},
+      {"frontedgebodydist", 1, INT, 325, ""},
+      {"backedgebodydist", 1, INT, 310, ""},
       {"stagevar(info.name) = \"dunmere\"", 1, INT, 1, ""},
       {"stagevar(info.author) = \"dunmere\"", 1, INT, 0, ""},
       {"gametime", 1, INT, 1234, ""},
@@ -197,6 +200,24 @@ TEST_F(EvalFixture, ValuesRedirectionsAndWarnings) {
   }
 }
 
+// Every trigger evaluates to one value for a player, and through a
+// redirection; the stack is back where it was each time.
+TEST_F(EvalFixture, EveryTriggerEvaluates) {
+  for (const TrigName &t : TrigNames) {
+    std::string text = TrigSampleText(t);
+    for (const std::string &form : {text, "enemynear, " + text, "helper(7), " + text}) {
+      int i = 0;
+      float f = 0.0f;
+      int kind = Eval(p1, form.c_str(), &i, &f);
+      EXPECT_TRUE(kind == INT || kind == FLT || kind == BOT) << form;
+      if (t.floatResult && kind != BOT) {
+        EXPECT_EQ(kind, FLT) << form;
+      }
+    }
+  }
+  EXPECT_NE(w.TakeWarnings().find("has no helper 7"), std::string::npos);
+}
+
 TEST_F(EvalFixture, RelativesFollowTheGameType) {
   Player *p4 = w.Add(4, vesk, 2, -60.0f);
   int i = 0;
@@ -216,7 +237,8 @@ TEST_F(EvalFixture, RelativesFollowTheGameType) {
 
 TEST_F(EvalFixture, AnimationTriggers) {
   // Elements of 3, 4, 5 and 2 ticks start at 0, 3, 7 and 12; total 14.
-  TxtParseFile *file = FixtureParseText("[Begin Action 100]\n0,0, 0,0, 3\n0,1, 0,0, 4\n0,2, 0,0, 5\n0,3, 0,0, 2\n");
+  TxtParseFile *file =
+      FixtureParseText("[Begin Action 100]\n0,0, 0,0, 3\n0,1, 0,0, 4\n0,2, 0,0, 5\n0,3, 0,0, 2\n");
   ASSERT_NE(file, nullptr);
   AnimSet *set = AnimParseActions(file);
   ASSERT_NE(set, nullptr);
