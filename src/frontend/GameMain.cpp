@@ -51,6 +51,7 @@ int GameMain(int argc, char **argv) {
         ErrExit();
       }
       LogPrintf("OK\n");
+      // TODO: character cache: CharCacheInit over gGameVars->chars.entries (count, [Misc] "playercache")
     } else {
       LogPrintf("Playing quick VS.\n");
       // TODO: quick match: MatchSetupQuickVs(&args)
