@@ -123,5 +123,7 @@ void StoryboardFreeData(Storyboard *sb);
 // Bytes of the first count characters of UTF-8 text: continuation bytes and the ideographic
 // space (E3 80 80) do not count, and the prefix never ends inside a character.
 int TextPrefixLength(const char *text, int count);
+// Bytes of a text layer's text shown at scene time t (after the tick), -1 while it is not shown.
+int StoryboardTextLength(const StoryboardLayer *layer, int t);
 // The uniform scale and centring offsets (screen pixels) of a w x h storyboard in a game area.
 void StoryboardFit(int w, int h, int gameWidth, int gameHeight, float *scale, float *offsetX, float *offsetY);

@@ -73,26 +73,20 @@ int FadeAmount(const StoryboardScene *scene, int t) {
 
 void DrawLayers(Storyboard *sb, StoryboardScene *scene) {
   StoryboardPlayback *p = &sb->playback;
-  const int t1 = p->sceneTime - 1;
   for (int k = 0; k < STORYBOARD_LAYERS; k++) {
     const StoryboardLayer *l = &scene->layers[k];
-    const float x = sb->offsetX + (float)(l->offsetX + scene->layerAllX) * sb->scaleX;
-    const float y = sb->offsetY + (float)(l->offsetY + scene->layerAllY) * sb->scaleY;
+    const float x = sb->offsetX + ((float)l->offsetX + (float)scene->layerAllX) * sb->scaleX;
+    const float y = sb->offsetY + ((float)l->offsetY + (float)scene->layerAllY) * sb->scaleY;
     if (l->kind == STORYBOARD_LAYER_ANIM && p->visible[k]) {
       AnimPlayerDrawScaled(&p->players[k], TruncToIntSat(x), TruncToIntSat(y), sb->scaleX, sb->scaleY, sb->scaleX,
                            sb->scaleY, 0);
       continue;
     }
-    if (l->kind != STORYBOARD_LAYER_TEXT || l->startTime > t1 || (l->endTime != -1 && t1 >= l->endTime)) continue;
+    const int length = StoryboardTextLength(l, p->sceneTime);
     Font *font = l->font >= 0 ? sb->fonts[l->font] : nullptr;
-    if (!font) continue;
-    if (l->textDelay > 0) {
-      const int shown = (int)(((int64_t)t1 - l->startTime) / l->textDelay + 1);
-      const std::string prefix(l->text, (size_t)TextPrefixLength(l->text, shown));
-      FontPrintArgs(font, x, y, sb->scaleX, sb->scaleY, l->align, l->bank, l->r, l->g, l->b, prefix.c_str());
-    } else {
-      FontPrintArgs(font, x, y, sb->scaleX, sb->scaleY, l->align, l->bank, l->r, l->g, l->b, l->text);
-    }
+    if (length < 0 || !font) continue;
+    const std::string shown(l->text, (size_t)length);
+    FontPrintArgs(font, x, y, sb->scaleX, sb->scaleY, l->align, l->bank, l->r, l->g, l->b, shown.c_str());
   }
 }
 
@@ -173,6 +167,15 @@ void StoryboardDraw(Storyboard *sb) {
   DrawLayers(sb, scene);
   BGDraw(scene->bg, 1);
   if (scene->hasWindow) DrawSetClip(saved[0], saved[1], saved[2], saved[3]);
+}
+
+int StoryboardTextLength(const StoryboardLayer *layer, int t) {
+  if (!layer || layer->kind != STORYBOARD_LAYER_TEXT || !layer->text) return -1;
+  const int64_t shownAt = (int64_t)t - 1;
+  if (layer->startTime > shownAt || (layer->endTime != -1 && shownAt >= layer->endTime)) return -1;
+  if (layer->textDelay <= 0) return (int)strlen(layer->text);
+  const int64_t count = (shownAt - layer->startTime) / layer->textDelay + 1;
+  return TextPrefixLength(layer->text, count > INT32_MAX ? INT32_MAX : (int)count);
 }
 
 int TextPrefixLength(const char *text, int count) {
