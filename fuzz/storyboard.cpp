@@ -20,26 +20,30 @@
 
 namespace {
 
-void RemoveScratch();
-
-const std::string &ScratchFolder() {
-  static std::string folder = [] {
-    char tmpl[] = "/tmp/tovak-fuzz-storyboard-XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    if (made) atexit(RemoveScratch);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return folder;
-}
+char scratch[64];  // a plain array: the exit handler runs after static strings are gone
 
 void RemoveScratch() {
-  const std::string folder = ScratchFolder();
-  remove((folder + "s.sff").c_str());
-  rmdir(folder.c_str());
+  char path[96];
+  snprintf(path, sizeof path, "%ss.sff", scratch);
+  remove(path);
+  rmdir(scratch);
+}
+
+const char *ScratchFolder() {
+  if (!scratch[0]) {
+    char tmpl[] = "/tmp/tovak-fuzz-storyboard-XXXXXX";
+    if (mkdtemp(tmpl)) {
+      snprintf(scratch, sizeof scratch, "%s/", tmpl);
+      atexit(RemoveScratch);
+    } else {
+      snprintf(scratch, sizeof scratch, "/tmp/");
+    }
+  }
+  return scratch;
 }
 
 void WriteSprites(const uint8_t *data, size_t size) {
-  const std::string path = ScratchFolder() + "s.sff";
+  const std::string path = std::string(ScratchFolder()) + "s.sff";
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return;
   fwrite(data, 1, size, f);
@@ -63,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TxtParseFile *f = s ? TxtParseRead(s, 0) : nullptr;
   MFstreamClose(s);
   if (!f) return 0;
-  Storyboard *sb = StoryboardLoad(f, ScratchFolder().c_str());
+  Storyboard *sb = StoryboardLoad(f, ScratchFolder());
   if (sb) {
     ScreenBufferSelect(screen);
     const float scale = size ? 0.25f + (float)(data[size - 1] % 4) * 0.5f : 1.0f;
