@@ -13,11 +13,13 @@
 #include "core/Path.h"
 #include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Version.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
+#include "platform/PathResolve.h"
 
 namespace {
 
@@ -119,8 +121,8 @@ int LoadInfo(CharLoadState *ls) {
     memcpy(def->displayName, def->name, sizeof def->name);
   }
   if (TxtParseGetValue(f, "author") && !InfoText(f, "author", def->author)) return 0;
-  def->versionDate = CharVersionParseDate(TxtParseGetValue(f, "versiondate"));
-  def->version = CharVersionParseProduct(TxtParseGetValue(f, "tovakversion"));
+  def->versionDate = VersionParseDate(TxtParseGetValue(f, "versiondate"));
+  def->version = VersionParseProduct(TxtParseGetValue(f, "tovakversion"));
   if (def->version < CHAR_VERSION_1_0)
     ClipboardNote("Info: %s loading in pre-1.0 compatible mode\n", def->displayName);
   int w = 320, h = 240;
@@ -399,10 +401,13 @@ void LoadAi(CharLoadState *ls) {
   else snprintf(folder, sizeof folder, "%s", ls->path);
   PathJoin(ls->name, joined, folder);
   if (!CharAiLoadHints(joined, &def->ai)) {
-    MFstream *s = MFstreamOpen(joined, "rb");
-    if (s) {
+    // A file that is there but did not load as learned data is never written
+    // over: the name is dropped, so the cache does not save to it.
+    char real[PATH_MAX_LEN];
+    if (PathResolve(joined, real, sizeof real)) {
       ClipboardNote("Ignoring invalid AI file: %s\n", joined);
-      MFstreamClose(s);
+      LogPrintf("ignored: %s\n", ErrorTextGet());
+      return;
     }
   }
   // Kept as written: the cache joins it to the character's folder to save it.

@@ -9,17 +9,17 @@ struct AiLearnTables;
 struct TxtParseFile;
 struct MFstream;
 
-// TODO: StateDefLoadFile (state definitions) compiles the first state file here.
+// Compiles the first state file (StateDefLoadFile).
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
-// TODO: StateDefAppendFile (state definitions) appends a further state file here.
+// Appends a further state file (StateDefAppendFile).
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
-// TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
+// Frees the table with its controllers (StateDefFreeTable).
 void CharStateDefFreeTable(StateDefTable *table);
 // TODO: SndFileRead (sound files) reads the character's sounds here.
 SoundSet *CharSndFileRead(MFstream *stream);
 // TODO: the sound set's free function (sound files) goes here.
 void CharSndFree(SoundSet *sounds);
-// TODO: AiLoadHints (learned-AI file) reads the tables here -> 1/0 with ErrorText.
+// The installed learned-AI reader on the tables -> 1/0 with ErrorText (1 when none is installed).
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.
 void CharAiFreeTables(AiLearnTables *tables);
@@ -27,5 +27,3 @@ void CharAiFreeTables(AiLearnTables *tables);
 // Version words of "versiondate" and "tovakversion" (0 for anything else).
 // TODO: the stage module's VersionParseDate / VersionParseProduct, once they
 // live where characters can call them.
-int CharVersionParseDate(const char *text);
-int CharVersionParseProduct(const char *text);
