@@ -17,6 +17,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "graphics/scene/DrawList.h"
+#include "support/AnimBGFixtures.h"
 #include "support/SffWriter.h"
 #include "support/TempWorkDir.h"
 
@@ -264,6 +265,32 @@ TEST_F(StoryboardFade, FadesFromAndToBlackOrWhite) {
     EXPECT_EQ(c.mul, e.mulB) << c.fades << " t=" << c.ticks;
     EXPECT_EQ(c.add, e.addG) << c.fades << " t=" << c.ticks;
   }
+}
+
+// The clear colour fills the whole target; the window clips the layers; both follow the scale and offset.
+TEST(StoryboardDraw, ClearColourWindowAndLayersFollowScaleAndOffset) {
+  Storyboard *sb = Load(std::string(kHeader) + "[Begin Action 1]\n0,0, 0,0, -1\n" +
+                        "[Scene 1]\nclearcolor = 0,0,255\nwindow = 10,10,19,19\nlayerall.pos = 2,2\n"
+                        "layer0.anim = 1\nlayer0.offset = 6,6\nend.time = 9\n");
+  ASSERT_NE(nullptr, sb) << LibErrorTextGet();
+  ASSERT_TRUE(PalGlobalEffectInit());
+  FixtureTarget target(160, 80);
+  StoryboardSetScale(sb, 2.0f, 2.0f);
+  sb->offsetX = 53;
+  StoryboardTick(sb);
+  StoryboardDraw(sb);
+  const uint16_t blue = 0x001F, red = 0xF800;
+  // the sprite covers x 53 + 16 .. 53 + 23 and y 16 .. 23; the window starts at 53 + 20 and 20
+  const struct {
+    int x, y;
+    uint16_t colour;
+  } cases[] = {{0, 0, blue}, {159, 79, blue}, {53 + 17, 17, blue}, {53 + 21, 17, blue},
+               {53 + 21, 21, red}, {53 + 23, 23, red}, {53 + 24, 21, blue}};
+  for (auto c : cases) EXPECT_EQ(c.colour, target.Pixel(c.x, c.y)) << c.x << "," << c.y;
+  EXPECT_EQ(0, DrawTargetGet()->clipLeft) << "the clip is restored";
+  EXPECT_EQ(159, DrawTargetGet()->clipRight);
+  StoryboardFree(sb);
+  PalGlobalEffectShutdown();
 }
 
 // StoryboardPlay in this process, with the keyboard and a screen buffer set up as start-up does.
