@@ -4,6 +4,7 @@
 #include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/Select.h"
+#include "frontend/Storyboard.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -30,7 +31,7 @@ int GameMain(int argc, char **argv) {
   LogPrintf("OK\n");
 
   if (args.storyboard[0]) {
-    // TODO: storyboard: StoryboardPlay(args.storyboard)
+    StoryboardPlay(args.storyboard);
   } else {
     if (normalMode) {
       // TODO: logo storyboard: StoryboardPlay of the screen pack's logo storyboard

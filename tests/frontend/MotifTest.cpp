@@ -292,6 +292,8 @@ TEST_F(MotifTest, TheSampleScreenPackLoads) {
   ASSERT_EQ(1, MotifLoad()) << ErrorTextGet();
   EXPECT_NE(nullptr, gv->motif.sprites);
   EXPECT_STREQ("sound/title.mod", gv->motif.titleBgm.path);
+  EXPECT_STREQ("logo.def", gv->screens.logoStoryboard);
+  EXPECT_STREQ("intro.def", gv->screens.introStoryboard);
   EXPECT_EQ(5, gv->selectInfo.columns);
   EXPECT_STREQ("Arcade", gv->screens.title.itemNames[MOTIF_ITEM_ARCADE]);
   ASSERT_TRUE(SelectCharListNew());
