@@ -73,6 +73,7 @@ int PrecacheInit(PrecacheState *ps, CharCache *cache, int enabled) {
   for (int32_t &q : ps->queue) q = -1;
   ps->cache = cache;
   ps->failed = 0;
+  ps->texts.noLog = 1;  // the loaders' progress lines would split the main thread's
   ps->texts.errorText[0] = '\0';
   ps->texts.libErrorText[0] = '\0';
   if (!ps->texts.clipboard) ps->texts.clipboard = ClipboardCreate(kNoteLines);

@@ -127,6 +127,7 @@ void LogSayFailed(int err)
 
 void LogWrite(bool closing, bool ownLine, const char *msg)
 {
+  if (t_texts && t_texts->noLog) return;
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_logFirst) {
     // One try per run.

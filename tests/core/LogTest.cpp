@@ -138,6 +138,25 @@ TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
   }
 }
 
+TEST(Log, AThreadBoundWithoutLogWritesNoLines)
+{
+  ChildResult r = RunInChild([] {
+    LogPrintf("Loading stage...");
+    std::thread worker([] {
+      ThreadErrorTexts texts{};
+      texts.noLog = 1;
+      ErrorTextBindThread(&texts);
+      LogPrintf("  Loading info...");
+      LogPrintLine("worker line");
+      ErrorTextBindThread(nullptr);
+    });
+    worker.join();
+    LogPrintf("OK\n");
+  });
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.log, std::string(kHeader) + "Loading stage...OK\n");
+}
+
 TEST(Log, LineOfItsOwnEndsAnOpenLine)
 {
   ChildResult r = RunInChild([] {
