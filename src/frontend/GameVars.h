@@ -24,6 +24,7 @@ struct PalFXList;
 struct SprCache;
 struct BGMPluginConfig;
 struct Player;
+struct PrecacheState;
 
 enum {
   GV_PATH_SIZE = 512,
@@ -209,6 +210,14 @@ struct GameVars {
   TeamSide teams[TEAM_SIDES];
   int arcadeHumanSide;    // side + 1 of an arcade run's human; 0 none
   int survivalHumanSide;  // side + 1 of a survival run's human; 0 none
+  // the match flow between the screens (set by the mode loop and the match)
+  int arcadeMatchNo;      // the arcade match being fought, from 1
+  int winSide;            // 1 or 2 after a match; 0 a draw or none
+  int winEntry;           // the winning side's team entry
+  char winQuote[GV_PATH_SIZE];  // the winner's victory quote; empty for none
+  int continueFlag;       // set by the continue screen's Yes, read by the select screen
+  int demoMode;           // the attract demo runs: any press leaves a screen
+  PrecacheState *precache;  // NULL while no precache thread exists
 };
 
 extern GameVars *gGameVars;

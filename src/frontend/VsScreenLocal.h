@@ -1,0 +1,18 @@
+// What the versus, victory and continue screens share.
+#pragma once
+
+struct GameVars;
+
+enum {
+  SCREEN_BITS_LEFT = 1 << 3,
+  SCREEN_BITS_RIGHT = 1 << 1,
+  SCREEN_BITS_CONFIRM = 0x7F0  // a, b, c, x, y, z and Start
+};
+
+// Empties the keyboard, joystick and key-event rings and rebuilds the key state.
+void ScreenResetKeys(void);
+// The menu bits of a press of either player's buttons (keyboard first), the
+// player 0 or 1 in *player; 0 for none.
+int ScreenPressedButton(int keyCode, int joyCode, int *player);
+// One frame's end: waits for the frame, presents it when drawn, publishes the effect.
+void ScreenFrameEnd(GameVars *gv, int drawn);
