@@ -1,0 +1,311 @@
+#include "frontend/VsScreen.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "characters/CharCache.h"
+#include "characters/Precache.h"
+#include "core/Clock.h"
+#include "core/Containers.h"
+#include "core/Input.h"
+#include "core/KeyCodes.h"
+#include "core/Log.h"
+#include "frontend/FrontendTestDir.h"
+#include "support/TempWorkDir.h"
+#include "frontend/GameVars.h"
+#include "graphics/Palette.h"
+#include "graphics/Sff.h"
+#include "graphics/Sprite.h"
+#include "graphics/render/ScreenBuffer.h"
+#include "graphics/scene/BG.h"
+#include "graphics/scene/DrawList.h"
+#include "support/SffWriter.h"
+
+namespace {
+
+::testing::Environment *const kWorkDir = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_vs"));
+
+TEST(ScreenTiming, FadesAndEndsWhereAPressAllowsIt) {
+  struct Case {
+    int time, fadeIn, fadeOut;
+    std::vector<int> presses;  // frames with a button press
+    int frames;                // frames run when the screen ends
+  } cases[] = {
+      {100, 10, 5, {}, 100},        // the fade-out starts at time - fadeout
+      {100, 10, 5, {3}, 100},       // a press during the fade-in is not remembered
+      {100, 10, 5, {3, 10}, 15},    // the first frame after the fade-in takes it
+      {100, 10, 5, {40, 60}, 45},   // a second press changes nothing
+      {30, 0, 0, {}, 31},           // no fade-out: after frame "time"
+      {30, 0, 0, {7}, 8},           // no fade-out: a press ends it at once
+      {0, 0, 0, {}, 1},
+  };
+  for (const Case &c : cases) {
+    ScreenTiming t;
+    ScreenTimingInit(&t, c.time, c.fadeIn, c.fadeOut);
+    int frames = 0;
+    for (int f = 0; f < 1000; f++) {
+      bool press = false;
+      for (int p : c.presses) press = press || p == f;
+      frames++;
+      if (ScreenTimingStep(&t, press)) break;
+    }
+    EXPECT_EQ(c.frames, frames) << c.time << " " << c.fadeIn << " " << c.fadeOut;
+  }
+}
+
+TEST(ScreenTiming, MultiplierRisesAndFalls) {
+  ScreenTiming t;
+  ScreenTimingInit(&t, 20, 4, 4);
+  std::vector<int> muls;
+  do muls.push_back(ScreenTimingMul(&t));
+  while (!ScreenTimingStep(&t, 0));
+  const std::vector<int> want = {0, 64, 128, 192, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256,
+                                 256, 192, 128, 64};
+  EXPECT_EQ(want, muls);
+}
+
+TEST(VsMatchText, OnlyTheFirstNumberIsSubstituted) {
+  struct Case {
+    const char *format;
+    int size;
+    const char *out;
+  } cases[] = {
+      {"Match %i", 64, "Match 7"},
+      {"%s round %i of %n %i", 64, "%s round 7 of %n %i"},
+      {"100%% sure", 64, "100%% sure"},
+      {"", 64, ""},
+      {"Match %i and more", 9, "Match 7 "},
+  };
+  for (const Case &c : cases) {
+    char out[64];
+    memset(out, 'x', sizeof out);
+    VsMatchTextFormat(c.format, 7, out, c.size);
+    EXPECT_STREQ(c.out, out) << c.format;
+  }
+}
+
+// The stand-in character loader of the precache run: it holds the first load until the run is cancelled.
+PrecacheState *gState = nullptr;
+std::atomic<int> gLoads{0};
+
+CharDef *HeldLoad(const CharLoadSettings *, const char *, const char *) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(gState->mutex);
+      if (gState->cancel) break;
+    }
+    std::this_thread::yield();
+  }
+  gLoads++;
+  return new CharDef{};
+}
+void FreeDef(CharDef *def) { delete def; }
+
+// The screens in this process, the keyboard and a screen buffer set up as start-up does.
+class ScreenRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+    ASSERT_TRUE(GameVarsAlloc());
+    GameVars *gv = gGameVars;
+    gv->config.gameWidth = 320;
+    gv->config.gameHeight = 240;
+    gv->config.speedup = 1;
+    gv->screen = ScreenBufferCreate(320, 240);
+    gv->drawList = DrawListCreate(8);
+    gv->debugClipboard = ClipboardCreate(DEBUG_CLIPBOARD_LINES);
+    DebugClipboardSet(gv->debugClipboard);
+    ASSERT_TRUE(PalGlobalEffectInit());
+    ClockInit();
+    KeyboardInit();
+    ASSERT_TRUE(KeyStateInstall());
+    InputKeys *k = InputKeysGet();
+    for (int p = 0; p < 2; p++)
+      for (int b = 0; b < BUTTON_COUNT; b++) {
+        k->keys[p][b] = KEYCONFIG_UNSET_KEY;
+        k->activeJoy[p][b] = KEYCONFIG_UNSET_BUTTON;
+      }
+    k->keys[0][BUTTON_LEFT] = SDLK_LEFT;
+    k->keys[0][BUTTON_RIGHT] = SDLK_RIGHT;
+    k->keys[0][BUTTON_A] = SDLK_a;
+    k->keys[1][BUTTON_A] = SDLK_k;
+    gv->screens.vs.time = 100000;
+    gv->screens.vs.fadeInTime = 10;
+    gv->screens.vs.fadeOutTime = 5;
+  }
+  void TearDown() override {
+    KeyStateUninstall();
+    KeyboardShutdown();
+    PalGlobalEffectShutdown();
+    ScreenBufferSelect(nullptr);
+    GameVars *gv = gGameVars;
+    BGSetFree(gv->motif.bgs[MOTIF_BG_VICTORY]);
+    SprSetFree(faces_);
+    faces_ = nullptr;
+    DebugClipboardSet(nullptr);
+    ClipboardFree(gv->debugClipboard);
+    DrawListFree(gv->drawList);
+    SprSetFree(gv->screen);
+    free(gv->selectInfo.cells);
+    free(gv);
+    gGameVars = nullptr;
+    SDL_Quit();
+  }
+  static void Push(SDLKey key, bool down = true) {
+    SDL_Event ev = {};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.type = ev.type;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = key;
+    ASSERT_EQ(0, SDL_PushEvent(&ev));
+  }
+  // count releases: one frame each without a press
+  static void Idle(int count) {
+    for (int i = 0; i < count; i++) Push(SDLK_a, false);
+  }
+  static std::string Log(size_t from) { return FrontendTestDir::Read("tovak.log").substr(from); }
+  static size_t LogMark() {
+    LogPrintf("mark\n");
+    return FrontendTestDir::Read("tovak.log").size();
+  }
+  static std::string Clipboard() {
+    std::string all;
+    ::Clipboard *c = gGameVars->debugClipboard;
+    for (int i = 0; i < c->lineCount; i++) all += c->lines[i];
+    return all;
+  }
+  SpriteSet *faces_ = nullptr;
+};
+
+TEST_F(ScreenRunTest, VersusIgnoresAButtonDuringTheFadeInAndFadesOutOnOneAfterIt) {
+  const size_t at = LogMark();
+  Push(SDLK_a);  // frame 0: still fading in
+  Idle(14);
+  Push(SDLK_k);  // frame 15: player 2 starts the 5-frame fade-out
+  EXPECT_EQ(1, VsScreenRun());
+  EXPECT_NE(std::string::npos, Log(at).find("Versus screen ended after 20 frames\n")) << Log(at);
+}
+
+TEST_F(ScreenRunTest, VersusEscapeReturns0AndCancelsThePrecache) {
+  std::vector<SelectCharEntry> entries(2);
+  for (int i = 0; i < 2; i++) {
+    snprintf(entries[i].folder, sizeof entries[i].folder, "chars/c%d", i);
+    snprintf(entries[i].defFile, sizeof entries[i].defFile, "c%d.def", i);
+  }
+  CharCache cache{};
+  CharLoadSettings settings{};
+  CharCacheInit(&cache, entries.data(), 2, 2);
+  cache.loadSettings = &settings;
+  cache.hooks.load = HeldLoad;
+  cache.hooks.freeDef = FreeDef;
+  PrecacheState ps{};
+  ASSERT_EQ(1, PrecacheInit(&ps, &cache, 1));
+  gState = &ps;
+  gLoads = 0;
+  GameVars *gv = gGameVars;
+  gv->precache = &ps;
+  for (int s = 0; s < 2; s++) {
+    gv->teams[s].entryCount = 1;
+    gv->teams[s].entries[0].memberCount = 1;
+    gv->teams[s].entries[0].members[0].selectIndex = s;
+  }
+  Idle(3);
+  Push(SDLK_ESCAPE);
+  // without the cancel the held load never ends and the screen's wait would not return
+  EXPECT_EQ(0, VsScreenRun());
+  EXPECT_EQ(1, gLoads.load()) << "the load under way finishes, the rest is dropped";
+  EXPECT_EQ(-1, ps.queue[0]);
+  PrecacheShutdown(&ps);
+  CharCacheUnloadAll(&cache);
+}
+
+TEST_F(ScreenRunTest, VictoryWithADrawReturns1AndShowsNothing) {
+  GameVars *gv = gGameVars;
+  gv->screens.victory.enabled = 1;
+  gv->screens.victory.time = 100000;
+  gv->motif.bgs[MOTIF_BG_VICTORY] = BGSetCreate(1);
+  gv->winSide = 0;
+  const size_t at = LogMark();
+  Push(SDLK_ESCAPE);  // would leave with 0 had the screen run
+  EXPECT_EQ(1, VictoryScreenRun());
+  EXPECT_EQ(std::string::npos, Log(at).find("Victory screen")) << Log(at);
+}
+
+TEST_F(ScreenRunTest, VictoryWithoutItsPortraitUses9000_1AndNotesIt) {
+  SffV2Palette pal;
+  pal.colours.assign(256 * 4, 0);
+  SffV2Sprite face;
+  face.group = 9000;
+  face.number = 1;
+  face.width = face.height = 4;
+  face.pixels.assign(16, 1);
+  ASSERT_TRUE(TestWriteFile("faces.sff", SffWriteV2({pal}, {face})));
+  GameVars *gv = gGameVars;
+  faces_ = SffLoadFile("faces.sff");
+  ASSERT_NE(nullptr, faces_);
+
+  static SelectCharEntry entry{};
+  entry.cell = 0;
+  gv->chars.entries = &entry;
+  gv->chars.count = 1;
+  gv->selectInfo.rows = gv->selectInfo.columns = 1;
+  gv->selectInfo.cells = (SelectCell *)calloc(1, sizeof(SelectCell));
+  snprintf(gv->selectInfo.cells[0].name, SELECT_NAME_SIZE, "Vela Stormquill");
+  gv->selectInfo.cells[0].portraits = faces_;
+  gv->selectInfo.cells[0].portraitScale = 1.0f;
+
+  MotifVictoryScreen *vic = &gv->screens.victory;
+  vic->enabled = 1;
+  vic->time = 100000;
+  vic->p1.kind = ELEMDEF_SPRITE;
+  vic->p1.number = 9000;
+  vic->p1.subNumber = 2;
+  vic->p1.scaleX = vic->p1.scaleY = 1.0f;
+  gv->motif.bgs[MOTIF_BG_VICTORY] = BGSetCreate(1);
+  gv->winSide = 2;
+  gv->teams[1].entryCount = 1;
+  gv->teams[1].entries[0].memberCount = 1;
+  gv->teams[1].entries[0].members[0].selectIndex = 0;
+  snprintf(gv->winQuote, sizeof gv->winQuote, "Next!");
+
+  Idle(2);
+  Push(SDLK_ESCAPE);
+  EXPECT_EQ(0, VictoryScreenRun());
+  EXPECT_NE(std::string::npos, Clipboard().find("Info: Vela Stormquill has no victory portrait. Using 9000,1."))
+      << Clipboard();
+  gv->selectInfo.cells[0].portraits = nullptr;
+  gv->chars.entries = nullptr;
+  gv->chars.count = 0;
+}
+
+TEST_F(ScreenRunTest, ContinueAnswers) {
+  struct Case {
+    std::vector<SDLKey> keys;
+    int result;
+  } cases[] = {
+      {{SDLK_RIGHT, SDLK_LEFT, SDLK_a}, 1},
+      {{SDLK_RIGHT, SDLK_a}, 0},
+      {{SDLK_RIGHT, SDLK_k, SDLK_LEFT, SDLK_a}, 1},  // player 2's press is not the human side's
+      {{SDLK_ESCAPE}, 0},
+  };
+  for (const Case &c : cases) {
+    GameVars *gv = gGameVars;
+    gv->arcadeHumanSide = 1;
+    gv->continueFlag = 0;
+    gv->teams[0].saved[0][0].var[3] = 5;
+    for (SDLKey k : c.keys) Push(k);
+    EXPECT_EQ(c.result, ContinueScreenRun());
+    EXPECT_EQ(c.result, gv->continueFlag);
+    EXPECT_EQ(0, gv->teams[0].saved[0][0].var[3]) << "saved variables are cleared";
+  }
+}
+
+}  // namespace
