@@ -1,0 +1,45 @@
+// WAV files from arbitrary bytes through our reader: the header walk, the
+// converter path into a 44,100 Hz stereo device, and the repair copy, whose
+// result must read back with the same format.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "audio/SoundFile.h"
+#include "core/Stream.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) abort();
+  const SoundInitParams p = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
+  if (!SoundInit(16, 2, 10, &p)) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  std::vector<uint8_t> block(data, data + size);
+  MFstream *s = MFstreamOpenMem(block.empty() ? nullptr : block.data(), (int)block.size());
+  if (!s) return 0;
+  WavInfo info;
+  if (WavReadHeader(s, &info) == 0) {
+    if (info.dataOffset + info.dataSize > (int64_t)size || info.frameCount < 0) abort();
+    MFstreamSeek(s, 0, 0);
+    MFstream *repaired = WavRepair(s);
+    if (repaired) {
+      WavInfo again;
+      if (WavReadHeader(repaired, &again) != 0 || again.rate != info.rate || again.channels != info.channels ||
+          again.format != info.format)
+        abort();
+      MFstreamClose(repaired);
+    }
+  }
+  MFstreamSeek(s, 0, 0);
+  SoundChunkFree(SoundLoadWavResampled(s));
+  MFstreamClose(s);
+  return 0;
+}
