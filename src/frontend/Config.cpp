@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/SoundFile.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
@@ -253,7 +254,7 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   c->bufferedRead = 0;
   if (TxtParseGetInt("bufferedread", f, &c->bufferedRead)) {
     SffSetBufferedRead(c->bufferedRead);
-    // TODO: sound files: the same switch for the sound loader
+    SoundSetBufferedRead(c->bufferedRead);
   }
   TxtParseGetInt("unloadsystem", f, &c->unloadSystem);
 
