@@ -1,22 +1,18 @@
 // WAV files from arbitrary bytes through our reader: the header walk, the
 // converter path into a 44,100 Hz stereo device, and the repair copy, whose
 // result must read back with the same format.
-#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "audio/SoundFile.h"
 #include "core/Stream.h"
+#include "SoundFuzzDevice.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (SDL_Init(SDL_INIT_AUDIO) != 0) abort();
-  const SoundInitParams p = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
-  if (!SoundInit(16, 2, 10, &p)) abort();
+  SoundFuzzOpenDevice();
   return 0;
 }
 

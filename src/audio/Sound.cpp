@@ -83,7 +83,7 @@ const SoundSettings *SoundSettingsGet(void) { return &g_dev.settings; }
 int SoundInit(int bitDepth, int channels, int bufferExponent, const SoundInitParams *params) {
   const SoundInitParams none = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
   if (!params) params = &none;
-  g_dev.format.rate = params->rate;
+  if (!g_dev.open) g_dev.format.rate = params->rate;  // an open device keeps its format
   if (bitDepth != 8 && bitDepth != 16) return 0;
   if (bufferExponent < 8) bufferExponent = 8;
   if (bufferExponent > 15) bufferExponent = 15;
@@ -199,7 +199,7 @@ int SndChanAssign(int channel, SoundSet *set, int group, int number) {
   if (!chunk) return -1;
   c->chunk = chunk;
   if (c->mixerChannel < 0) {
-    // a free mixer channel may still be held by a channel bound but not started
+    // a sound that ended since the reclaim: the channel that held it lets go
     int m = MixChanFindFree();
     if (m < 0) return -1;
     for (int i = 0; i < SND_CHANNEL_COUNT; ++i)
