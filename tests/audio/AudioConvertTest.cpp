@@ -227,6 +227,25 @@ TEST(AudioConverter, PutRules) {
   resample_deinit();
 }
 
+TEST(AudioConverter, FactoryFixesTheOutputSide) {
+  const AudioFormat out = {48000, AUDIO_CODE_F32, 2}, in = {32000, AUDIO_CODE_S16, 1};
+  int quality = 1;
+  ConverterFactory *f = ConverterFactoryNew(&out, 480, &quality);
+  ASSERT_NE(f, nullptr);
+  quality = 7;  // the factory keeps its own copy
+  AudioConverter *conv = ConverterFactoryCreate(f, &in);
+  ASSERT_NE(conv, nullptr);
+  EXPECT_EQ(ConverterOutFormat(conv)->rate, 48000);
+  EXPECT_EQ(ConverterOutFormat(conv)->format, AUDIO_CODE_F32);
+  EXPECT_EQ(ConverterInFormat(conv)->rate, 32000);
+  EXPECT_EQ(ConverterFramesPerCall(conv), 480);
+  EXPECT_EQ(ConverterInputCapacity(conv), 320);
+  ConverterDestroy(conv);
+  const AudioFormat bad = {0, AUDIO_CODE_S16, 1};
+  EXPECT_EQ(ConverterFactoryCreate(f, &bad), nullptr);
+  ConverterFactoryFree(f);
+}
+
 struct RateCase {
   double inRate, outRate;
   int inChannels, outChannels;
