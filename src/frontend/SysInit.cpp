@@ -78,7 +78,7 @@ void InitSound(GameVars *gv) {
   const SoundInitParams params = {c->wavChannels, c->sampleRate, c->sfxResampleMethod, c->sfxResampleQuality};
   if (SoundInit(c->bitDepth, c->channels, c->bufferSize, &params)) {
     gv->volume.soundOpen = 1;
-    ErrExitSetMusicStopHook(StopSoundForExit);
+    ErrExitSetSoundStopHook(StopSoundForExit);
     LogPrintf("OK\n");
     printf("ok\n");
   } else {
@@ -305,6 +305,7 @@ void SysDeinit(int normalMode) {
   LogPrintf("OK\n");
   // TODO: music: "Deinitializing BGM..." BGMShutdown (joins the music thread) "OK\n"
   LogPrintf("Deinitializing sound...");
+  ErrExitSetSoundStopHook(nullptr);
   SoundShutdown();
   LogPrintf("OK\n");
   SDL_Quit();
