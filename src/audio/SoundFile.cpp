@@ -82,7 +82,9 @@ void SoundSetFree(SoundSet *set) {
 void SoundSetBufferedRead(int on) { g_bufferedRead = on ? 1 : 0; }
 int SoundGetBufferedRead(void) { return g_bufferedRead; }
 
-SoundSet *SndFileRead(MFstream *stream) {
+namespace {
+
+SoundSet *ReadContainer(MFstream *stream) {
   const int64_t start = MFstreamTell(stream);
   const int64_t total = MFstreamSize(stream);
   unsigned char header[SND_HEADER_SIZE];
@@ -140,7 +142,15 @@ SoundSet *SndFileRead(MFstream *stream) {
     }
     offset = (uint32_t)LE32(sub);
   }
-  MFstreamSeek(stream, (int)start, 0);
+  return set;
+}
+
+}  // namespace
+
+SoundSet *SndFileRead(MFstream *stream) {
+  const int start = MFstreamTell(stream);
+  SoundSet *set = ReadContainer(stream);
+  if (start >= 0) MFstreamSeek(stream, start, 0);
   return set;
 }
 

@@ -249,6 +249,7 @@ TEST_P(SoundFileTest, BadContainersFailWhole) {
     MFstream *s = MFstreamOpenMem(bytes.data(), (int)bytes.size());
     ErrorTextClear();
     SoundSet *set = SndFileRead(s);
+    EXPECT_EQ(MFstreamTell(s), 0);
     MFstreamClose(s);
     EXPECT_EQ(set, nullptr);
     EXPECT_STRNE(ErrorTextGet(), "");
