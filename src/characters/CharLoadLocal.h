@@ -1,0 +1,38 @@
+// What the character loader's files share: the stand-ins for the loaders of
+// later modules (each marked where the real call goes) and the version words.
+#pragma once
+
+struct CharDef;
+struct CmdSet;
+struct StateDefTable;
+struct SoundSet;
+struct AiLearnTables;
+struct TxtParseFile;
+struct MFstream;
+
+// TODO: CmdLoadSet (command files) fills the set here -> 1/0 with LibErrorText.
+int CharCmdLoadSet(TxtParseFile *file, CmdSet *set);
+// TODO: CmdFreeNames (command files) frees the names once the states are compiled.
+void CharCmdFreeNames(CmdSet *set);
+// TODO: CmdFreeSet (command files) frees the commands and names.
+void CharCmdFreeSet(CmdSet *set);
+// TODO: StateDefLoadFile (state definitions) compiles the first state file here.
+StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
+// TODO: StateDefAppendFile (state definitions) appends a further state file here.
+int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
+// TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
+void CharStateDefFreeTable(StateDefTable *table);
+// TODO: SndFileRead (sound files) reads the character's sounds here.
+SoundSet *CharSndFileRead(MFstream *stream);
+// TODO: the sound set's free function (sound files) goes here.
+void CharSndFree(SoundSet *sounds);
+// TODO: AiLoadHints (learned-AI file) reads the tables here -> 1/0 with ErrorText.
+int CharAiLoadHints(const char *path, AiLearnTables *tables);
+// Frees the two learning tables.
+void CharAiFreeTables(AiLearnTables *tables);
+
+// Version words of "versiondate" and "tovakversion" (0 for anything else).
+// TODO: the stage module's VersionParseDate / VersionParseProduct, once they
+// live where characters can call them.
+int CharVersionParseDate(const char *text);
+int CharVersionParseProduct(const char *text);
