@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/SoundFile.h"
 #include "characters/CharDef.h"
 #include "characters/CharLoadLocal.h"
 #include "core/Containers.h"
@@ -306,9 +307,12 @@ int LoadSounds(CharLoadState *ls) {
     ErrorTextSetf("\nCould not open file: %s", ls->name);
     return 0;
   }
-  ls->def->sounds = CharSndFileRead(s);
+  ls->def->sounds = SndFileRead(s);
   CloseNamed(ls, s);
-  // TODO: fail with "Can't load %s" once the sound-file reader stands behind CharSndFileRead.
+  if (!ls->def->sounds) {
+    ErrorTextSetf("Can't load %s", ls->name);
+    return 0;
+  }
   LogPrintf("OK\n");
   return 1;
 }
@@ -496,7 +500,7 @@ void CharFreeDef(CharDef *def) {
   CharStateDefFreeTable(def->states);
   SprSetFree(def->sprites);
   AnimSetFree(def->anims);
-  CharSndFree(def->sounds);
+  SoundSetFree(def->sounds);
   for (int i = 0; i < CHAR_QUOTE_COUNT; i++) free(def->quotes[i]);
   free(def);
 }

@@ -5,10 +5,8 @@
 struct CharDef;
 struct CmdSet;
 struct StateDefTable;
-struct SoundSet;
 struct AiLearnTables;
 struct TxtParseFile;
-struct MFstream;
 
 // TODO: CmdLoadSet (command files) fills the set here -> 1/0 with LibErrorText.
 int CharCmdLoadSet(TxtParseFile *file, CmdSet *set);
@@ -22,10 +20,6 @@ StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
 // TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
 void CharStateDefFreeTable(StateDefTable *table);
-// TODO: SndFileRead (sound files) reads the character's sounds here.
-SoundSet *CharSndFileRead(MFstream *stream);
-// TODO: the sound set's free function (sound files) goes here.
-void CharSndFree(SoundSet *sounds);
 // TODO: AiLoadHints (learned-AI file) reads the tables here -> 1/0 with ErrorText.
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.

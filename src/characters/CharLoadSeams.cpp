@@ -37,10 +37,6 @@ void CharStateDefFreeTable(StateDefTable *table) {
   free(table);
 }
 
-SoundSet *CharSndFileRead(MFstream *) { return nullptr; }
-
-void CharSndFree(SoundSet *) {}
-
 int CharAiLoadHints(const char *, AiLearnTables *) { return 1; }
 
 void CharAiFreeTables(AiLearnTables *tables) {
