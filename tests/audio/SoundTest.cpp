@@ -141,6 +141,31 @@ TEST_F(SoundTest, NoFreeMixerChannel) {
   EXPECT_EQ(MixChanFindFree(), 0);
 }
 
+TEST_F(SoundTest, LoopingAndReclaim) {
+  // (2, 0): a twentieth of a second
+  const Uint32 bytes = 2205 * 4;
+  Mix_Chunk *shortChunk = Mix_QuickLoad_RAW((Uint8 *)calloc(1, bytes), bytes);
+  ASSERT_EQ(SoundSetAdd(set, 2, 0, shortChunk), 1);
+  // a bound channel counts as free until it starts, so each starts at once
+  const int looped = SndAssignOnId(1002, set, 2, 0);
+  ASSERT_GE(looped, 0);
+  SndChanSetLoop(looped, 1);
+  SndChanReplay(looped);
+  const int once = SndAssignOnId(1003, set, 2, 0);
+  ASSERT_GE(once, 0);
+  ASSERT_NE(looped, once);
+  SndChanReplay(once);
+  const Uint32 start = SDL_GetTicks();
+  while (SndIdIsPlaying(1003) == 1 && SDL_GetTicks() - start < 5000) SDL_Delay(10);
+  EXPECT_EQ(SndIdIsPlaying(1003), 0);
+  EXPECT_EQ(SndIdIsPlaying(1002), 1);
+  SndChanReclaim();  // the finished channel is free again, the looping one keeps its owner
+  EXPECT_EQ(SndChanGet(once)->ownerId, -1);
+  EXPECT_EQ(SndChanGet(once)->mixerChannel, -1);
+  EXPECT_EQ(SndChanGet(looped)->ownerId, 1002);
+  EXPECT_EQ(SndChanFindFree(), once);
+}
+
 TEST_F(SoundTest, VolumesSurviveAMute) {
   const int ch = SndPlayOnId(1001, set, 1, 0, 100);
   ASSERT_GE(ch, 0);
