@@ -1,9 +1,11 @@
 // Animation files come from content: parse any bytes, then play every action
-// through steps, element jumps and queued draws, and test its boxes.
+// through steps, element jumps and draws (queued and executed onto a screen
+// buffer), and test its boxes. The sprites come from the input's sprite file.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSprites.h"
 #include "core/Containers.h"
 #include "core/Stream.h"
 #include "core/TxtParse.h"
@@ -11,6 +13,7 @@
 #include "graphics/scene/AnimPlayer.h"
 #include "graphics/scene/DrawList.h"
 #include "graphics/Sprite.h"
+#include "graphics/render/ScreenBuffer.h"
 
 namespace {
 
@@ -38,18 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 18))
         return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    MFstream *s = MFstreamOpenMem(copy.data(), (int)size);
-    if (!s)
-        return 0;
-    TxtParseFile *f = TxtParseRead(s, 0);
+    std::vector<uint8_t> copy;
+    SpriteSet *own = fuzzspr::Split(data, size, &copy);
+    MFstream *s = MFstreamOpenMem(copy.data(), (int)copy.size());
+    TxtParseFile *f = s ? TxtParseRead(s, 0) : nullptr;
     MFstreamClose(s);
-    if (!f)
+    if (!f) {
+        SprSetFree(own);
         return 0;
+    }
+    static ScreenBuffer *screen = ScreenBufferCreate(64, 48);
+    ScreenBufferSelect(screen);
     float scale = size ? (float)(data[0] % 5) * 0.5f : 1.0f;
     AnimSet *set = AnimParseActionsScaled(f, scale, 1.0f / (scale + 1.0f));
     if (set) {
-        static SpriteSet *sprites = OneSprite();
+        static SpriteSet *fixed = OneSprite();
+        SpriteSet *sprites = own ? own : fixed;
         DrawList *list = DrawListCreate(64);
         AnimPlayer *p = AnimPlayerCreate(set, sprites);
         for (int slot = 0; p && list && slot < set->actions->capacity; ++slot) {
@@ -64,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 AnimPlayerElemAtTime(p, i - 20);
                 AnimPlayerDraw(p, 10, 10, 1.0f, 1.0f, i & 3);
                 AnimPlayerDrawScaled(p, 0, 0, 2.0f, 0.5f, 1.5f, 1.0f, i & 3);
-                if (list->count > 56)
+                if (list->count > 56) {
+                    DrawListExecute(list);
                     DrawListClear(list);
+                }
             }
             AnimPlayerSetElement(p, 1);
             AnimPlayerSetElement(p, 3);
@@ -76,10 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ClsnListsHit(x->clsn2, y->clsn1, 3, 3);
             }
         }
+        if (list) {
+            DrawListExecute(list);
+            DrawListClear(list);
+        }
         AnimPlayerFree(p);
         DrawListFree(list);
         AnimSetFree(set);
     }
+    ScreenBufferSelect(nullptr);
     TxtParseClose(f);
+    SprSetFree(own);
     return 0;
 }

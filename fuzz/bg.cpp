@@ -1,10 +1,12 @@
 // Background definitions come from content: load any bytes under the "BG"
-// prefix, then run the controllers and draw both passes on a small target.
+// prefix, then run the controllers and draw both passes on a small target. The
+// sprites come from the input's sprite file.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "FuzzSprites.h"
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 #include "graphics/scene/BG.h"
@@ -53,16 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 18))
         return 0;
-    static SpriteSet *sprites = Sprites();
+    static SpriteSet *fixed = Sprites();
     static ScreenBuffer *screen = ScreenBufferCreate(64, 48);
-    std::vector<uint8_t> copy(data, data + size);
-    MFstream *s = MFstreamOpenMem(copy.data(), (int)size);
-    if (!s)
-        return 0;
-    TxtParseFile *f = TxtParseRead(s, 0);
+    std::vector<uint8_t> copy;
+    SpriteSet *own = fuzzspr::Split(data, size, &copy);
+    SpriteSet *sprites = own ? own : fixed;
+    MFstream *s = MFstreamOpenMem(copy.data(), (int)copy.size());
+    TxtParseFile *f = s ? TxtParseRead(s, 0) : nullptr;
     MFstreamClose(s);
-    if (!f)
+    if (!f) {
+        SprSetFree(own);
         return 0;
+    }
     BGSet *set = BGLoad(f, "", "BG", sprites, nullptr);
     if (set) {
         ScreenBufferSelect(screen);
@@ -81,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ScreenBufferSelect(nullptr);
     }
     TxtParseClose(f);
+    SprSetFree(own);
     return 0;
 }

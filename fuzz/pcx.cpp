@@ -9,13 +9,7 @@
 #include "graphics/Sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // A cut image decodes to its full size by design; keep the sizes the header
-  // asks for within the fuzzer's memory limit.
-  if (size >= 128) {
-    const int64_t w = (data[8] | data[9] << 8) - (data[4] | data[5] << 8) + 1;
-    const int64_t h = (data[10] | data[11] << 8) - (data[6] | data[7] << 8) + 1;
-    if (w * h * 3 > (16 << 20)) return 0;
-  }
+  // No size filter: the decoder's own bound on declared sizes must hold under the memory limits.
   uint8_t *copy = (uint8_t *)malloc(size ? size : 1);
   memcpy(copy, data, size);
   MFstream *s = MFstreamOpenMem(copy, (int)size);

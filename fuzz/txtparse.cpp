@@ -1,9 +1,16 @@
 // Text-definition files come from content: read any bytes, then walk every
-// group and line through the lookups, the value scanner and the rewrite.
+// group and line through the lookups, the value scanner and the rewrite. With
+// raw lines kept, the rewritten file is written back and every line that was
+// not set must come back byte for byte.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/Stream.h"
@@ -27,6 +34,37 @@ void ScanLine(const char *text, unsigned pick) {
   }
 }
 
+// Physical lines as the writer puts them out: split at '\n', none after a final one.
+std::vector<std::string> SplitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+void CheckWriteBack(TxtParseFile *f, const uint8_t *data, size_t size, const std::set<int> &setLines) {
+  static const std::string path = "/tmp/tovak_fuzz_txt_" + std::to_string(getpid()) + ".cfg";
+  if (!TxtParseWriteFile(f, path.c_str())) abort();
+  std::string written;
+  if (FILE *in = fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0) written.append(buf, n);
+    fclose(in);
+  }
+  unlink(path.c_str());
+  const std::vector<std::string> before = SplitLines(std::string((const char *)data, size));
+  const std::vector<std::string> after = SplitLines(written);
+  if (before.size() != after.size()) abort();
+  for (size_t i = 0; i < before.size(); i++)
+    if (!setLines.count((int)i) && before[i] != after[i]) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -41,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TxtParseCountGroups(f, "statedef ");
   TxtParseGetValue(f, "name");
   unsigned pick = 0;
+  std::set<int> setLines;
   while (const char *header = TxtParseNextGroup(f)) {
     char name[300];
     size_t n = strlen(header);
@@ -63,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       char small[16];
       TxtGetParamCopy(f, key, 15, small);
       TxtParseFindNextValue(f, key);
-      TxtParseSetValue(f, key, "%d", (int)pick);
+      const int kept = TxtParseFindKeyLine(f, key);
+      if (TxtParseSetValue(f, key, "%d", (int)pick) == 1 && f->raw && kept >= 0) setLines.insert(f->raw->map[kept]);
       f->cursor = save;
       f->groupEnd = 0;
     }
@@ -72,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     TxtParsePrevLine(f);
     TxtParsePrevLine(f);
   }
+  if (f->raw) CheckWriteBack(f, data, size, setLines);
   TxtParseClose(f);
   return 0;
 }

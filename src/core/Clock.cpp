@@ -90,7 +90,8 @@ void FrameRateSet(int rate)
         rate = 1;
     clk.frameRate = rate;
     clk.frameRateCopy = rate;
-    clk.framePeriod = ((2 * clk.frequency + 1) / rate) / 2;
+    // The period rounded to the nearest unit: 16,667 on a 1 MHz counter at 60 a second.
+    clk.framePeriod = (2 * clk.frequency + rate) / (2 * (int64_t)rate);
     if (clk.framePeriod < 1)
         clk.framePeriod = 1;
     FrameTimerReset();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 std::mutex g_logMutex;
 FILE *g_logFile = nullptr;
 bool g_logFirst = true;
+bool g_logMidLine = false;   // the last message did not end its line
+bool g_logFailSaid = false;  // the user was told once that the log cannot be written
 
 const char kLogDashes[] = "------------------------------------------\n";
 
@@ -107,14 +110,58 @@ const char *LibErrorName(int code)
   return kLibErrorNames[code];
 }
 
-}  // namespace
-
 // ---- status log ----------------------------------------------------------
+
+// A game folder that takes no writes (read-only, or a full disk) would make a
+// silent run: the user hears of it once on standard error. Call with the lock.
+void LogSayFailed(int err)
+{
+  if (g_logFailSaid) return;
+  g_logFailSaid = true;
+  fprintf(stderr, "Can't write the status log tovak.log in the game folder: %s\n", strerror(err));
+}
+
+void LogWrite(bool closing, bool ownLine, const char *msg)
+{
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  if (g_logFirst) {
+    // One try per run.
+    g_logFirst = false;
+    g_logFile = fopen("tovak.log", "w");
+    if (g_logFile) {
+      fputs(kLogDashes, g_logFile);
+      fprintf(g_logFile, "Tovak ver %i.%i%i (%i.%02i.%02i) status log\n", 1, 0, 0, 2010, 6, 29);
+      fputs(kLogDashes, g_logFile);
+    } else {
+      LogSayFailed(errno);
+    }
+  }
+  if (!g_logFile) return;
+  if (closing) {
+    fputs("\nLog file successfully closed.\n", g_logFile);
+    if (fflush(g_logFile) != 0) LogSayFailed(errno);
+    fclose(g_logFile);
+    g_logFile = nullptr;
+    return;
+  }
+  if (ownLine && g_logMidLine) fputc('\n', g_logFile);
+  fputs(msg, g_logFile);
+  const size_t len = strlen(msg);
+  if (ownLine && (len == 0 || msg[len - 1] != '\n')) fputc('\n', g_logFile);
+  if (ownLine)
+    g_logMidLine = false;
+  else if (len > 0)
+    g_logMidLine = msg[len - 1] != '\n';
+  // Flushed per message so a crash keeps the last lines.
+  if (fflush(g_logFile) != 0) LogSayFailed(errno);
+}
+
+}  // namespace
 
 void LogPrintf(const char *fmt, ...)
 {
   if (!fmt) return;
-  char msg[LOG_MESSAGE_SIZE];
+  char msg[LOG_MESSAGE_SIZE] = "";
   const bool closing = strcmp(fmt, "close log") == 0;
   if (!closing) {
     va_list ap;
@@ -122,29 +169,18 @@ void LogPrintf(const char *fmt, ...)
     vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
   }
+  LogWrite(closing, false, msg);
+}
 
-  std::lock_guard<std::mutex> lock(g_logMutex);
-  if (g_logFirst) {
-    // One try per run: an unopenable log means a silent run.
-    g_logFirst = false;
-    g_logFile = fopen("tovak.log", "w");
-    if (g_logFile) {
-      fputs(kLogDashes, g_logFile);
-      fprintf(g_logFile, "Tovak ver %i.%i%i (%i.%02i.%02i) status log\n", 1, 0, 0, 2010, 6, 29);
-      fputs(kLogDashes, g_logFile);
-    }
-  }
-  if (!g_logFile) return;
-  if (closing) {
-    fputs("\nLog file successfully closed.\n", g_logFile);
-    fflush(g_logFile);
-    fclose(g_logFile);
-    g_logFile = nullptr;
-    return;
-  }
-  fputs(msg, g_logFile);
-  // Flushed per message so a crash keeps the last lines.
-  fflush(g_logFile);
+void LogPrintLine(const char *fmt, ...)
+{
+  if (!fmt) return;
+  char msg[LOG_MESSAGE_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  LogWrite(false, true, msg);
 }
 
 // ---- error texts ---------------------------------------------------------
@@ -257,6 +293,16 @@ void WarnSetGameTickHook(WarnGameTickFn fn)
   g_warnTick = fn;
 }
 
+void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out)
+{
+  PlayerInfo(p, out);
+}
+
+int WarnGameTick(void)
+{
+  return GameTick();
+}
+
 void WarnPlayer(Player *p, const char *text)
 {
   if (!p) return;
@@ -349,13 +395,15 @@ void ErrExit(const char *text)
   }
 
   if (text) ErrorTextSet(text);
-  LogPrintf("Exit with an error.\n");
-  LogPrintf("close log");
-
   int len = ErrExitComposeText(nullptr, 0);
   std::string msg((size_t)len + 1, '\0');
   ErrExitComposeText(msg.data(), len + 1);
   msg.resize((size_t)len);
+
+  // The log keeps what failed, for a user who never saw the dialog.
+  LogPrintf("Exit with an error.\n");
+  LogPrintf("%s", msg.c_str());
+  LogPrintf("close log");
 
   if (!reentered) {
     ErrExitHookFn stop = g_musicStopHook.load();

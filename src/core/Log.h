@@ -37,6 +37,9 @@ enum {
 // the log. No newline is added; each message is flushed. fmt is always a
 // literal of ours: pass outside text as a "%s" argument.
 void LogPrintf(const char *fmt, ...) TOVAK_PRINTF(1, 2);
+// As LogPrintf, but the message stands on a line of its own: a line left open
+// by an earlier message ("Reading...") is ended first, and a newline is added.
+void LogPrintLine(const char *fmt, ...) TOVAK_PRINTF(1, 2);
 
 // ---- error texts (mutex-guarded, truncated, always terminated) -----------
 
@@ -87,6 +90,12 @@ Clipboard *DebugClipboardGet(void);
 // the tick is 0.
 void WarnPlayerSetInfoHook(WarnPlayerInfoFn fn);
 void WarnSetGameTickHook(WarnGameTickFn fn);
+
+// What the info hook gives for p (name "", id and state 0 without a hook or
+// a player), and the tick the tick hook gives (0 without one); for messages
+// that name a player outside a warning line.
+void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out);
+int WarnGameTick(void);
 
 // Appends "%-4i: Warning: Player %s (%i) in state %i: %s\n" (tick, name, id,
 // state, text) to the debug clipboard; nothing when p is NULL.

@@ -213,6 +213,16 @@ int ZipFail(int code)
 
 }  // namespace
 
+// The declared size sizes the buffer, so it must be one the compressed bytes can
+// give: stored data is as long as it is, deflate inflates at most 1032 to 1.
+static int ZipSizeFits(const unz_file_info *info)
+{
+  const uint64_t packed = info->compressed_size, size = info->uncompressed_size;
+  if (info->compression_method == 0) return size == packed;
+  if (info->compression_method == Z_DEFLATED) return size <= packed * 1032 + 64;
+  return 1;
+}
+
 int MFstreamZipLoad(const char *entryName, MFstream *s)
 {
   if (!s || s->kind != MFSTREAM_ZIP || !s->zip) return ZipFail(MFSERR_KIND);
@@ -226,7 +236,7 @@ int MFstreamZipLoad(const char *entryName, MFstream *s)
   if (unzOpenCurrentFile(zip) != UNZ_OK) return ZipFail(MFSERR_ZIP);
   unz_file_info info;
   if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size > (uLong)INT_MAX) {
+      info.uncompressed_size > (uLong)INT_MAX || !ZipSizeFits(&info)) {
     unzCloseCurrentFile(zip);
     return ZipFail(MFSERR_ZIP);
   }
@@ -349,6 +359,57 @@ char *MFstreamGets(char *buf, int size, MFstream *s)
   }
   buf[n] = '\0';
   return buf;
+}
+
+int MFstreamGetsLen(char *buf, int size, MFstream *s)
+{
+  if (!s || !buf || size <= 0) {
+    MFstreamErrorSet(MFSERR_KIND);
+    return -1;
+  }
+  if (s->kind != MFSTREAM_FILE) {
+    if (!IsMemKind(s)) {
+      MFstreamErrorSet(MFSERR_KIND);
+      return -1;
+    }
+    if (MemRemaining(s) <= 0) {
+      s->atEnd = 1;
+      MFstreamErrorSet(MFSERR_EOF);
+      return -1;
+    }
+    int n = 0;
+    while (n < size - 1) {
+      if (s->cursor >= s->end) {
+        s->atEnd = 1;
+        break;
+      }
+      const char c = (char)*s->cursor++;
+      buf[n++] = c;
+      if (c == '\n' || c == '\r') break;
+    }
+    buf[n] = '\0';
+    return n;
+  }
+  // fgets cannot say how much it read when the line holds a NUL byte.
+  int n = 0;
+  flockfile(s->file);
+  while (n < size - 1) {
+    const int c = getc_unlocked(s->file);
+    if (c == EOF) break;
+    buf[n++] = (char)c;
+    if (c == '\n') break;
+  }
+  const int atEof = n == 0 && feof_unlocked(s->file), failed = n == 0 && ferror_unlocked(s->file);
+  funlockfile(s->file);
+  buf[n] = '\0';
+  if (n > 0) return n;
+  if (atEof) {
+    s->atEnd = 1;
+    MFstreamErrorSet(MFSERR_EOF);
+  } else {
+    MFstreamErrorSet(failed ? MFSERR_READ : MFSERR_EOF);
+  }
+  return -1;
 }
 
 int MFstreamRead(void *dst, int size, int count, MFstream *s)

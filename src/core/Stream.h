@@ -79,6 +79,9 @@ int MFstreamGetc(MFstream *s);
 // Reads a line into buf (size bytes): the '\n' (memory kinds: also a '\r')
 // that ends it is kept. NULL at the end (MFSERR_EOF) or on error.
 char *MFstreamGets(char *buf, int size, MFstream *s);
+// As MFstreamGets, but gives the number of bytes stored (a line may hold NUL
+// bytes), or -1 where MFstreamGets gives NULL.
+int MFstreamGetsLen(char *buf, int size, MFstream *s);
 // Reads up to count items of size bytes -> the number of whole items read;
 // a short read copies what remains and sets MFSERR_EOF (files: or
 // MFSERR_READ).

@@ -83,23 +83,28 @@ int BuilderAppendRaw(TxtBuilder *b, const char *s, size_t n, int endsLine) {
   TxtParseRawLines *r = b->raw;
   if (b->rawOpen && r->count > 0) {
     char *old = r->lines[r->count - 1];
-    size_t oldLen = strlen(old);
+    const size_t oldLen = (size_t)r->lengths[r->count - 1];
+    if (oldLen + n > INT32_MAX) return 0;
     char *j = (char *)realloc(old, oldLen + n + 1);
     if (!j) return 0;
     memcpy(j + oldLen, s, n);
     j[oldLen + n] = 0;
     r->lines[r->count - 1] = j;
+    r->lengths[r->count - 1] = (int)(oldLen + n);
   } else {
     if (r->count == r->capacity) {
       char **l = (char **)realloc(r->lines, sizeof(char *) * ((size_t)r->capacity + 256));
-      if (!l) return 0;
-      r->lines = l;
+      if (l) r->lines = l;
+      int *len = l ? (int *)realloc(r->lengths, sizeof(int) * ((size_t)r->capacity + 256)) : nullptr;
+      if (!len) return 0;
+      r->lengths = len;
       r->capacity += 256;
     }
     char *c = (char *)malloc(n + 1);
     if (!c) return 0;
     memcpy(c, s, n);
     c[n] = 0;
+    r->lengths[r->count] = (int)n;
     r->lines[r->count++] = c;
   }
   b->rawOpen = !endsLine;
@@ -112,6 +117,7 @@ void RawLinesFree(TxtParseRawLines *r) {
   if (!r) return;
   for (int i = 0; i < r->count; i++) free(r->lines[i]);
   free(r->lines);
+  free(r->lengths);
   free(r->map);
   free(r);
 }
@@ -160,7 +166,8 @@ TxtParseFile *TxtParseRead(MFstream *stream, int keepRaw) {
     if (!b.raw) return ReadFail(&b, f);
     b.raw->capacity = 256;
     b.raw->lines = (char **)malloc(sizeof(char *) * 256);
-    if (!b.raw->lines) return ReadFail(&b, f);
+    b.raw->lengths = (int *)malloc(sizeof(int) * 256);
+    if (!b.raw->lines || !b.raw->lengths) return ReadFail(&b, f);
   }
   // Every kept line costs its bytes and a NUL; only lines cut at the limit
   // and a last line without a newline add a byte the stream does not have.
@@ -186,11 +193,13 @@ TxtParseFile *TxtParseRead(MFstream *stream, int keepRaw) {
   }
 
   char buf[TXT_LINE_MAX + 1];
-  while (MFstreamGets(buf, sizeof buf, stream)) {
-    size_t n = strlen(buf);
+  // Lines go by their length: a NUL byte inside one must not join it with the
+  // next, nor drop the rest of it when the file is written back.
+  for (int got; (got = MFstreamGetsLen(buf, sizeof buf, stream)) >= 0;) {
+    size_t n = (size_t)got;
     int endsLine = n > 0 && buf[n - 1] == '\n';
     if (b.raw && !BuilderAppendRaw(&b, buf, endsLine ? n - 1 : n, endsLine)) return ReadFail(&b, f);
-    if (char *semi = strchr(buf, ';')) {
+    if (char *semi = (char *)memchr(buf, ';', n)) {
       *semi = 0;
       n = (size_t)(semi - buf);
     }

@@ -16,6 +16,7 @@ enum { TXT_LINE_MAX = 4095 };
 struct TxtParseRawLines {
   int *map;      // kept-line index -> raw-line index
   char **lines;  // physical lines without their newline, each allocated
+  int *lengths;  // each line's length: a line may hold NUL bytes
   int count;
   int capacity;  // starts at 256, grows by 256
 };

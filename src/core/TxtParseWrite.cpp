@@ -16,7 +16,7 @@
 
 namespace {
 
-enum { SET_VALUE_MAX = 1024, REBUILT_LINE_MAX = 1023 };
+enum { SET_VALUE_MAX = 1024 };
 
 int IsGap(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,11 +36,12 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   int ri = raw->map[line];
   if (ri < 0 || ri >= raw->count) return 0;
   const char *old = raw->lines[ri];
+  const size_t oldLen = (size_t)raw->lengths[ri];
 
   // Only an '=' in front of the comment belongs to the key: a line such as
   // "key x ; a=b" must not get its value written into the comment.
-  const char *semi = strchr(old, ';');
-  size_t keyPartLen = semi ? (size_t)(semi - old) : strlen(old);
+  const char *semi = (const char *)memchr(old, ';', oldLen);
+  size_t keyPartLen = semi ? (size_t)(semi - old) : oldLen;
   const char *eq = (const char *)memchr(old, '=', keyPartLen);
   if (!eq) return -1;
   const char *valueStart = eq + 1;
@@ -51,13 +52,12 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   if (semi) {
     size_t column = (size_t)(semi - old);
     if (rebuilt.size() < column) rebuilt.append(column - rebuilt.size(), ' ');
-    rebuilt += semi;
+    rebuilt.append(semi, (size_t)(old + oldLen - semi));
   } else {
     // Keep the line ending of a file written with CR LF.
-    size_t oldLen = strlen(old);
     if (oldLen > 0 && old[oldLen - 1] == '\r') rebuilt += '\r';
   }
-  if (rebuilt.size() > REBUILT_LINE_MAX) rebuilt.resize(REBUILT_LINE_MAX);
+  if (rebuilt.size() > INT32_MAX) return 0;
 
   char *copy = (char *)malloc(rebuilt.size() + 1);
   if (!copy) {
@@ -67,6 +67,7 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   memcpy(copy, rebuilt.c_str(), rebuilt.size() + 1);
   free(raw->lines[ri]);
   raw->lines[ri] = copy;
+  raw->lengths[ri] = (int)rebuilt.size();
   return 1;
 }
 
@@ -89,7 +90,9 @@ int TxtParseWriteFile(TxtParseFile *file, const char *path) {
   }
   int ok = 1;
   for (int i = 0; ok && i < file->raw->count; i++)
-    if (fputs(file->raw->lines[i], out) == EOF || fputc('\n', out) == EOF) ok = 0;
+    if (fwrite(file->raw->lines[i], 1, (size_t)file->raw->lengths[i], out) != (size_t)file->raw->lengths[i] ||
+        fputc('\n', out) == EOF)
+      ok = 0;
   if (fflush(out) != 0 || ferror(out)) ok = 0;
   if (fclose(out) != 0) ok = 0;
   if (ok && rename(tmpl.c_str(), real) != 0) ok = 0;

@@ -80,6 +80,22 @@ int EqNoCase(const char *a, const char *b) {
 
 int AtLeast(int v, int min) { return v < min ? min : v; }
 
+// Ceilings that no real game reaches but that keep sizes inside what SDL 1.2
+// (a 16-bit pitch) and memory can serve; a value beyond one is logged.
+enum {
+  ScreenSideMax = 8192,
+  PoolCountMax = 65536,    // draw-list entries
+  ElemCountMax = 16384,    // explods and system elements
+  PerPlayerMax = 1024,     // afterimages, projectiles and palettes per player
+  DecodeBufferKbMax = 1 << 18   // 256 MiB
+};
+
+int Clamped(const char *key, int v, int min, int max) {
+  const int to = v < min ? min : (v > max ? max : v);
+  if (to != v) LogPrintLine("Config: %s = %i is out of range; %i is used.", key, v, to);
+  return to;
+}
+
 void ReadRules(TxtParseFile *f, ConfigValues *c) {
   c->attackLifeToPowerMul = 3.0f;
   c->getHitLifeToPowerMul = 2.0f;
@@ -128,14 +144,18 @@ void ReadConfigGroup(TxtParseFile *f, ConfigValues *c) {
   TxtParseGetInt("playerprojectilemax", f, &c->playerProjectileMax);
   TxtParseGetInt("playerpalmax", f, &c->playerPalMax);
   TxtParseGetInt("firstrun", f, &c->firstRun);
-  c->afterImageMax = AtLeast(c->afterImageMax, 1);
-  c->layeredSpriteMax = AtLeast(c->layeredSpriteMax, 32);
-  c->spriteDecompressionBufferSize = AtLeast(c->spriteDecompressionBufferSize, 128);
-  c->explodMax = AtLeast(c->explodMax, 8);
-  c->sysExplodMax = AtLeast(c->sysExplodMax, 8);
+  c->gameWidth = Clamped("gamewidth", c->gameWidth, 1, ScreenSideMax);
+  c->gameHeight = Clamped("gameheight", c->gameHeight, 1, ScreenSideMax);
+  c->afterImageMax = Clamped("afterimagemax", AtLeast(c->afterImageMax, 1), 1, PerPlayerMax);
+  c->layeredSpriteMax = Clamped("layeredspritemax", AtLeast(c->layeredSpriteMax, 32), 32, PoolCountMax);
+  c->spriteDecompressionBufferSize = Clamped("spritedecompressionbuffersize",
+                                             AtLeast(c->spriteDecompressionBufferSize, 128), 128,
+                                             DecodeBufferKbMax);
+  c->explodMax = Clamped("explodmax", AtLeast(c->explodMax, 8), 8, ElemCountMax);
+  c->sysExplodMax = Clamped("sysexplodmax", AtLeast(c->sysExplodMax, 8), 8, ElemCountMax);
   c->helperMax = c->helperMax < 4 ? 4 : (c->helperMax > 56 ? 56 : c->helperMax);
-  c->playerProjectileMax = AtLeast(c->playerProjectileMax, 5);
-  c->playerPalMax = AtLeast(c->playerPalMax, 12);
+  c->playerProjectileMax = Clamped("playerprojectilemax", AtLeast(c->playerProjectileMax, 5), 5, PerPlayerMax);
+  c->playerPalMax = Clamped("playerpalmax", AtLeast(c->playerPalMax, 12), 12, PerPlayerMax);
 
   CoordSpace *g = &c->gameCoord;
   g->width = (float)c->gameWidth;
@@ -163,6 +183,8 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   c->videoHeight = c->gameHeight;
   TxtParseGetInt("width", f, &c->videoWidth);
   TxtParseGetInt("height", f, &c->videoHeight);
+  c->videoWidth = Clamped("width", c->videoWidth, 1, ScreenSideMax);
+  c->videoHeight = Clamped("height", c->videoHeight, 1, ScreenSideMax);
   TxtParseGetInt("depth", f, &c->videoDepth);
   TxtParseGetInt("vretrace", f, &c->vretrace);
 
@@ -330,7 +352,7 @@ void ClearFirstRun(void) {
   TxtParseFile *f = TxtParseOpenConfig();
   if (!f) return;
   if (TxtParseFindGroup(f, "Config") >= 0 && TxtParseSetValue(f, "FirstRun", "%i", 0) == 1) {
-    if (!TxtParseWriteConfig(f)) LogPrintf("Can't write the first-run flag to the configuration.\n");
+    if (!TxtParseWriteConfig(f)) LogPrintLine("Can't write the first-run flag to the configuration.");
   }
   TxtParseClose(f);
 }

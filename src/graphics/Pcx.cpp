@@ -75,6 +75,20 @@ static void PcxFillRest(uint8_t *pixels, int w, int h, int planes, int bytesPerL
   }
 }
 
+// A header may declare any size, and missing bytes read as runs of 255: without
+// this check a 128-byte file would fill gigabytes. Two bytes of run-length data
+// give at most 63 values, so an image (its values or its pixel block) larger
+// than the remaining data can produce that way is refused. A stream of unknown
+// size is not checked.
+static int PcxDataCanHold(MFstream *stream, int start, int w, int h, int planes, int bytesPerLine) {
+  const int size = MFstreamSize(stream);
+  if (size < 0) return 1;
+  const int64_t data = (int64_t)size - start - PcxHeaderSize;
+  const int64_t most = 63 * (((data > 1 ? data : 1) + 1) / 2);  // a lone count byte still gives 63
+  const int64_t widest = w > bytesPerLine ? w : bytesPerLine;
+  return widest * h * planes <= most;
+}
+
 uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *size,
                    Palette *palette) {
   if (!stream) return nullptr;
@@ -89,7 +103,8 @@ uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *s
   const int h = PcxU16(head + 10) - PcxU16(head + 6) + 1;
   const int bytesPerLine = PcxU16(head + 66);
   const int64_t bytes = (int64_t)w * h * planes;
-  if (head[3] != 8 || (planes != 1 && planes != 3) || w <= 0 || h <= 0 || bytes > INT_MAX) {
+  if (head[3] != 8 || (planes != 1 && planes != 3) || w <= 0 || h <= 0 || bytes > INT_MAX ||
+      !PcxDataCanHold(stream, start, w, h, planes, bytesPerLine)) {
     MFstreamSeek(stream, start, 0);
     return nullptr;
   }

@@ -35,6 +35,10 @@ struct SffV1State {
   SpriteSet *set;
   int paletteCount;
   int lastPalette;
+  // Run-length data gives at most 63 pixels per two bytes, so all the images of
+  // a file together cannot be much larger than 32 times the file: subfiles whose
+  // images share the same bytes would otherwise multiply one blow-up.
+  int64_t decoded, decodedMax;
 };
 
 // Decodes the image that follows a subfile header into a new sprite record.
@@ -45,6 +49,13 @@ static int SffV1ReadImage(MFstream *stream, SffV1State *st, const SffSubfile *su
   int w, h, depth, size;
   uint8_t *pixels = PcxDecode(stream, &w, &h, &depth, &size, wantPalette ? &palette : nullptr);
   if (!pixels) return 0;
+  st->decoded += size;
+  if (st->decoded > st->decodedMax) {
+    LogPrintf("Sprite %d,%d: images larger than the file can hold\n", sub->group, sub->number);
+    free(pixels);
+    PaletteFree(&palette);
+    return 0;
+  }
   const int havePalette = wantPalette && depth <= 8;
   if (!havePalette) PaletteFree(&palette);
 
@@ -84,8 +95,9 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   const int pairs = SffFilterPairs(filter);
   const int64_t fileSize = MFstreamSize(stream);
   int count = header->imageCount > 0 ? header->imageCount : 0;
-  // Every subfile needs its header: a count the file cannot hold is refused.
-  if ((int64_t)count * SffSubfileHeaderSize > fileSize) {
+  // Every subfile needs its header: a count the file cannot hold is refused. A
+  // selection stops once it has its sprites, so only a full load needs them all.
+  if (pairs < 0 && (int64_t)count * SffSubfileHeaderSize > fileSize) {
     LogPrintf("Sprite file: %d images do not fit in %d bytes\n", count, (int)fileSize);
     return nullptr;
   }
@@ -94,14 +106,23 @@ SpriteSet *SffLoadV1(MFstream *stream, const SffHeader *header, const SpriteFilt
   st.set = SprSetCreate(pairs < 0 ? 1 : 0, pairs < 0 ? count : pairs);
   st.paletteCount = 0;
   st.lastPalette = -1;
+  st.decoded = 0;
+  st.decodedMax = 32 * (fileSize > 0 ? fileSize : 0) + (64 << 10);
   if (!st.set) return nullptr;
 
   SffSubfile sub;
   memset(&sub, 0, sizeof sub);
   int loaded = 0;
-  uint32_t offset = header->firstSubfile;
+  uint32_t offset = header->firstSubfile, previous = 0;
   for (int i = 0; i < count; i++) {
     if (pairs >= 0 && loaded >= pairs) break;
+    // Each subfile lies after the one before it: a next offset that points back
+    // (or into the previous header) would visit the same images again and again.
+    if (i > 0 && (int64_t)offset < (int64_t)previous + SffSubfileHeaderSize) {
+      LogPrintf("Sprite file: subfile %d at %u does not follow the one at %u\n", i, offset, previous);
+      goto fail;
+    }
+    previous = offset;
     uint8_t b[SffSubfileHeaderSize];
     MFstreamSeek(stream, (int)offset, 0);
     if ((int64_t)offset > fileSize || MFstreamRead(b, SffSubfileHeaderSize, 1, stream) != 1) {

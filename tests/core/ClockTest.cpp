@@ -45,7 +45,8 @@ protected:
 TEST_F(ClockTest, PeriodRoundsToNearestUnit)
 {
     struct Case { int64_t frequency; int rate; int64_t period; } cases[] = {
-        {1000, 60, 16}, {1000, 70, 14}, {1000, 1, 1000}, {1000000, 60, 16666}, {1000, 0, 1000},
+        {1000, 60, 17}, {1000, 70, 14}, {1000, 1, 1000}, {1000000, 60, 16667}, {1000, 0, 1000},
+        {1000000000, 60, 16666667}, {1000, 80, 13}, {1000, 2000, 1},
     };
     for (const Case &c : cases) {
         ClockSource src = {FakeNow, c.frequency, FakeSleep, 0};
@@ -86,7 +87,7 @@ TEST_F(ClockTest, AutomaticSkipByFramesBehind)
         FrameResetPacing();
         int resets = ClockGet()->resetCount;
         // One frame finished, late by `behind` whole periods.
-        fakeNow += 16 * (c.behind + 1);
+        fakeNow += ClockGet()->framePeriod * (c.behind + 1);
         EXPECT_EQ(FrameEndPacing(), c.behind);
         EXPECT_EQ(FramePacingGet()->skipFlag, c.skip) << "behind " << c.behind;
         EXPECT_EQ(ClockGet()->resetCount - resets, c.reset) << "behind " << c.behind;
@@ -101,15 +102,16 @@ TEST_F(ClockTest, FrameWaitSleepsThenSpinsToTheDueTime)
     FrameEndPacing();
     EXPECT_EQ(FrameWait(), 0);
     ASSERT_EQ(sleeps.size(), 1u);
-    EXPECT_LE(sleeps[0], 15);
-    EXPECT_GE(fakeNow - ClockGet()->origin, origin + 16);
+    const int64_t period = ClockGet()->framePeriod;
+    EXPECT_LE(sleeps[0], period - 1);
+    EXPECT_GE(fakeNow - ClockGet()->origin, origin + period);
 
     // Late by two and a half periods: no sleep, two frames behind.
     sleeps.clear();
     autoAdvance = 0;
     FrameResetPacing();
     FrameEndPacing();
-    fakeNow += 16 * 3 + 8;
+    fakeNow += period * 3 + period / 2;
     EXPECT_EQ(FrameWait(), 2);
     EXPECT_TRUE(sleeps.empty());
 }

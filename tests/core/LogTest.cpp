@@ -109,18 +109,47 @@ TEST(Log, LongMessageIsCut)
   EXPECT_EQ(r.log, std::string(kHeader) + std::string(8095, 'x'));
 }
 
-TEST(Log, UnopenableLogIsSilentAndNotRetried)
+// A folder that takes no writes says so once on standard error, and the open
+// is not retried. Root ignores permission bits, so the two cases are a folder
+// in the log's place and a log that leads to a full device.
+TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
+{
+  struct Case { const char *what; std::function<int()> make; bool exists; };
+  const Case cases[] = {
+      {"a folder named like the log", [] { return mkdir("tovak.log", 0755); }, false},
+      {"a full disk", [] { return symlink("/dev/full", "tovak.log"); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildResult r = RunInChild([&c] {
+      if (c.make() != 0) _exit(97);
+      LogPrintf("first\n");
+      LogPrintf("second\n");
+      LogPrintf("close log");
+      unlink("tovak.log");
+      rmdir("tovak.log");
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.logExists, false);
+    const std::string said = "Can't write the status log tovak.log in the game folder: ";
+    const size_t at = r.err.find(said);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << "said once: " << r.err;
+  }
+}
+
+TEST(Log, LineOfItsOwnEndsAnOpenLine)
 {
   ChildResult r = RunInChild([] {
-    // A folder named like the log makes the open fail.
-    if (mkdir("tovak.log", 0755) != 0) _exit(97);
-    LogPrintf("first\n");
-    rmdir("tovak.log");
-    LogPrintf("second\n");
-    rmdir("tovak.log");
+    LogPrintf("Reading configuration file...");
+    LogPrintLine("Can't write %s.", "it");
+    LogPrintLine("Clamped.\n");
+    LogPrintf("OK\n");
+    LogPrintLine("%s", "alone");
   });
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_FALSE(r.logExists);
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.log, std::string(kHeader) +
+                       "Reading configuration file...\nCan't write it.\nClamped.\nOK\nalone\n");
 }
 
 TEST(Log, ConcurrentMessagesStayWhole)
@@ -233,8 +262,11 @@ TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
     ErrExit();
   });
   EXPECT_EQ(r.exitCode, 1);
+  // The log keeps the fatal text too, for a user who never saw the dialog.
   EXPECT_EQ(r.log, std::string(kHeader) +
                        "Initializing graphics...Exit with an error.\n"
+                       "Library (built in) message: Can't change video mode.\n\n"
+                       "Error message: V\n\n"
                        "\nLog file successfully closed.\n");
   EXPECT_NE(r.err.find("[music stopped]\n[sound stopped]\nTovak Error\n\n"
                        "Library (built in) message: Can't change video mode.\n\n"
@@ -268,7 +300,8 @@ TEST(ErrExit, FatalHookDoesNotRecurse)
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Error message: music stop failed\n\n"), std::string::npos) << r.err;
   // The log was closed once; the second pass only adds nothing after it.
-  EXPECT_EQ(r.log, std::string(kHeader) + "Exit with an error.\n\nLog file successfully closed.\n");
+  EXPECT_EQ(r.log, std::string(kHeader) +
+                       "Exit with an error.\nError message: first\n\n\nLog file successfully closed.\n");
 }
 
 // A stand-in player record: core only sees `struct Player;`.
@@ -295,9 +328,9 @@ TEST(WarnPlayer, LinesInDebugClipboard)
   DebugClipboardSet(cb);
   WarnPlayerSetInfoHook(FakeInfo);
   WarnSetGameTickHook(FakeTick);
-  FakePlayer kfm{"Kung", 56, 200};
+  FakePlayer vessa{"Vessa", 56, 200};
   FakePlayer helper{"Helper", 57, 1000};
-  Player *p = reinterpret_cast<Player *>(&kfm);
+  Player *p = reinterpret_cast<Player *>(&vessa);
   Player *h = reinterpret_cast<Player *>(&helper);
 
   WarnPlayer(nullptr, "dropped");
@@ -306,14 +339,14 @@ TEST(WarnPlayer, LinesInDebugClipboard)
   EXPECT_STREQ(ClipboardLine(cb, 0), "");
 
   WarnPlayerf(p, "var(%d) %s", 60, "100%");
-  EXPECT_STREQ(ClipboardLine(cb, 0), "42  : Warning: Player Kung (56) in state 200: var(60) 100%");
+  EXPECT_STREQ(ClipboardLine(cb, 0), "42  : Warning: Player Vessa (56) in state 200: var(60) 100%");
   ClipboardPrint(cb, "%s", "");
   WarnPlayerRedirected(h, p, "x");
   // The 76-character line width wraps the redirected warning.
   std::string whole = std::string(ClipboardLine(cb, 0)) + ClipboardLine(cb, 1);
   EXPECT_EQ(whole,
             "42  : Warning: Player Helper (57) in state 1000: in redirected trigger from player "
-            "Kung (56) in state 200: x");
+            "Vessa (56) in state 200: x");
   // Without its source player the hook is not asked about it.
   ClipboardPrint(cb, "%s", "");
   WarnPlayerRedirected(h, nullptr, "y");

@@ -16,10 +16,10 @@ TEST(Path, Split) {
   struct Case {
     const char *path, *dir, *name;
   } cases[] = {
-      {"chars/kfm/kfm.def", "chars/kfm/", "kfm.def"},
-      {"chars\\kfm\\kfm.def", "chars\\kfm\\", "kfm.def"},
+      {"chars/tarvo/tarvo.def", "chars/tarvo/", "tarvo.def"},
+      {"chars\\tarvo\\tarvo.def", "chars\\tarvo\\", "tarvo.def"},
       {"mixed/a\\b.sff", "mixed/a\\", "b.sff"},
-      {"kfm.def", "", "kfm.def"},
+      {"tarvo.def", "", "tarvo.def"},
       {"folder/", "folder/", ""},
       {"/abs.txt", "/", "abs.txt"},
       {"", "", ""},
@@ -51,11 +51,11 @@ TEST(Path, Join) {
   struct Case {
     const char *rel, *dir, *want;
   } cases[] = {
-      {"kfm.sff", "chars/kfm", "chars/kfm/kfm.sff"},
-      {"kfm.sff", "chars/kfm/", "chars/kfm/kfm.sff"},
-      {"kfm.sff", "chars\\kfm\\", "chars\\kfm\\kfm.sff"},
-      {"kfm.sff", "", "kfm.sff"},
-      {"C:\\games\\kfm.sff", "chars/kfm", "C:\\games\\kfm.sff"},
+      {"tarvo.sff", "chars/tarvo", "chars/tarvo/tarvo.sff"},
+      {"tarvo.sff", "chars/tarvo/", "chars/tarvo/tarvo.sff"},
+      {"tarvo.sff", "chars\\tarvo\\", "chars\\tarvo\\tarvo.sff"},
+      {"tarvo.sff", "", "tarvo.sff"},
+      {"C:\\games\\tarvo.sff", "chars/tarvo", "C:\\games\\tarvo.sff"},
       {"/usr/x.sff", "chars", "/usr/x.sff"},
       {"\\x.sff", "chars", "\\x.sff"},
       {"sub/x.sff", "data", "data/sub/x.sff"},
@@ -65,9 +65,9 @@ TEST(Path, Join) {
     PathJoin(c.rel, out, c.dir);
     EXPECT_STREQ(out, c.want) << c.rel << " in " << c.dir;
   }
-  char same[PATH_MAX_LEN] = "chars/kfm";
-  PathJoin("kfm.cmd", same, same);
-  EXPECT_STREQ(same, "chars/kfm/kfm.cmd");
+  char same[PATH_MAX_LEN] = "chars/tarvo";
+  PathJoin("tarvo.cmd", same, same);
+  EXPECT_STREQ(same, "chars/tarvo/tarvo.cmd");
   std::string big(700, 'x');
   char out[PATH_MAX_LEN];
   PathJoin(big.c_str(), out, "dir");

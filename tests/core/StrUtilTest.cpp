@@ -68,9 +68,9 @@ TEST(StrUtil, FileTypesByExtension) {
   } cases[] = {
       {"ab.XM", FILETYPE_MOD}, {"a.xm", FILETYPE_MOD}, {"xm", FILETYPE_UNKNOWN},
       {".xm", FILETYPE_UNKNOWN}, {".mp3", FILETYPE_UNKNOWN}, {"a.mp3", FILETYPE_MP3},
-      {"sound/Hit.WAV", FILETYPE_WAV}, {"kfm.sff", FILETYPE_SFF}, {"kfm.SND", FILETYPE_SND},
+      {"sound/Hit.WAV", FILETYPE_WAV}, {"tarvo.sff", FILETYPE_SFF}, {"tarvo.SND", FILETYPE_SND},
       {"x.pcx", FILETYPE_PCX}, {"x.mid", FILETYPE_MID}, {"x.mod", FILETYPE_MOD},
-      {"x.s3m", FILETYPE_MOD}, {"track.da", FILETYPE_DA}, {"kfm.zip", FILETYPE_ZIP},
+      {"x.s3m", FILETYPE_MOD}, {"track.da", FILETYPE_DA}, {"tarvo.zip", FILETYPE_ZIP},
       {"x.ogg", FILETYPE_OGG}, {"shot.png", FILETYPE_PNG}, {"x.txt", FILETYPE_UNKNOWN},
       {"x.mp3.bak", FILETYPE_UNKNOWN}, {"", FILETYPE_UNKNOWN}, {"mp3", FILETYPE_UNKNOWN},
   };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,6 +380,51 @@ TEST_F(StreamZip, BadArchivesFailCleanly)
     EXPECT_EQ(MFstreamErrorGet(), MFSERR_ZIP) << archive;
     MFstreamClose(s);
   }
+}
+
+// An entry's declared size must be one its compressed bytes can give: a lie of
+// 2 GB is refused before the buffer is allocated, so it fails the same way
+// under an address-space limit that such a buffer would not fit in.
+TEST_F(StreamZip, DeclaredSizesBeyondTheDataAreRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  struct Case { const char *archive; uint32_t size; };
+  const Case cases[] = {{"deflated.zip", 0x7ffffff0u}, {"stored.zip", 0x7ffffff0u}, {"stored.zip", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.size));
+    std::string bad = ReadAll(dir / c.archive);
+    // The size stands in the local header and again in the central directory.
+    const size_t local = bad.find("Chars/Hero/Hero.DEF"), central = bad.rfind("Chars/Hero/Hero.DEF");
+    ASSERT_EQ(bad.compare(local - 30, 4, "PK\x03\x04"), 0);
+    ASSERT_EQ(bad.compare(central - 46, 4, "PK\x01\x02"), 0);
+    for (int k = 0; k < 4; k++) {
+      bad[local - 30 + 22 + k] = (char)(c.size >> (8 * k));
+      bad[central - 46 + 24 + k] = (char)(c.size >> (8 * k));
+    }
+    WriteAll(dir / "lie.zip", bad);
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = (rlim_t)1 << 30;
+    if (old.rlim_cur < tight.rlim_cur) tight.rlim_cur = old.rlim_cur;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    MFstream *s = MFstreamOpenZip((dir / "lie.zip").c_str(), "chars/hero/hero.def");
+    const int err = MFstreamErrorGet();
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(err, MFSERR_ZIP);
+    MFstreamClose(s);
+  }
+  // A highly compressible entry still loads.
+  WriteAll(dir / "Chars/Hero/zeros.bin", std::string(1 << 20, '\0'));
+  Shell("cd '" + dir.path() + "' && zip -q -9 zeros.zip Chars/Hero/zeros.bin");
+  MFstream *s = MFstreamOpenZip((dir / "zeros.zip").c_str(), "chars/hero/zeros.bin");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(MFstreamSize(s), 1 << 20);
+  MFstreamClose(s);
+#endif
 }
 
 }  // namespace

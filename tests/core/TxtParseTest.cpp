@@ -62,7 +62,7 @@ void WriteFile(const fs::path &p, const std::string &s) {
 TEST(TxtParseRead, CleansLinesAndIndexesGroups) {
   Parsed p(
       "\xEF\xBB\xBF[Info]\r\n"
-      "  name = \"Kung; Fu\"  \r\n"
+      "  name = \"Vessa; Lind\"  \r\n"
       "\t; only a comment\r\n"
       "\r\n"
       "   \t \r\n"
@@ -72,14 +72,14 @@ TEST(TxtParseRead, CleansLinesAndIndexesGroups) {
   ASSERT_NE(p.f, nullptr);
   ASSERT_EQ(p.f->lineCount, 5);
   EXPECT_STREQ(p.f->lines[0], "[Info]");
-  EXPECT_STREQ(p.f->lines[1], "name = \"Kung");  // quotes do not protect ';'
+  EXPECT_STREQ(p.f->lines[1], "name = \"Vessa");  // quotes do not protect ';'
   EXPECT_STREQ(p.f->lines[2], "author=Someone Else");
   EXPECT_STREQ(p.f->lines[3], "[Data]");
   ASSERT_EQ(p.f->groupCount, 2);
   EXPECT_EQ(p.f->groups[0], 0);
   EXPECT_EQ(p.f->groups[1], 3);
   EXPECT_GE(TxtParseFindGroup(p.f, "info"), 0);
-  EXPECT_EQ(Str(TxtParseGetValue(p.f, "name")), "\"Kung");
+  EXPECT_EQ(Str(TxtParseGetValue(p.f, "name")), "\"Vessa");
   EXPECT_EQ(Str(TxtParseGetValue(p.f, "AUTHOR")), "Someone Else");
   EXPECT_EQ(TxtParseGetValue(p.f, "life"), nullptr);  // other group
   int off = TxtParseFindGroup(p.f, "Data");
@@ -466,9 +466,12 @@ TEST(TxtParseRewrite, SetValueKeepsKeyTextAndCommentColumn) {
   EXPECT_EQ(Str(TxtParseGetValue(p.f, "width")), "640");
   EXPECT_EQ(Str(p.f->raw->lines[8]), "Width = 1");  // other group untouched
 
-  std::string longValue(2000, 'v');
-  EXPECT_EQ(TxtParseSetValue(p.f, "depth", "%s", longValue.c_str()), 1);
-  EXPECT_EQ(strlen(p.f->raw->lines[4]), 1023u);
+  // A long comment stays whole behind the new value.
+  const std::string comment = "; " + std::string(3000, 'c') + " end";
+  Parsed longLine("[Config]\nFirstRun = 1   " + comment + "\n", 1);
+  ASSERT_GE(TxtParseFindGroup(longLine.f, "Config"), 0);
+  EXPECT_EQ(TxtParseSetValue(longLine.f, "FirstRun", "%d", 0), 1);
+  EXPECT_EQ(Str(longLine.f->raw->lines[1]), "FirstRun = 0   " + comment);
 
   Parsed noRaw("[Video]\nWidth = 640\n");
   ASSERT_GE(TxtParseFindGroup(noRaw.f, "Video"), 0);
@@ -533,6 +536,38 @@ TEST(TxtParseRewrite, WriteConfigKeepsEveryLineAndReplacesAtomically) {
   TxtParseClose(f);
   EXPECT_EQ(TxtParseOpenConfig(), nullptr);
   fs::current_path(cwd);
+}
+
+// A NUL byte inside a line ends neither the line nor what is written back:
+// the next line keeps its own key, and every line not set returns byte for byte.
+TEST(TxtParseRewrite, NulBytesInLinesSurviveTheRewrite) {
+  TempDir dir;
+  fs::create_directory(dir.path / "data");
+  const std::string original = std::string("[Config]\nName = a\0b ; c\0d\n", 26) + "FirstRun = 1\n" +
+                               std::string("\0\0\n", 3) + "Width = 2\n";
+  WriteFile(dir.path / "data" / "tovak.cfg", original);
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir.path);
+  TxtParseFile *f = TxtParseOpenConfig();
+  fs::current_path(cwd);
+  ASSERT_NE(f, nullptr);
+  ASSERT_GE(TxtParseFindGroup(f, "Config"), 0);
+  EXPECT_EQ(Str(TxtParseGetValue(f, "Name")), "a");
+  EXPECT_EQ(Str(TxtParseGetValue(f, "Width")), "2");
+  EXPECT_EQ(TxtParseSetValue(f, "FirstRun", "%d", 0), 1);
+  fs::current_path(dir.path);
+  EXPECT_EQ(TxtParseWriteConfig(f), 1);
+  fs::current_path(cwd);
+  TxtParseClose(f);
+  std::string want = original;
+  want.replace(want.find("FirstRun = 1"), 12, "FirstRun = 0");
+  EXPECT_EQ(ReadFile(dir.path / "data" / "tovak.cfg"), want);
+
+  // A memory stream reads the same lines.
+  Parsed mem(original);
+  ASSERT_GE(TxtParseFindGroup(mem.f, "Config"), 0);
+  EXPECT_EQ(Str(TxtParseGetValue(mem.f, "FirstRun")), "1");
+  EXPECT_EQ(Str(TxtParseGetValue(mem.f, "Width")), "2");
 }
 
 TEST(TxtParseRead, OpensFilesThroughTheResolver) {

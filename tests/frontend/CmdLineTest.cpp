@@ -44,8 +44,8 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
     std::function<bool(const CmdLineArgs &)> check;
   };
   const Case cases[] = {
-      {{"kfm", "ryu"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "kfm") && !strcmp(a.names[1], "ryu"); }},
-      {{"kfm"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "kfm") && a.names[1][0] == 0; }},
+      {{"tarvo", "brant"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo") && !strcmp(a.names[1], "brant"); }},
+      {{"tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo") && a.names[1][0] == 0; }},
       {{"a", "b", "c"}, [](const CmdLineArgs &a) { return a.names[2][0] == 0 && !strcmp(a.names[1], "b"); }},
       {{"-p3", "qel"}, [](const CmdLineArgs &a) { return !strcmp(a.names[2], "qel") && a.names[0][0] == 0; }},
       {{"-p2.color", "3"}, [](const CmdLineArgs &a) { return a.color[1] == 2; }},
@@ -64,14 +64,14 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
       {{"-seed", "1234"}, [](const CmdLineArgs &a) { return a.seed == 1234; }},
       {{"-log", "match.txt"}, [](const CmdLineArgs &a) { return a.logEnabled && !strcmp(a.logPath, "match.txt"); }},
       {{"-nosound", "-nomusic", "-nojoy"}, [](const CmdLineArgs &a) { return a.noSound && a.noMusic && a.noJoy; }},
-      {{"-r", "kfm"}, [](const CmdLineArgs &a) { return !strcmp(a.motif, "kfm"); }},
+      {{"-r", "tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.motif, "tarvo"); }},
       {{"-rubric", "x/system.def"}, [](const CmdLineArgs &a) { return !strcmp(a.motif, "x/system.def"); }},
       {{"-s", "temple"}, [](const CmdLineArgs &a) { return !strcmp(a.stage, "temple"); }},
       {{"-stage", "temple"}, [](const CmdLineArgs &a) { return !strcmp(a.stage, "temple"); }},
       {{"-storyboard", "intro.def"}, [](const CmdLineArgs &a) { return !strcmp(a.storyboard, "intro.def"); }},
       {{"-speedtest"}, [](const CmdLineArgs &a) { return a.speedTest == 1; }},
       {{"-stresstest", "5"}, [](const CmdLineArgs &a) { return a.stressTest == 5; }},
-      {{"-quiet", "kfm"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "kfm"); }},  // 'q' ignored, no value
+      {{"-quiet", "tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo"); }},  // 'q' ignored, no value
       {{"-game", "-multi", "-test"}, [](const CmdLineArgs &a) { return a.names[0][0] == 0; }},
       {{std::string(100, 'n')}, [](const CmdLineArgs &a) { return strlen(a.names[0]) == CMDLINE_NAME_SIZE - 1; }},
       {{"-log", std::string(600, 'l')}, [](const CmdLineArgs &a) { return strlen(a.logPath) == CMDLINE_PATH_SIZE - 1; }},

@@ -127,9 +127,9 @@ TEST(SysMotif, CommandLineScreenPackLivesUnderData) {
     const char *given, *dir, *file;
   };
   const Case cases[] = {
-      {"kfm", "data/kfm/", "system.def"},
-      {"kfm/other.DEF", "data/kfm/", "other.DEF"},
-      {"kfm\\x.def", "data/kfm\\", "x.def"},
+      {"tarvo", "data/tarvo/", "system.def"},
+      {"tarvo/other.DEF", "data/tarvo/", "other.DEF"},
+      {"tarvo\\x.def", "data/tarvo\\", "x.def"},
       {"a/b", "data/a/b/", "system.def"},
       {".def", "data/", ".def"},
   };

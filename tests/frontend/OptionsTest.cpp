@@ -41,7 +41,7 @@ const char kConfig[] =
     "Life = 100\n"
     "Time = 99\n"
     "GameSpeed = 0\n"
-    "Motif = data/kfm/System.def\n"
+    "Motif = data/tarvo/System.def\n"
     "Team.1VS2Life = 0\n"
     "Team.LoseOnKO = 0\n";
 
@@ -71,7 +71,7 @@ TEST_F(OptionsTest, LoadReadsOptionsVolumesAndKeys) {
   const GameVars *g = gGameVars;
   EXPECT_EQ(4, g->options.difficulty);
   EXPECT_EQ(99, g->options.time);
-  EXPECT_STREQ("data/kfm/", g->motifDir);
+  EXPECT_STREQ("data/tarvo/", g->motifDir);
   EXPECT_STREQ("System.def", g->motifFile);
   // 100 and 0 stay apart from their rounded neighbours
   EXPECT_EQ(101, g->options.volume[0]);
@@ -90,7 +90,7 @@ TEST_F(OptionsTest, LoadReadsOptionsVolumesAndKeys) {
 
 TEST_F(OptionsTest, MissingMotifMeansTheDefaultScreenPack) {
   std::string text = kConfig;
-  text.erase(text.find("Motif = "), strlen("Motif = data/kfm/System.def\n"));
+  text.erase(text.find("Motif = "), strlen("Motif = data/tarvo/System.def\n"));
   FrontendTestDir::Write("data/tovak.cfg", text);
   OptionsLoad();
   EXPECT_STREQ("data/", gGameVars->motifDir);

@@ -14,9 +14,10 @@ struct RunResult {
 };
 
 // Runs the program in the working folder with dummy drivers; stdout only.
-RunResult RunTovak(const std::string &args) {
-  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " + args +
-                    " 2>stderr.txt";
+// A shell prefix can set limits first.
+RunResult RunTovak(const std::string &args, const std::string &prefix = "") {
+  std::string cmd = prefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " +
+                    args + " 2>stderr.txt";
   RunResult r{-1, ""};
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -78,12 +79,12 @@ TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
 }
 
 TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
-  RunResult r = RunTovak("-nosound -seed 5 kfm");
+  RunResult r = RunTovak("-nosound -seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   const char *const steps[] = {
       "Parsing command line...\n",
-      "Command line: " TOVAK_BINARY_DIR "/tovak -nosound -seed 5 kfm\n",
+      "Command line: " TOVAK_BINARY_DIR "/tovak -nosound -seed 5 tarvo\n",
       "Parse command line OK\n",
       "Initializing...\n",
       "Allocating game variables\n",
@@ -178,9 +179,55 @@ TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
             FrontendTestDir::Read("stderr.txt").find("Can't load rules.\nError reading data/tovak.cfg"));
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Reading configuration file..."));
-  const std::string end = "Exit with an error.\n\nLog file successfully closed.\n";
+  // The log says what failed, then closes.
+  const std::string end = "Exit with an error.\nError message: Can't load rules.\nError reading data/tovak.cfg\n\n"
+                          "\nLog file successfully closed.\n";
   ASSERT_GE(log.size(), end.size());
   EXPECT_EQ(end, log.substr(log.size() - end.size())) << "the fatal exit closes the log";
+}
+
+// Replaces the value of the first line "key = ..." of the shipped configuration.
+std::string WithValue(std::string cfg, const std::string &key, const std::string &value) {
+  const size_t at = cfg.find("\n" + key + " = ");
+  if (at == std::string::npos) return cfg;
+  const size_t from = at + key.size() + 4, to = cfg.find('\n', from);
+  return cfg.replace(from, to - from, value);
+}
+
+TEST_F(ProgramTest, HostileSizesAreClampedAndLogged) {
+  std::string cfg = FrontendTestDir::Read("data/tovak.cfg");
+  cfg = WithValue(cfg, "Width", "100000");
+  cfg = WithValue(cfg, "Height", "-7");
+  cfg = WithValue(cfg, "LayeredSpriteMax", "2000000000");
+  FrontendTestDir::Write("data/tovak.cfg", cfg);
+  RunResult r = RunTovak("-nosound");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos,
+            log.find("Reading configuration file...\n"
+                     "Config: layeredspritemax = 2000000000 is out of range; 65536 is used.\n"
+                     "Config: width = 100000 is out of range; 8192 is used.\n"
+                     "Config: height = -7 is out of range; 1 is used.\n"
+                     "OK\n"))
+      << log;
+  EXPECT_NE(std::string::npos, log.find("trying 8192x1x0 mode")) << log;
+}
+
+// A disk that takes no more than a kilobyte a file: the first-run rewrite fails
+// and keeps the old file, its line stands on its own, and the log, once full,
+// is reported on standard error.
+TEST_F(ProgramTest, FullDiskKeepsTheConfigurationAndSaysSo) {
+  const std::string cfg = WithValue(FrontendTestDir::Read("data/tovak.cfg"), "FirstRun", "1");
+  ASSERT_GT(cfg.size(), 2048u);
+  FrontendTestDir::Write("data/tovak.cfg", cfg);
+  RunTovak("-nosound", "trap '' XFSZ; ulimit -f 2; ");
+  EXPECT_EQ(cfg, FrontendTestDir::Read("data/tovak.cfg"));
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos,
+            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration.\nOK\n"))
+      << log;
+  EXPECT_NE(std::string::npos,
+            FrontendTestDir::Read("stderr.txt").find("Can't write the status log tovak.log in the game folder: "));
 }
 
 }  // namespace

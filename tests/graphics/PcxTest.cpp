@@ -195,6 +195,37 @@ TEST_F(PcxTest, RefusesOtherDepthsAndEmptyImages) {
   EXPECT_FALSE(DecodeBytes(std::vector<uint8_t>(good.begin(), good.begin() + 100), true).ok);
 }
 
+// A header can declare far more than its data holds; two bytes of runs give at
+// most 63 values, so such an image is refused before its block is allocated.
+TEST_F(PcxTest, DeclaredSizeBeyondTheDataIsRefused) {
+  PcxImage im;
+  im.width = 2;
+  im.height = 1;
+  im.pixels = {1, 2};
+  const std::vector<uint8_t> whole = PcxWrite(im);
+  const std::vector<uint8_t> head(whole.begin(), whole.begin() + 128);
+  struct Case { const char *what; int w, h, bytesPerLine; std::vector<uint8_t> data; bool ok; };
+  const Case cases[] = {
+      {"40000 x 40000 from a bare header", 40000, 40000, 40000, {}, false},
+      {"one wide row of two runs", 126, 1, 126, {0xFF, 5, 0xFF, 6}, true},
+      {"one value more than two runs give", 127, 1, 127, {0xFF, 5, 0xFF, 6}, false},
+      {"width past the bytes per line", 127, 1, 2, {0xFF, 5, 0xFF, 6}, false},
+      {"a cut tiny image", 4, 4, 4, {0xC3}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = head;
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0;
+    bytes[8] = (uint8_t)(c.w - 1), bytes[9] = (uint8_t)((c.w - 1) >> 8);
+    bytes[10] = (uint8_t)(c.h - 1), bytes[11] = (uint8_t)((c.h - 1) >> 8);
+    bytes[66] = (uint8_t)c.bytesPerLine, bytes[67] = (uint8_t)(c.bytesPerLine >> 8);
+    bytes.insert(bytes.end(), c.data.begin(), c.data.end());
+    Decoded d = DecodeBytes(bytes, false);
+    EXPECT_EQ(d.ok, c.ok);
+    if (c.ok) EXPECT_EQ(d.size, c.w * c.h);
+  }
+}
+
 TEST_F(PcxTest, SingleImageSetsFromFiles) {
   PcxImage im;
   im.width = 3;

@@ -168,6 +168,13 @@ TEST(SffV1, SelectedSubfiles) {
   EXPECT_EQ(s3->paletteSlot, SprSetFindSprite(set, 9000, 0)->paletteSlot);
   SprSetFree(set);
 
+  // The wanted subfiles come first: a count larger than the file holds is never reached.
+  const SpriteFilter first[] = {{1, 0}, {-1, 0}};
+  set = Load(SffWriteV1(subs, 1000000), first, true);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(Pixels(set, 1, 0), std::vector<uint8_t>({10, 11}));
+  SprSetFree(set);
+
   const SpriteFilter all[] = {{-1, 0}};
   set = Load(SffWriteV1(subs), all, true);
   ASSERT_NE(set, nullptr);
@@ -185,7 +192,23 @@ TEST(SffV1, BrokenFilesFail) {
   std::vector<uint8_t> badPcx = good;
   badPcx[512 + 32 + 3] = 1;
   std::vector<uint8_t> cut(good.begin(), good.begin() + 520);
-  const std::vector<uint8_t> *cases[] = {&laterLink, &selfLink, &tooMany, &badMagic, &badPcx, &cut};
+  // A next offset back to the same subfile would decode its image once per count.
+  std::vector<uint8_t> loop = SffWriteV1({Sub(0, 0, Pcx8(2, 2, 0, 0))}, 21);
+  loop[512] = 0, loop[513] = 2, loop[514] = loop[515] = 0;
+  std::vector<uint8_t> back = SffWriteV1({Sub(0, 0, Pcx8(2, 2, 0, 0)), Sub(0, 1, Pcx8(2, 2, 0, 0))}, 3);
+  const uint32_t second = back[512] | back[513] << 8;
+  back[second] = 0, back[second + 1] = 2, back[second + 2] = back[second + 3] = 0;  // back to the first
+  // Twenty headers that each declare a 256 x 256 image over the same few bytes
+  // that follow: each fits the data after it, together they are 60 times the file.
+  std::vector<SffV1Subfile> shared;
+  for (int i = 0; i < 24; i++) {
+    std::vector<uint8_t> pcx = Pcx8(2, 2, 0, 0);
+    if (i < 20) pcx[8] = pcx[10] = 255, pcx[9] = pcx[11] = 0, pcx[66] = 0, pcx[67] = 1;
+    shared.push_back(Sub(0, i, pcx));
+  }
+  std::vector<uint8_t> overlapping = SffWriteV1(shared);
+  const std::vector<uint8_t> *cases[] = {&laterLink, &selfLink, &tooMany, &badMagic, &badPcx, &cut,
+                                         &loop, &back, &overlapping};
   for (const std::vector<uint8_t> *c : cases) EXPECT_EQ(Load(*c), nullptr);
   EXPECT_EQ(Load(std::vector<uint8_t>(good.begin(), good.begin() + 40)), nullptr);
 }

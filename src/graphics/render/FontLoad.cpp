@@ -25,6 +25,7 @@ namespace {
 
 const char kV1Signature[12] = "TarvonelFnt";
 enum { V1HeaderSize = 64, V1Version = 0x100, V1Codes = 128 };
+const int64_t V1GlyphBytesMax = (int64_t)64 << 20;  // far above any real font's glyphs
 
 uint32_t U32At(const unsigned char *p)
 {
@@ -148,6 +149,7 @@ int FontV1BuildGlyphs(SpriteSet *set, const int *columns, const int *widths)
     if (!image || image->kind != SPRITE_KIND_RAW || !image->data)
         return 0;
     const int bpp = (image->depth + 7) >> 3;
+    int64_t total = 0;
     for (int code = 1; code < V1Codes; code++) {
         // Columns come from the file: keep the cut inside the image.
         int x = columns[code], w = widths[code];
@@ -166,7 +168,10 @@ int FontV1BuildGlyphs(SpriteSet *set, const int *columns, const int *widths)
         g.depth = image->depth;
         g.colours = image->depth <= 8 ? 1 << image->depth : 0;
         g.kind = SPRITE_KIND_RAW;
-        if ((int64_t)w * image->height * bpp > INT_MAX)
+        // Every glyph copies a full-height strip, and codes may share columns: a
+        // small file with a tall image could otherwise ask for gigabytes.
+        total += (int64_t)w * image->height * bpp;
+        if (total > V1GlyphBytesMax)
             return 0;
         g.dataSize = w * image->height * bpp;
         g.paletteSlot = -1;

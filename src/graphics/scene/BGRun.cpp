@@ -2,9 +2,11 @@
 #include "graphics/scene/BG.h"
 #include "core/StrUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/Containers.h"
 #include "core/Log.h"
@@ -193,26 +195,65 @@ void ParallaxSpan(uint16_t *dst, int n, const uint8_t *src, int acc, int step, c
     }
 }
 
-// How far from its draw position one copy of an anim layer can show pixels: the largest element
-// offset plus the sprite's extent. Copies farther than this before the target are skipped unseen.
-void AnimCopyReach(const AnimPlayer *p, float scaleX, float scaleY, double *reachX, double *reachY)
+// Where one copy of an anim layer can show pixels, relative to its draw position along one axis:
+// each element's offset widened by the sprite's extent. Copies whose windows all miss the target
+// are skipped unseen, however far the offsets carry the drawings.
+void AnimCopyWindows(const AnimPlayer *p, bool alongX, float scale, std::vector<double> *lo, std::vector<double> *hi)
 {
-    double mx = 0.0, my = 0.0;
+    lo->clear();
+    hi->clear();
+    const Sprite *sp = p->sprites ? SprSetSpriteAt(p->sprites, p->spriteSlot) : nullptr;
+    double extent = sp ? (alongX ? fabs((double)sp->width) + fabs((double)sp->axisX)
+                                 : fabs((double)sp->height) + fabs((double)sp->axisY))
+                       : 0.0;
+    extent = extent * fabs((double)scale) + 1.0;
     const AnimAction *a = AnimPlayerAction(p);
     for (int i = 0; a && i < a->elementCount; ++i) {
         const AnimElement *e = AnimActionElement(a, i);
-        if (e) {
-            mx = fmax(mx, fabs((double)e->x));
-            my = fmax(my, fabs((double)e->y));
-        }
+        if (!e)
+            continue;
+        const double offset = (double)(alongX ? e->x : e->y) * (double)scale;
+        lo->push_back(offset - extent);
+        hi->push_back(offset + extent);
     }
-    const Sprite *sp = p->sprites ? SprSetSpriteAt(p->sprites, p->spriteSlot) : nullptr;
-    if (sp) {
-        mx += fabs((double)sp->width) + fabs((double)sp->axisX);
-        my += fabs((double)sp->height) + fabs((double)sp->axisY);
+    if (lo->empty()) {
+        lo->push_back(-extent);
+        hi->push_back(extent);
     }
-    *reachX = mx * fabs((double)scaleX);
-    *reachY = my * fabs((double)scaleY);
+}
+
+// Copy indexes [from, to] of one axis, ascending and disjoint.
+struct CopySpan {
+    long long from, to;
+};
+
+// The copies of a tile plan whose windows can reach 0 .. limit, merged into spans; copies keep
+// the plan's own end (none at or beyond the limit).
+void VisibleCopies(const TileAxis *a, double step, int limit, const std::vector<double> &lo,
+                   const std::vector<double> &hi, std::vector<CopySpan> *out)
+{
+    out->clear();
+    // Endless copies stop at the same billion as CopiesBefore, so the indexes fit their type;
+    // a finite count is an int.
+    double planLast = fmax(ceil(((double)limit - a->first) / step), 1.0) - 1.0;
+    planLast = fmin(planLast, a->count >= 0 ? (double)a->count - 1.0 : 1e9 - 1.0);
+    std::vector<CopySpan> spans;
+    for (size_t i = 0; i < lo.size(); ++i) {
+        double from = floor((-hi[i] - a->first) / step);
+        double to = ceil(((double)limit - lo[i] - a->first) / step);
+        from = fmax(from, 0.0);
+        to = fmin(to, planLast);
+        if (!(from <= to))
+            continue;
+        spans.push_back({(long long)from, (long long)to});
+    }
+    std::sort(spans.begin(), spans.end(), [](const CopySpan &x, const CopySpan &y) { return x.from < y.from; });
+    for (const CopySpan &c : spans) {
+        if (!out->empty() && c.from <= out->back().to + 1)
+            out->back().to = std::max(out->back().to, c.to);
+        else
+            out->push_back(c);
+    }
 }
 
 void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool masked)
@@ -258,11 +299,13 @@ void DrawParallaxRows(BGLayer *l, BGSet *set, float scaleX, float scaleY, bool m
         f = (float)(total - e);
         y = t->clipTop;
     }
-    double stepD = 65536.0 / h;
+    // Divided in single precision, as the scale is: in double, h = 2/3 gives 98303 where the float
+    // quotient truncates to 98304, and whole columns sample the pixel before.
+    float stepF = 65536.0f / h;
     // Beyond this the accumulator would overflow; such a scale shows nothing of the row anyway.
-    if (!(stepD < (double)(1 << 30)))
+    if (!(stepF < (float)(1 << 30)))
         return;
-    int step = (int)stepD;
+    int step = (int)stepF;
     int W0 = l->rowWidths[0];
     if (l->widthGiven && W0 == 0)
         return;
@@ -555,22 +598,27 @@ void BGDrawAnimTiled(BGLayer *layer)
         stepY = layer->scaleY;
     float px = layer->posX * layer->scaleX + (float)(t->width / 2);
     float py = layer->posY * layer->scaleY;
-    double reachX, reachY;
-    AnimCopyReach(layer->player, layer->scaleX, layer->scaleY, &reachX, &reachY);
-    // Held to one screen, so that huge offsets from a file cannot ask for billions of unseen copies.
-    reachX = fmin(reachX, (double)t->width);
-    reachY = fmin(reachY, (double)t->height);
+    std::vector<double> loX, hiX, loY, hiY;
+    AnimCopyWindows(layer->player, true, layer->scaleX, &loX, &hiX);
+    AnimCopyWindows(layer->player, false, layer->scaleY, &loY, &hiY);
     TileAxis ax, ay;
-    if (!PlanTiles(layer->tileX, px, stepX, reachX, t->width, &ax) ||
-        !PlanTiles(layer->tileY, py, stepY, reachY, t->height, &ay))
+    // Planned with no reach of their own: the windows below decide which copies can be seen.
+    if (!PlanTiles(layer->tileX, px, stepX, INFINITY, t->width, &ax) ||
+        !PlanTiles(layer->tileY, py, stepY, INFINITY, t->height, &ay))
         return;
-    long long cols = CopiesBefore(&ax, stepX, t->width);
-    long long rows = CopiesBefore(&ay, stepY, t->height);
-    for (long long r = 0; r < rows; ++r) {
-        int cy = TruncToIntSat(ay.first + (double)r * stepY);
-        for (long long c = 0; c < cols; ++c) {
-            int cx = TruncToIntSat(ax.first + (double)c * stepX);
-            AnimPlayerDrawScaled(layer->player, cx, cy, layer->scaleX, layer->scaleY, layer->scaleX, layer->scaleY, 0);
+    std::vector<CopySpan> cols, rows;
+    VisibleCopies(&ax, stepX, t->width, loX, hiX, &cols);
+    VisibleCopies(&ay, stepY, t->height, loY, hiY, &rows);
+    for (const CopySpan &rs : rows) {
+        for (long long r = rs.from; r <= rs.to; ++r) {
+            int cy = TruncToIntSat(ay.first + (double)r * stepY);
+            for (const CopySpan &cs : cols) {
+                for (long long c = cs.from; c <= cs.to; ++c) {
+                    int cx = TruncToIntSat(ax.first + (double)c * stepX);
+                    AnimPlayerDrawScaled(layer->player, cx, cy, layer->scaleX, layer->scaleY, layer->scaleX,
+                                         layer->scaleY, 0);
+                }
+            }
         }
     }
 }

@@ -189,10 +189,18 @@ TEST(FontLoad, V1Refusals)
     EXPECT_NE(plain24, nullptr);
     FontFree(plain24);
 
+    // 127 codes on the same tall strip: a 18 KB file that would cut 68 MB of glyphs.
+    const std::vector<uint8_t> tall = NetpbmPcx(4096, 132, std::vector<uint8_t>(4096 * 132, 1), pal);
+    ASSERT_FALSE(tall.empty());
+    std::string shared = "[Def]\nsize = 4096,132\ncolors = 4\n[Map]\n";
+    for (int code = 1; code < 0x80; code++)
+        shared += "0x" + std::to_string(code / 16) + "0123456789abcdef"[code % 16] + " 0 4096\n";
+
     struct Case {
         const char *what;
         std::vector<uint8_t> file;
     } cases[] = {
+        {"glyphs sharing a tall strip", V1Font(tall, shared)},
         {"version 0x101", V1Font(pcx, good, 0x101)},
         {"size w 0", V1Font(pcx, "[Def]\nsize = 0,1\ncolors = 4\n[Map]\nA\n")},
         {"size h 0", V1Font(pcx, "[Def]\nsize = 4\ncolors = 4\n[Map]\nA\n")},

@@ -578,6 +578,24 @@ TEST(BGDraw, AnimTileLeftOfTheScreenStillShowsItsOffsetSprite)
     }
 }
 
+TEST(BGDraw, AnimTileOffsetPastTheScreenWidth)
+{
+    // Copies at -135, -115, -95, ... -15; the element's offset of two screen widths (120) brings
+    // the ones at -115 and -95 into view at 5 and 25, however far before the screen they stand.
+    FixtureTarget target(60, 1);
+    Stage s("[BGdef]\n[BG 0]\ntype = anim\nactionno = 1\nstart = -165,0\ntile = 7,0\ntilespacing = 20,0\n"
+            "[Begin Action 1]\n0,0,120,0,-1\n");
+    ASSERT_NE(s.set, nullptr) << LibErrorTextGet();
+    BGTick(s.set);
+    BGUpdatePositions(s.set, 0, 0, 0, 0);
+    BGDraw(s.set, 0);
+    std::vector<int> row = Row(target, 0);
+    for (int x = 0; x < 60; ++x) {
+        int expected = x >= 5 && x < 15 ? x - 4 : x >= 25 && x < 35 ? x - 24 : x >= 45 && x < 55 ? x - 44 : 0;
+        ASSERT_EQ(row[x], expected) << x;
+    }
+}
+
 std::string Parallax(const char *keys)
 {
     return std::string("[BGdef]\n[BG 0]\ntype = parallax\nspriteno = 1,0\nxscale = 1,1\n") + keys;
@@ -598,6 +616,26 @@ TEST(BGDraw, ParallaxRowLeftOfClipStartsInsideTheSource)
     EXPECT_EQ(target.Pixel(189, 0), 100);
     EXPECT_EQ(target.Pixel(190, 0), 0);
     EXPECT_EQ(target.Pixel(0, 7), 6);  // four rows at v = 2
+}
+
+TEST(BGDraw, ParallaxColumnsSampleAtTheScalesStep)
+{
+    // With h = 1 / k exactly, screen column i shows source pixel floor(i * k): the step of 65536 / h
+    // in single precision is whole, where a double quotient falls one short and lags a pixel.
+    struct Case {
+        float h;
+        double k;
+    } cases[] = {{2.0f / 3.0f, 1.5}, {0.8f, 1.25}, {0.4f, 2.5}};
+    for (const Case &c : cases) {
+        FixtureTarget target(320, 4);
+        Stage s(Parallax(""));
+        ASSERT_NE(s.set, nullptr) << LibErrorTextGet();
+        BGSetScale(s.set, c.h, 1.0f);
+        BGUpdatePositions(s.set, 0, 0, 0, 0);
+        BGDraw(s.set, 0);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(target.Pixel(160 + i, 0), (int)floor(i * c.k) + 1) << "h " << c.h << " column " << i;
+    }
 }
 
 TEST(BGDraw, TiledParallaxRowRepeatsFromClipLeft)
