@@ -3,6 +3,7 @@
 #   game/chars/talvi/  the sample fighter's sprites, animations and palettes
 #   game/stages/       the sample stage, Lantern Terrace
 #   game/data/         the fight screen and the fight effects; game/font/ its two fonts
+#   sound files        talvi.snd beside the fighter, fight.snd and common.snd in game/data/
 # With --check, writes into a temporary folder and compares with what is
 # committed, so a generator that is not deterministic (or an output edited by
 # hand) fails.
@@ -21,6 +22,8 @@ g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content
 g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content/MakeFightScreen.cpp \
   scripts/content/PixelArt.cpp tests/support/PcxWriter.cpp tests/support/SffWriter.cpp tests/support/SprEncode.cpp \
   tests/support/FntWriter.cpp $(pkg-config --cflags --libs SDL_ttf sdl) -o "$tmp/make-fight-screen"
+g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc scripts/content/PackSounds.cpp tests/support/SndWriter.cpp \
+  tests/support/SffWriter.cpp tests/support/PcxWriter.cpp tests/support/SprEncode.cpp -o "$tmp/pack-sounds"
 
 # <generated folder> <committed folder>
 compare() {
@@ -39,6 +42,10 @@ mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font"
 "$tmp/make-fighter" "$root/chars/talvi" ${PREVIEW:+"$PREVIEW"}
 "$tmp/make-stage" "$root/stages"
 "$tmp/make-fight-screen" "$root"
+scripts/content/make-sounds.sh "$tmp/sounds"
+"$tmp/pack-sounds" "$tmp/sounds/talvi" "$root/chars/talvi/talvi.snd"
+"$tmp/pack-sounds" "$tmp/sounds/fight" "$root/data/fight.snd"
+"$tmp/pack-sounds" "$tmp/sounds/common" "$root/data/common.snd"
 if [ "$check" -eq 1 ]; then
   fail=0
   compare "$root/chars/talvi" game/chars/talvi || fail=1
