@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
+#include "characters/CharDef.h"
 #include "core/Log.h"
 
 namespace {
@@ -90,6 +92,21 @@ TEST_F(SampleSounds, FighterAndFightScreenFindTheirSounds) {
   ExpectAll("chars/talvi/talvi.snd", own);
   ExpectAll("data/common.snd", common);
   ExpectAll("data/fight.snd", fight);
+}
+
+TEST_F(SampleSounds, FighterLoadsWithItsSounds) {
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir(TOVAK_SOURCE_DIR "/game"), 0);
+  CharLoadSettings g{};
+  g.gameCoord = CoordSpace{640.0f, 480.0f, 0.75f, 319.0f, 239.0f};
+  g.soundOn = 1;
+  CharDef *def = CharLoad(&g, "chars/talvi", "talvi.def");
+  EXPECT_EQ(chdir(cwd), 0);
+  ASSERT_NE(def, nullptr) << ErrorTextGet();
+  ASSERT_NE(def->sounds, nullptr);
+  EXPECT_NE(SoundSetFind(def->sounds, 11, 0), nullptr);
+  CharFreeDef(def);
 }
 
 }  // namespace
