@@ -1,6 +1,6 @@
 // WAV files from arbitrary bytes through our reader: the header walk, the
-// converter path into a 44,100 Hz stereo device, and the repair copy, whose
-// result must read back with the same format.
+// converter path into a 44,100 Hz stereo device, the repair copy, whose result
+// must read back with the same format, and SDL_mixer's loader on that copy.
 #include <SDL_mixer.h>
 
 #include <cstdint>
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   MFstreamSeek(s, 0, 0);
   SoundChunkFree(SoundLoadWavResampled(s));
+  SoundChunkFree(SoundLoadWavMixer(s));
   MFstreamClose(s);
   return 0;
 }

@@ -149,23 +149,6 @@ int WavReadHeader(MFstream *stream, WavInfo *info) {
   return 0;
 }
 
-int WavPeekFormat(MFstream *stream, unsigned *rate, unsigned *channels) {
-  const int pos = MFstreamTell(stream);
-  ChunkWalk w;
-  int found = 0;
-  if (WalkStart(&w, stream)) {
-    while (!found && WalkNext(&w)) {
-      if (!IsId(&w, "fmt ") || w.size < 16) continue;
-      unsigned tag = 0, ch = 0, r = 0;
-      found = ReadU16(stream, &tag) && ReadU16(stream, &ch) && MFstreamReadU32To(stream, &r) == 0;
-      *rate = r;
-      *channels = ch;
-    }
-  }
-  MFstreamSeek(stream, pos, 0);
-  return found;
-}
-
 WavReader *WavOpenReader(const WavInfo *info, MFstream *stream) {
   if (!info || info->formatTag != 1) return nullptr;
   if (!SkipTo(stream, info->dataOffset)) return nullptr;

@@ -158,6 +158,28 @@ TEST_P(SoundFileTest, OddWavs) {
   }
 }
 
+TEST_P(SoundFileTest, FarRates) {
+  // SDL's converter takes rates up to 16 times apart; the resampler up to 256
+  const struct { unsigned rate; int sdlFrames, resampledFrames; } cases[] = {
+      {2756, -1, 1600}, {2757, 1600, 1600}, {50, -1, -1}, {705600, 6, 6}, {705601, -1, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rate);
+    WavSpec spec;
+    spec.rate = c.rate;
+    spec.data = WavSquare(spec, 100);
+    Mix_Chunk *chunk = LoadBytes(WavWrite(spec));
+    const int want = Resampled() ? c.resampledFrames : c.sdlFrames;
+    if (want < 0) {
+      EXPECT_EQ(chunk, nullptr);
+    } else {
+      ASSERT_NE(chunk, nullptr) << ErrorTextGet();
+      EXPECT_NEAR(Frames(chunk), want, 0.2 * want + 2);
+    }
+    SoundChunkFree(chunk);
+  }
+}
+
 TEST_P(SoundFileTest, EmptyWav) {
   WavSpec s;
   s.rate = 44100;
