@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/Sound.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/Path.h"
@@ -128,6 +129,7 @@ void OptionsSave(void) {
     *slot = VolumeFromOption(o->volume[i], *slot);
     if (haveSound) TxtParseSetValue(f, kVolumeKeys[i], "%g", *slot);
   }
+  SndSetVolume(gv->volume.sfx * gv->volume.master / 100.0);
   double newMusic = gv->volume.music * gv->volume.master / 100.0;
   if (newMusic != oldMusic) {
     // TODO: music volume: hand newMusic to the music system (BGMSetVolume)
