@@ -106,9 +106,17 @@ SoundSet *ReadContainer(MFstream *stream) {
   }
   SoundSet *set = SoundSetNew(count);
   if (!set) return nullptr;
+  int64_t previous = -1;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char sub[SND_SUBHEADER_SIZE];
     const int64_t at = start + offset;
+    // each sound lies after the one before, so a file is read at most once
+    if (at <= previous) {
+      ErrorTextSetf("Sound %d of the sound file does not follow the one before", (int)i);
+      SoundSetFree(set);
+      return nullptr;
+    }
+    previous = at;
     if (offset < 0 || at + SND_SUBHEADER_SIZE > total || MFstreamSeek(stream, (int)at, 0) != 0 ||
         MFstreamRead(sub, SND_SUBHEADER_SIZE, 1, stream) != 1) {
       ErrorTextSetf("Sound %d of the sound file lies outside it", (int)i);

@@ -262,6 +262,7 @@ TEST_P(SoundFileTest, BadContainersFailWhole) {
       {"first offset outside", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.firstOffsetOverride = 0x7ffffff0; }))},
       {"length past the end", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.lengthOverride = 0x7fffffff; }))},
       {"length 2^31", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.lengthOverride = 0x80000000LL; }))},
+      {"offsets loop back", SndWrite({{1, 0, a}, {1, 1, a}}, layout([](SndLayout &l) { l.nextOffsetOverride = 512; }))},
       {"a bad sound", SndWrite({{1, 0, a}, {1, 1, std::vector<uint8_t>(a.begin(), a.begin() + 20)}})},
       {"short header", std::vector<uint8_t>(empty.begin(), empty.begin() + 100)},
   };

@@ -29,7 +29,8 @@ std::vector<uint8_t> SndWrite(const std::vector<SndSound> &sounds, const SndLayo
     const SndSound &s = sounds[i];
     const size_t at = out.size();
     const uint32_t next = (uint32_t)(at + 16 + s.wav.size());
-    Put32(out, i + 1 < sounds.size() ? next : 0);
+    Put32(out, layout.nextOffsetOverride >= 0 ? (uint32_t)layout.nextOffsetOverride
+                                              : (i + 1 < sounds.size() ? next : 0));
     Put32(out, layout.lengthOverride >= 0 ? (uint32_t)layout.lengthOverride : (uint32_t)s.wav.size());
     Put32(out, (uint32_t)s.group);
     Put32(out, (uint32_t)s.number);

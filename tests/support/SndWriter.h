@@ -15,6 +15,7 @@ struct SndLayout {
   int64_t countOverride = -1;        // >= 0: written as the number of sounds
   int64_t firstOffsetOverride = -1;  // >= 0: written as the first subheader's offset
   int64_t lengthOverride = -1;       // >= 0: written as every sound's data length
+  int64_t nextOffsetOverride = -1;   // >= 0: written as every sound's next offset
   uint8_t signatureByte11 = 0;    // the byte after "TarvonelSnd"
 };
 
