@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
+#include "core/Video.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
 
@@ -30,8 +31,10 @@ std::vector<std::string> Lines(const std::string &text) {
 bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 void CheckValues(const ConfigValues *c) {
-  if (!In(c->gameWidth, 1, 8192) || !In(c->gameHeight, 1, 8192) || !In(c->videoWidth, 1, 8192) ||
-      !In(c->videoHeight, 1, 8192) || !In(c->helperMax, 4, 56) || c->afterImageMax < 1 ||
+  int videoWidth = 0, videoHeight = 0, videoDepth = 0;
+  VideoConfiguredMode(&videoWidth, &videoHeight, &videoDepth);
+  if (!In(c->gameWidth, 1, 8192) || !In(c->gameHeight, 1, 8192) || !In(videoWidth, 1, 8192) ||
+      !In(videoHeight, 1, 8192) || !In(c->helperMax, 4, 56) || c->afterImageMax < 1 ||
       c->layeredSpriteMax < 32 || c->spriteDecompressionBufferSize < 128 || c->explodMax < 8 ||
       c->sysExplodMax < 8 || c->playerProjectileMax < 5 || c->playerPalMax < 12 ||
       (int64_t)c->spriteDecompressionBufferSize * 1024 > (1 << 30) || c->layeredSpriteMax > (1 << 20) ||
@@ -67,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     OptionsSetDefaults();
     OptionsLoad();
   }
-  TxtParseSetPrefix(NULL);
+  SetLanguageCode(NULL);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "FuzzConfigDir.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
+#include "core/StrUtil.h"
 #include "core/Video.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
@@ -30,13 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ErrorTextClear();
   if (ConfigLoad()) {
     const ConfigValues *c = &gGameVars->config;
-    VideoSetConfiguredMode(c->videoWidth, c->videoHeight, c->videoDepth);
+    int width = 0, height = 0, depth = 0;
+    VideoConfiguredMode(&width, &height, &depth);
     // Windowed only: the dummy driver has no other screens to offer.
-    VideoSetMode(c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags & ~(unsigned)VIDEO_FLAG_FULLSCREEN);
+    VideoSetMode(width, height, depth, c->videoFlags & ~(unsigned)VIDEO_FLAG_FULLSCREEN);
     GameVarsInit();
   }
   GameVarsFree();
   SprCacheShutdown();
-  TxtParseSetPrefix(NULL);
+  SetLanguageCode(NULL);
   return 0;
 }

@@ -209,6 +209,14 @@ struct CharLoadSettings {
   int soundOn;           // 1 while the sound device is open
 };
 
+// The sound layer sits beside the characters: the front end hands down its
+// sound file reader (a container at the stream's position -> set or NULL with
+// ErrorText set) and the set's free function. Without a reader a character's
+// sound file is not read; set both before the precache thread starts.
+typedef SoundSet *(*CharSoundReadFn)(MFstream *stream);
+typedef void (*CharSoundFreeFn)(SoundSet *sounds);
+void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free);
+
 // Loads the definition defName of the character at path (a folder, or a zip
 // archive by its extension) -> the definition, or NULL with ErrorText set.
 CharDef *CharLoad(const CharLoadSettings *game, const char *path, const char *defName);

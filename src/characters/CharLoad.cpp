@@ -1,11 +1,11 @@
 // Loading a character: the definition file's [Info] and [Files] groups and
 // every file they name, from a folder or from a zip archive, and the release
 // of a definition.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/SoundFile.h"
 #include "characters/CharDef.h"
 #include "characters/CharLoadLocal.h"
 #include "core/Containers.h"
@@ -299,15 +299,19 @@ int LoadAnims(CharLoadState *ls) {
   return 1;
 }
 
+std::atomic<CharSoundReadFn> g_soundRead{nullptr};
+std::atomic<CharSoundFreeFn> g_soundFree{nullptr};
+
 int LoadSounds(CharLoadState *ls) {
-  if (!ls->game->soundOn || !GetFileKey(ls, "sound")) return 1;
+  const CharSoundReadFn read = g_soundRead.load();
+  if (!ls->game->soundOn || !read || !GetFileKey(ls, "sound")) return 1;
   LogPrintf("  Loading snd %s...", ls->name);
   MFstream *s = OpenNamed(ls, ls->name, "rb");
   if (!s) {
     ErrorTextSetf("\nCould not open file: %s", ls->name);
     return 0;
   }
-  ls->def->sounds = SndFileRead(s);
+  ls->def->sounds = read(s);
   CloseNamed(ls, s);
   if (!ls->def->sounds) {
     ErrorTextSetf("Can't load %s", ls->name);
@@ -493,6 +497,11 @@ int CharLoadCommonStates(const char *path, CharDef *def) {
   return ok;
 }
 
+void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free) {
+  g_soundRead.store(read);
+  g_soundFree.store(free);
+}
+
 void CharFreeDef(CharDef *def) {
   if (!def) return;
   CharAiFreeTables(&def->ai);
@@ -500,7 +509,8 @@ void CharFreeDef(CharDef *def) {
   CharStateDefFreeTable(def->states);
   SprSetFree(def->sprites);
   AnimSetFree(def->anims);
-  SoundSetFree(def->sounds);
+  const CharSoundFreeFn freeSounds = g_soundFree.load();
+  if (def->sounds && freeSounds) freeSounds(def->sounds);
   for (int i = 0; i < CHAR_QUOTE_COUNT; i++) free(def->quotes[i]);
   free(def);
 }

@@ -96,17 +96,15 @@ void AppendWarning(const char *line)
   if (g_debugClipboard) ClipboardAppendText(g_debugClipboard, line);
 }
 
-// Texts of LibErrorCode 0..LIBERR_VIDEO_MODE, in code order.
-const char *const kLibErrorNames[] = {
-    "No error", "Can't load fonts", "Can't init sound", "Can't init graphics",
-    "Can't change video mode",
+const char *const kLibErrorNames[LIBERR_COUNT] = {
+#define LIBERR_TEXT(name, text) text,
+    LIBERR_LIST(LIBERR_TEXT)
+#undef LIBERR_TEXT
 };
-static_assert(sizeof kLibErrorNames / sizeof kLibErrorNames[0] == LIBERR_VIDEO_MODE + 1,
-              "one text per library error code");
 
 const char *LibErrorName(int code)
 {
-  if (code <= LIBERR_NONE || code > LIBERR_VIDEO_MODE) return "Error not defined";
+  if (code <= LIBERR_NONE || code >= LIBERR_COUNT) return "Error not defined";
   return kLibErrorNames[code];
 }
 

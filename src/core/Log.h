@@ -21,12 +21,18 @@ enum {
 };
 
 // Library error codes (LibErrorCode).
-enum {
-  LIBERR_NONE = 0,
-  LIBERR_FONTS = 1,
-  LIBERR_SOUND = 2,
-  LIBERR_GRAPHICS = 3,
-  LIBERR_VIDEO_MODE = 4
+// The codes from 0 in order, each with its text; the text table comes from the same list.
+#define LIBERR_LIST(X) \
+  X(LIBERR_NONE, "No error") \
+  X(LIBERR_FONTS, "Can't load fonts") \
+  X(LIBERR_SOUND, "Can't init sound") \
+  X(LIBERR_GRAPHICS, "Can't init graphics") \
+  X(LIBERR_VIDEO_MODE, "Can't change video mode")
+enum LibErrorCode {
+#define LIBERR_CODE(name, text) name,
+  LIBERR_LIST(LIBERR_CODE)
+#undef LIBERR_CODE
+  LIBERR_COUNT
 };
 
 // ---- status log ----------------------------------------------------------

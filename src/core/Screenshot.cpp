@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/Video.h"
-#include "graphics/render/ScreenBuffer.h"
 
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
 static const Uint32 kMaskR = 0x000000FF, kMaskG = 0x0000FF00, kMaskB = 0x00FF0000, kMaskA = 0xFF000000;
@@ -14,10 +13,16 @@ static const Uint32 kMaskR = 0xFF000000, kMaskG = 0x00FF0000, kMaskB = 0x0000FF0
 #endif
 
 static SDL_Surface *(*sourceHook)(void) = nullptr;
+static void (*targetHook)(void) = nullptr;
 
 void ScreenShotSetSourceHook(SDL_Surface *(*fn)(void))
 {
     sourceHook = fn;
+}
+
+void ScreenShotSetTargetHook(void (*fn)(void))
+{
+    targetHook = fn;
 }
 
 static int IsRgbaBytes(const SDL_PixelFormat *f)
@@ -187,9 +192,6 @@ void ScreenShotSave(void)
         return;
     }
     // Every loop that offers F12 has the screen buffer selected as its target.
-    const DrawTarget *t = DrawTargetGet();
-    if (t->surface)
-        ScreenShotSaveSurface(t->surface);
-    else if (t->pixels && t->depth == 16 && t->pitch > 0)
-        ScreenShotSavePixels((const uint16_t *)t->pixels, t->width, t->height, t->pitch);
+    if (targetHook)
+        targetHook();
 }

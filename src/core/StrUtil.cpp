@@ -5,14 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/TxtParse.h"
 
 const char *const FileTypeNames[FILETYPE_COUNT] = {
-    "unknown", "pcx", "sff", "wav", "snd", "mp3", "mid", "mod", "da", "zip", "ogg", "png",
+#define FILETYPE_LIST_TEXT(name, text) text,
+  FILETYPE_LIST(FILETYPE_LIST_TEXT)
+#undef FILETYPE_LIST_TEXT
 };
-static_assert(sizeof(FileTypeNames) / sizeof(FileTypeNames[0]) == FILETYPE_COUNT);
 
-static char languageCode[4];
+// Four bytes in one word: the precache thread opens files while the main thread may set it.
+static std::atomic<uint32_t> languageCode{0};
 
 int CharIsSpace(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -109,10 +114,18 @@ int VersionParseDateTriple(const char *text) {
 }
 
 int SetLanguageCode(const char *text) {
-  memset(languageCode, 0, sizeof languageCode);
-  if (!text || !*text) return 0;
-  for (int i = 0; i < 3 && text[i]; i++) languageCode[i] = text[i];
-  return 1;
+  char code[4] = {0, 0, 0, 0};
+  if (text)
+    for (int i = 0; i < 3 && text[i]; i++) code[i] = text[i];
+  uint32_t word;
+  memcpy(&word, code, sizeof word);
+  languageCode.store(word);
+  return code[0] ? 1 : 0;
 }
 
-const char *LanguageCodeGet(void) { return languageCode; }
+const char *LanguageCodeGet(void) {
+  thread_local char code[4];
+  uint32_t word = languageCode.load();
+  memcpy(code, &word, sizeof code);
+  return code;
+}

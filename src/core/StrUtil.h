@@ -4,19 +4,24 @@
 #pragma once
 
 // File type codes of FileTypeFromExt.
+// The codes from 0 in order; the name table is made from the same list.
+#define FILETYPE_LIST(X) \
+  X(FILETYPE_UNKNOWN, "unknown") \
+  X(FILETYPE_PCX, "pcx") \
+  X(FILETYPE_SFF, "sff") \
+  X(FILETYPE_WAV, "wav") \
+  X(FILETYPE_SND, "snd") \
+  X(FILETYPE_MP3, "mp3") \
+  X(FILETYPE_MID, "mid") \
+  X(FILETYPE_MOD, "mod")          /* mod, s3m or xm */ \
+  X(FILETYPE_DA, "da") \
+  X(FILETYPE_ZIP, "zip") \
+  X(FILETYPE_OGG, "ogg") \
+  X(FILETYPE_PNG, "png")
 enum FileTypeCode {
-  FILETYPE_UNKNOWN = 0,
-  FILETYPE_PCX = 1,
-  FILETYPE_SFF = 2,
-  FILETYPE_WAV = 3,
-  FILETYPE_SND = 4,
-  FILETYPE_MP3 = 5,
-  FILETYPE_MID = 6,
-  FILETYPE_MOD = 7,  // mod, s3m or xm
-  FILETYPE_DA = 8,
-  FILETYPE_ZIP = 9,
-  FILETYPE_OGG = 10,
-  FILETYPE_PNG = 11,
+#define FILETYPE_LIST_CODE(name, text) name,
+  FILETYPE_LIST(FILETYPE_LIST_CODE)
+#undef FILETYPE_LIST_CODE
   FILETYPE_COUNT
 };
 extern const char *const FileTypeNames[FILETYPE_COUNT];
@@ -53,7 +58,8 @@ int FileTypeFromExt(const char *path);
 int VersionParseDateTriple(const char *text);
 
 // Keeps the first three characters of text as the language code: 1. NULL or
-// an empty text clears the code: 0.
+// an empty text clears the code: 0. Files opened afterwards look for the
+// code's groups ("[ja.Info]") before the plain ones.
 int SetLanguageCode(const char *text);
-// The language code ("" when unset); 4 bytes, NUL-terminated.
+// The language code ("" when unset); 4 bytes, NUL-terminated, the calling thread's copy.
 const char *LanguageCodeGet(void);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <minizip/unzip.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <climits>
@@ -12,20 +11,23 @@
 
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "core/StrUtil.h"
+#include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
 namespace {
 
 thread_local int t_streamError = 0;
 
-// Names of the stream kinds 0..MFSTREAM_ZIP, for warnings.
-const char *const kStreamKindNames[] = {"none", "file", "memory", "zip entry"};
-static_assert(sizeof kStreamKindNames / sizeof kStreamKindNames[0] == MFSTREAM_ZIP + 1,
-              "one name per stream kind");
+const char *const kStreamKindNames[MFSTREAM_KIND_COUNT] = {
+#define MFSTREAM_KIND_TEXT(name, text) text,
+    MFSTREAM_KIND_LIST(MFSTREAM_KIND_TEXT)
+#undef MFSTREAM_KIND_TEXT
+};
 
 const char *StreamKindName(int kind)
 {
-  return kind >= 0 && kind <= MFSTREAM_ZIP ? kStreamKindNames[kind] : "unknown";
+  return kind >= 0 && kind < MFSTREAM_KIND_COUNT ? kStreamKindNames[kind] : "unknown";
 }
 
 bool IsMemKind(const MFstream *s)
@@ -138,7 +140,7 @@ void MFstreamMemRelease(MFstream *s)
   if (s->ownsData && s->start) {
     switch (s->freeMethod) {
       case MFSTREAM_FREE_HEAP: free(s->start); break;
-      case MFSTREAM_FREE_UNMAP: munmap(s->start, (size_t)(s->end - s->start)); break;
+      case MFSTREAM_FREE_UNMAP: FileUnmap(s->start, (size_t)(s->end - s->start)); break;
       default:
         LogPrintf("MFstreamMemRelease: unknown free method %d, block kept\n", s->freeMethod);
         break;
@@ -183,9 +185,7 @@ bool ZipNameEqual(const char *a, const char *b)
     unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
     if (ca == '\\') ca = '/';
     if (cb == '\\') cb = '/';
-    if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb - 'A' + 'a');
-    if (ca != cb) return false;
+    if (CharToLower(ca) != CharToLower(cb)) return false;
     if (!ca) return true;
   }
 }

@@ -7,10 +7,17 @@
 
 struct SDL_RWops;
 
-enum {
-  MFSTREAM_FILE = 1,
-  MFSTREAM_MEM = 2,
-  MFSTREAM_ZIP = 3
+// The stream kinds from 0 in order (0: none yet), each with its name for warnings.
+#define MFSTREAM_KIND_LIST(X) \
+  X(MFSTREAM_NONE, "none") \
+  X(MFSTREAM_FILE, "file") \
+  X(MFSTREAM_MEM, "memory") \
+  X(MFSTREAM_ZIP, "zip entry")
+enum MFstreamKind {
+#define MFSTREAM_KIND_CODE(name, text) name,
+  MFSTREAM_KIND_LIST(MFSTREAM_KIND_CODE)
+#undef MFSTREAM_KIND_CODE
+  MFSTREAM_KIND_COUNT
 };
 
 // MFstreamError codes.

@@ -14,9 +14,6 @@
 
 namespace {
 
-std::mutex prefixMutex;
-char groupPrefix[4];
-
 const char kEndMark[] = "[TPEnd]";  // 7 characters and its NUL
 
 // Everything TxtParseRead builds before it hands over the file. Lines are
@@ -222,10 +219,7 @@ TxtParseFile *TxtParseRead(MFstream *stream, int keepRaw) {
   f->groups = b.groups;
   f->groupCount = b.groupCount;
   f->raw = b.raw;
-  {
-    std::lock_guard<std::mutex> lock(prefixMutex);
-    memcpy(f->prefix, groupPrefix, sizeof f->prefix);
-  }
+  memcpy(f->prefix, LanguageCodeGet(), sizeof f->prefix);
   return f;
 }
 
@@ -258,13 +252,6 @@ void TxtParseClose(TxtParseFile *file) {
   free(file->groups);
   RawLinesFree(file->raw);
   free(file);
-}
-
-void TxtParseSetPrefix(const char *code) {
-  std::lock_guard<std::mutex> lock(prefixMutex);
-  memset(groupPrefix, 0, sizeof groupPrefix);
-  if (!code) return;
-  for (int i = 0; i < 3 && code[i]; i++) groupPrefix[i] = code[i];
 }
 
 int TxtSelectGroupAt(TxtParseFile *file, int index) {

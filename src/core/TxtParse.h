@@ -47,8 +47,6 @@ TxtParseFile *TxtParseOpen(const char *path);
 TxtParseFile *TxtParseOpenConfig(void);
 // Frees the file (only the copy while other copies share the text); NULL ok.
 void TxtParseClose(TxtParseFile *file);
-// Process-wide group prefix: the first three characters of code; NULL clears.
-void TxtParseSetPrefix(const char *code);
 
 // Selects the group (prefixed group first): offset of its first line or -1.
 int TxtParseFindGroup(TxtParseFile *file, const char *name);

@@ -1,8 +1,5 @@
 // Rewriting values in the raw lines of the configuration file and writing
 // them back with their comments and layout.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/TxtParseLocal.h"
+#include "platform/FileIO.h"
 #include "platform/PathResolve.h"
 
 namespace {
@@ -71,33 +69,35 @@ int TxtParseSetValue(TxtParseFile *file, const char *key, const char *fmt, ...) 
   return 1;
 }
 
+namespace {
+
+int WriteRawLines(FILE *out, void *ctx) {
+  const TxtParseRawLines *raw = (const TxtParseRawLines *)ctx;
+  // Lines are written by length: a NUL byte inside one must not cut it short.
+  for (int i = 0; i < raw->count; i++)
+    if (fwrite(raw->lines[i], 1, (size_t)raw->lengths[i], out) != (size_t)raw->lengths[i] ||
+        fputc('\n', out) == EOF)
+      return 0;
+  return 1;
+}
+
+}  // namespace
+
 // The old file stays until the new one is completely on disk: a full disk or
 // a failed close must not leave a truncated configuration behind.
 int TxtParseWriteFile(TxtParseFile *file, const char *path) {
   if (!file || !file->raw || !path) return 0;
   char real[4096];
-  if (!PathResolveForWrite(path, real, sizeof real)) return 0;
-  std::string tmpl = std::string(real) + ".XXXXXX";
-  int fd = mkstemp(&tmpl[0]);
-  if (fd < 0) return 0;
-  struct stat st;
-  fchmod(fd, stat(real, &st) == 0 ? (st.st_mode & 07777) : 0644);
-  FILE *out = fdopen(fd, "w");
-  if (!out) {
-    close(fd);
-    unlink(tmpl.c_str());
+  if (!PathResolveForWrite(path, real, sizeof real)) {
+    ErrorTextSetf("Can't write %s.", path);
     return 0;
   }
-  int ok = 1;
-  for (int i = 0; ok && i < file->raw->count; i++)
-    if (fwrite(file->raw->lines[i], 1, (size_t)file->raw->lengths[i], out) != (size_t)file->raw->lengths[i] ||
-        fputc('\n', out) == EOF)
-      ok = 0;
-  if (fflush(out) != 0 || ferror(out)) ok = 0;
-  if (fclose(out) != 0) ok = 0;
-  if (ok && rename(tmpl.c_str(), real) != 0) ok = 0;
-  if (!ok) unlink(tmpl.c_str());
-  return ok;
+  switch (FileReplaceAtomic(real, WriteRawLines, file->raw)) {
+    case FILE_REPLACE_DONE: return 1;
+    case FILE_REPLACE_READ_ONLY: ErrorTextSetf("%s is read-only; left as it is.", path); return 0;
+    case FILE_REPLACE_FAILED: ErrorTextSetf("Can't write %s.", path); return 0;
+    default: LogPrintf("TxtParseWriteFile: unknown result\n"); return 0;
+  }
 }
 
 int TxtParseWriteConfig(TxtParseFile *file) { return TxtParseWriteFile(file, TXT_CONFIG_PATH); }

@@ -4,10 +4,9 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
-#include <strings.h>
 
 #include "core/Log.h"
-#include "graphics/Palette.h"
+#include "core/StrUtil.h"
 
 static VideoState video = {};
 static int configuredWidth = 0, configuredHeight = 0, configuredDepth = 0;
@@ -31,25 +30,16 @@ void VideoSetConfiguredMode(int width, int height, int depth)
     configuredSet = 1;
 }
 
+void VideoConfiguredMode(int *width, int *height, int *depth)
+{
+    *width = configuredWidth;
+    *height = configuredHeight;
+    *depth = configuredDepth;
+}
+
 void VideoSetRetargetHook(void (*fn)(void))
 {
     retargetHook = fn;
-}
-
-int GfxInit(void)
-{
-    if (!SinTableInit() || !PalGlobalEffectInit()) {
-        LibErrorCodeSet(LIBERR_GRAPHICS);
-        return 0;
-    }
-    return 1;
-}
-
-int GfxShutdown(void)
-{
-    PalGlobalEffectShutdown();
-    SinTableFree();
-    return 1;
 }
 
 static int BytesPerPixelOf(int depth)
@@ -215,17 +205,17 @@ uint32_t VideoMapRGB(int r, int g, int b)
 
 int BlendModeFromName(const char *name, int *sourceOut, int *destOut)
 {
-    if (!name || !name[0] || !strcasecmp(name, "default"))
+    if (!name || !name[0] || StrEqNoCase(name, "default"))
         return -1;
-    if (!strcasecmp(name, "none"))
+    if (StrEqNoCase(name, "none"))
         return 0;
-    if (!strcasecmp(name, "add"))
+    if (StrEqNoCase(name, "add"))
         return 1;
-    if (!strcasecmp(name, "sub"))
+    if (StrEqNoCase(name, "sub"))
         return 2;
-    if (!strcasecmp(name, "addalpha"))
+    if (StrEqNoCase(name, "addalpha"))
         return 3;
-    if (!strcasecmp(name, "add1")) {
+    if (StrEqNoCase(name, "add1")) {
         if (sourceOut)
             *sourceOut = 256;
         if (destOut)

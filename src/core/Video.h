@@ -47,10 +47,6 @@ VideoState *VideoGet(void);          // the process-wide video state
 SDL_Surface *VideoSurface(void);     // the video surface, or NULL
 void VideoSetRenderMode(int mode);   // 0 software, non-zero OpenGL
 
-// Graphics start-up: sine table and global colour effect; 0 with library error 3.
-int GfxInit(void);
-int GfxShutdown(void);               // releases the colour effect and the sine table; 1
-
 // Opens a mode; 1 / 0 with library error 4 and no surface (other values kept).
 int VideoSetMode(int width, int height, int bitsPerPixel, unsigned int modeFlags);
 void VideoResize(int width, int height);   // window resize event; keeps the old surface on failure
@@ -58,6 +54,8 @@ int VideoChangeMode(int fullscreen);       // 1 switched; 0 failed (configured m
 void VideoFlip(void);                      // presents the back buffer of a double-buffered mode
 // The [Video] mode restored when a window/full-screen switch fails.
 void VideoSetConfiguredMode(int width, int height, int depth);
+// The configured mode (0 x 0 x 0 before VideoSetConfiguredMode); the configuration's one copy.
+void VideoConfiguredMode(int *width, int *height, int *depth);
 // Re-targets drawing after the surface changed; the screen-buffer wiring sets it.
 void VideoSetRetargetHook(void (*fn)(void));
 
@@ -85,5 +83,7 @@ int PngWriteImage(SDL_Surface *surface, FILE *file);
 // Next free "tovak%03i.png" in the working folder; 1 written, 0 skipped.
 int ScreenShotSaveSurface(SDL_Surface *surface);
 int ScreenShotSavePixels(const uint16_t *pixels, int width, int height, int pitch);  // RGB565 rows
-void ScreenShotSave(void);           // the screen buffer: the source hook's, else the drawing target
-void ScreenShotSetSourceHook(SDL_Surface *(*fn)(void));   // NULL: take the drawing target
+void ScreenShotSave(void);           // the screen buffer: the source hook's, else the target hook's
+void ScreenShotSetSourceHook(SDL_Surface *(*fn)(void));   // NULL: the target hook saves
+// Set by the renderer: saves its drawing target (the hook keeps this layer below it).
+void ScreenShotSetTargetHook(void (*fn)(void));

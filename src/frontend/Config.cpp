@@ -6,6 +6,7 @@
 
 #include "audio/SoundFile.h"
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
@@ -16,9 +17,9 @@
 
 const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A", "B",
                                                       "C",    "X",      "Y",    "Z",     "Start"};
-const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {KEYCFG_JUMP, KEYCFG_CROUCH, KEYCFG_LEFT, KEYCFG_RIGHT,
-                                                KEYCFG_A,    KEYCFG_B,      KEYCFG_C,    KEYCFG_X,
-                                                KEYCFG_Y,    KEYCFG_Z,      KEYCFG_START};
+const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT,
+                                                BUTTON_A,  BUTTON_B,    BUTTON_C,    BUTTON_X,
+                                                BUTTON_Y,  BUTTON_Z,    BUTTON_START};
 
 int ConfigGetText(TxtParseFile *file, const char *key, char *dst, int size) {
   char *value = TxtParseGetString(key, file);
@@ -52,7 +53,7 @@ void ConfigFillUnset(int table[13], int unset) {
 void ConfigUpdateActiveJoy(GameVars *gv) {
   InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
-    k->joyEnabled[p] = gv->config.joystickType[p] != 0;
+    k->joyEnabled[p] = gv->options.joystickType[p] != 0;
     if (k->joyEnabled[p]) {
       memcpy(k->activeJoy[p], k->joy[p], sizeof k->activeJoy[p]);
     } else {
@@ -68,14 +69,6 @@ int Fail(TxtParseFile *file, const char *message) {
   ErrorTextSet(message);
   TxtParseClose(file);
   return 0;
-}
-
-// Whole texts equal ignoring ASCII case.
-int EqNoCase(const char *a, const char *b) {
-  for (; *a && *b; ++a, ++b) {
-    if (CharToLower((unsigned char)*a) != CharToLower((unsigned char)*b)) return 0;
-  }
-  return *a == *b;
 }
 
 int AtLeast(int v, int min) { return v < min ? min : v; }
@@ -123,10 +116,9 @@ int ReadGameType(TxtParseFile *f, ConfigValues *c) {
 void ReadConfigGroup(TxtParseFile *f, ConfigValues *c) {
   // a missing language leaves "Cannot find parameter: language" behind; it
   // only shows when a later fatal error appends to it
+  // files opened from now on look for the language's groups first
   char lang[64] = "";
-  if (TxtGetParamCopy(f, "language", (int)sizeof lang - 1, lang)) {
-    snprintf(c->language, sizeof c->language, "%.3s", lang);
-  }
+  if (TxtGetParamCopy(f, "language", (int)sizeof lang - 1, lang)) SetLanguageCode(lang);
   c->gameWidth = 640;
   c->gameHeight = 480;
   c->gameSpeed = 60;
@@ -179,13 +171,13 @@ void ReadDebug(TxtParseFile *f, ConfigValues *c) {
 
 int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   c->videoFlags = 0;
-  c->videoWidth = c->gameWidth;
-  c->videoHeight = c->gameHeight;
-  TxtParseGetInt("width", f, &c->videoWidth);
-  TxtParseGetInt("height", f, &c->videoHeight);
-  c->videoWidth = Clamped("width", c->videoWidth, 1, ScreenSideMax);
-  c->videoHeight = Clamped("height", c->videoHeight, 1, ScreenSideMax);
-  TxtParseGetInt("depth", f, &c->videoDepth);
+  int width = c->gameWidth, height = c->gameHeight, depth = 0;
+  TxtParseGetInt("width", f, &width);
+  TxtParseGetInt("height", f, &height);
+  TxtParseGetInt("depth", f, &depth);
+  width = Clamped("width", width, 1, ScreenSideMax);
+  height = Clamped("height", height, 1, ScreenSideMax);
+  VideoSetConfiguredMode(width, height, depth);
   TxtParseGetInt("vretrace", f, &c->vretrace);
 
   char text[64];
@@ -200,11 +192,11 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
   }
   c->renderMode = RENDER_MODE_SOFTWARE;
   if (ConfigGetText(f, "rendermode", text, sizeof text)) {
-    if (EqNoCase(text, "system")) {
+    if (StrEqNoCase(text, "system")) {
       c->renderMode = RENDER_MODE_SOFTWARE;
-    } else if (EqNoCase(text, "openglscreen")) {
+    } else if (StrEqNoCase(text, "openglscreen")) {
       c->renderMode = RENDER_MODE_OPENGL;
-    } else if (EqNoCase(text, "directx")) {
+    } else if (StrEqNoCase(text, "directx")) {
       c->renderMode = RENDER_MODE_SOFTWARE;
       c->videoFlags |= VIDEO_FLAG_DIRECTX;
     } else {
@@ -228,8 +220,8 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
 void ReadResampleMethod(TxtParseFile *f, const char *key, int *method) {
   char text[32];
   if (!ConfigGetText(f, key, text, sizeof text)) return;
-  if (EqNoCase(text, "libresample")) *method = RESAMPLE_LIBRESAMPLE;
-  else if (EqNoCase(text, "SDL")) *method = RESAMPLE_SDL;
+  if (StrEqNoCase(text, "libresample")) *method = RESAMPLE_LIBRESAMPLE;
+  else if (StrEqNoCase(text, "SDL")) *method = RESAMPLE_SDL;
 }
 
 void ReadSound(TxtParseFile *f, GameVars *gv) {
@@ -273,24 +265,24 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   TxtParseGetInt("playercache", f, &c->playerCache);
   c->playerCache += 2;
   TxtParseGetInt("precache", f, &c->precache);
-  c->bufferedRead = 0;
-  if (TxtParseGetInt("bufferedread", f, &c->bufferedRead)) {
-    SffSetBufferedRead(c->bufferedRead);
-    SoundSetBufferedRead(c->bufferedRead);
+  int bufferedRead = 0;
+  if (TxtParseGetInt("bufferedread", f, &bufferedRead)) {
+    SffSetBufferedRead(bufferedRead);
+    SoundSetBufferedRead(bufferedRead);
   }
   TxtParseGetInt("unloadsystem", f, &c->unloadSystem);
 
   char text[16];
   c->sfxBackgroundMode = SFX_BG_PLAY;
   if (ConfigGetText(f, "sfxbackgroundmode", text, sizeof text)) {
-    if (EqNoCase(text, "mute")) c->sfxBackgroundMode = SFX_BG_MUTE;
-    else if (EqNoCase(text, "play")) c->sfxBackgroundMode = SFX_BG_PLAY;
+    if (StrEqNoCase(text, "mute")) c->sfxBackgroundMode = SFX_BG_MUTE;
+    else if (StrEqNoCase(text, "play")) c->sfxBackgroundMode = SFX_BG_PLAY;
   }
   c->bgmBackgroundMode = BGM_BG_PLAY;
   if (ConfigGetText(f, "bgmbackgroundmode", text, sizeof text)) {
-    if (EqNoCase(text, "pause")) c->bgmBackgroundMode = BGM_BG_PAUSE;
-    else if (EqNoCase(text, "mute")) c->bgmBackgroundMode = BGM_BG_MUTE;
-    else if (EqNoCase(text, "play")) c->bgmBackgroundMode = BGM_BG_PLAY;
+    if (StrEqNoCase(text, "pause")) c->bgmBackgroundMode = BGM_BG_PAUSE;
+    else if (StrEqNoCase(text, "mute")) c->bgmBackgroundMode = BGM_BG_MUTE;
+    else if (StrEqNoCase(text, "play")) c->bgmBackgroundMode = BGM_BG_PLAY;
   }
 }
 
@@ -314,11 +306,9 @@ void ReadInput(TxtParseFile *f, GameVars *gv) {
   ConfigValues *c = &gv->config;
   TxtParseGetInt("p1.usekeyboard", f, &c->useKeyboard[0]);
   TxtParseGetInt("p2.usekeyboard", f, &c->useKeyboard[1]);
-  TxtParseGetInt("p1.joystick.type", f, &c->joystickType[0]);
-  TxtParseGetInt("p2.joystick.type", f, &c->joystickType[1]);
-  // the options screen edits these copies
-  gv->options.joystickType[0] = c->joystickType[0];
-  gv->options.joystickType[1] = c->joystickType[1];
+  // the options screen edits and saves them
+  TxtParseGetInt("p1.joystick.type", f, &gv->options.joystickType[0]);
+  TxtParseGetInt("p2.joystick.type", f, &gv->options.joystickType[1]);
 }
 
 int ReadKeys(TxtParseFile *f, GameVars *gv) {
@@ -335,10 +325,10 @@ int ReadKeys(TxtParseFile *f, GameVars *gv) {
   }
   for (int p = 0; p < 2; ++p) {
     memset(k->joy[p], 0, sizeof k->joy[p]);
-    k->joy[p][KEYCFG_JUMP] = 1;
-    k->joy[p][KEYCFG_CROUCH] = 2;
-    k->joy[p][KEYCFG_LEFT] = 3;
-    k->joy[p][KEYCFG_RIGHT] = 4;
+    k->joy[p][BUTTON_UP] = 1;
+    k->joy[p][BUTTON_DOWN] = 2;
+    k->joy[p][BUTTON_LEFT] = 3;
+    k->joy[p][BUTTON_RIGHT] = 4;
     if (KeyConfigRead(kJoyGroups[p], f, k->joy[p])) printf("Loading button config for %s.\n", kJoyGroups[p]);
     ConfigFillUnset(k->joy[p], KEYCONFIG_UNSET_BUTTON);
   }
@@ -352,7 +342,8 @@ void ClearFirstRun(void) {
   TxtParseFile *f = TxtParseOpenConfig();
   if (!f) return;
   if (TxtParseFindGroup(f, "Config") >= 0 && TxtParseSetValue(f, "FirstRun", "%i", 0) == 1) {
-    if (!TxtParseWriteConfig(f)) LogPrintLine("Can't write the first-run flag to the configuration.");
+    if (!TxtParseWriteConfig(f))
+      LogPrintLine("Can't write the first-run flag to the configuration: %s", ErrorTextGet());
   }
   TxtParseClose(f);
 }
@@ -403,6 +394,5 @@ int ConfigLoad(void) {
   TxtParseClose(f);
 
   if (c->firstRun != 0) ClearFirstRun();
-  TxtParseSetPrefix(c->language[0] ? c->language : NULL);
   return 1;
 }

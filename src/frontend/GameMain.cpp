@@ -1,7 +1,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 

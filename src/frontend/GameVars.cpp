@@ -6,6 +6,8 @@
 #include "core/Clock.h"
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "core/Path.h"
+#include "core/Video.h"
 #include "core/Random.h"
 #include "graphics/scene/DrawList.h"
 #include "graphics/PalFX.h"
@@ -13,11 +15,9 @@
 #include "graphics/Sprite.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
-#include "platform/SystemFonts.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 
 GameVars *gGameVars = nullptr;
-char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
 
 namespace {
 
@@ -62,7 +62,9 @@ int GameVarsInit(void) {
   // learned-AI files are never written when the folder is read-only
   gv->folderWritable = GameVarsProbeFolder();
 
-  gv->screen = ScreenBufferCreate(c->videoWidth, c->videoHeight);
+  int width, height, depth;
+  VideoConfiguredMode(&width, &height, &depth);
+  gv->screen = ScreenBufferCreate(width, height);
   if (!gv->screen) return FailInit("Can't create screen buffer.");
   ScreenBufferSelect(gv->screen);
   DrawClear(0);
@@ -82,10 +84,9 @@ int GameVarsInit(void) {
   if (!gv->palFX) return FailInit("Can't create palgroup array.");
   if (!IntRingInit(&gv->fightKeys, FIGHT_KEY_RING_SIZE)) return FailInit(nullptr);
 
-  gv->vretrace = c->vretrace;
   gv->lifebarsShown = 1;
   snprintf(gv->motifFile, sizeof gv->motifFile, "%s", "system.def");
-  snprintf(gv->motifDir, sizeof gv->motifDir, "%s", "data/");
+  FileFindSetMotifDir("data/");
   gv->cameraX = gv->cameraY = 0.0f;
   gv->shake = 0.0f;
   gv->quit = 0;

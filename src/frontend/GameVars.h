@@ -1,6 +1,6 @@
-// The game variables: one zeroed record shared by every subsystem, reached
-// through gGameVars; the start-up and shut-down sequences and the program's
-// main. Each block is filled by the module named beside it.
+// The game variables: one zeroed record of the front end, reached through
+// gGameVars. Each block is filled by the module named beside it; lower layers get
+// the block they need by pointer at start-up and never read the record.
 #pragma once
 
 #include <cstdint>
@@ -22,27 +22,10 @@ struct Player;
 enum {
   GV_PATH_SIZE = 512,
   GV_VERSION_1_0 = 0x01000000,   // version word of 1.0
-  GV_FONTS_FOLDER_SIZE = 512,
-  KEYCONFIG_SIZE = 13,           // entries 1..11 used
   KEYCONFIG_UNSET_KEY = 512,
   KEYCONFIG_UNSET_BUTTON = 128,
   FIGHT_KEY_RING_SIZE = 32,
   DEBUG_CLIPBOARD_LINES = 8
-};
-
-// KeyConfig entries (table index of each configured key).
-enum {
-  KEYCFG_JUMP = 1,
-  KEYCFG_RIGHT = 2,
-  KEYCFG_CROUCH = 3,
-  KEYCFG_LEFT = 4,
-  KEYCFG_A = 5,
-  KEYCFG_B = 6,
-  KEYCFG_C = 7,
-  KEYCFG_X = 8,
-  KEYCFG_Y = 9,
-  KEYCFG_Z = 10,
-  KEYCFG_START = 11
 };
 
 // [Misc] background modes.
@@ -59,7 +42,6 @@ struct ConfigValues {
   float getHitLifeToPowerMul;
   float superTargetDefenceMul;
   // [Config]
-  char language[4];
   int gameWidth;
   int gameHeight;
   CoordSpace gameCoord;            // the game area as floats, aspect, centre
@@ -80,10 +62,7 @@ struct ConfigValues {
   int allowDebugKeys;
   int speedup;
   char startStage[GV_PATH_SIZE];
-  // [Video]
-  int videoWidth;
-  int videoHeight;
-  int videoDepth;
+  // [Video] (the mode's size and depth are the video layer's: VideoConfiguredMode)
   int vretrace;
   int renderMode;                  // 0 software, 2 OpenGL
   unsigned int videoFlags;         // VIDEO_FLAG_* of core/Video.h
@@ -105,7 +84,6 @@ struct ConfigValues {
   // [Misc]
   int playerCache;                 // the value + 2
   int precache;
-  int bufferedRead;
   int unloadSystem;
   int sfxBackgroundMode;
   int bgmBackgroundMode;
@@ -115,7 +93,6 @@ struct ConfigValues {
   int aiRamp[3][2][2];             // arcade, team, survival; start, end; pair
   // [Input]
   int useKeyboard[2];
-  int joystickType[2];
 };
 
 // Volumes and the sound switch.
@@ -139,7 +116,7 @@ struct OptionValues {
   int team1VS2Life;
   int teamLoseOnKO;
   int volume[3];          // master, sfx, music: -1 silent, 101 full, else rounded
-  int joystickType[2];
+  int joystickType[2];    // also read from [Input] by ConfigLoad
   char motif[GV_PATH_SIZE];
 };
 
@@ -149,7 +126,6 @@ struct CmdLineOverrides {
   int color[4];
   int life[4];
   int power[4];
-  int noJoy;
   int speedTest;
   int stressTest;
   int seed;
@@ -160,14 +136,8 @@ struct GameVars {
   // folder probe and version words
   int folderWritable;
   int versionWords[2];
-  // match stage choice
-  char stagePath[GV_PATH_SIZE];
   // mode state
   int modeClass;          // 0 normal, 1 survival, 2 watch, 3 training
-  int gameMode;
-  int loopKind;
-  int humanSideArcade;
-  int humanSideSurvival;
   // quit flag
   int quit;
   // system drawing resources
@@ -180,12 +150,10 @@ struct GameVars {
   PalFXList *palFX;
   SlotTable *afterImages;
   SprCache *sprCache;
-  int vretrace;
   // element lists
   int lifebarsShown;
-  // screen pack
+  // screen pack file; its folder is the file finder's (FileFindGetMotifDir)
   char motifFile[GV_PATH_SIZE];
-  char motifDir[GV_PATH_SIZE];
   // volumes and sound switch
   VolumeValues volume;
   // camera
@@ -226,8 +194,6 @@ struct GameVars {
 };
 
 extern GameVars *gGameVars;
-// Fonts folder of the platform, "" when none (TrueType fonts are looked for there last).
-extern char SystemFontsFolder[GV_FONTS_FOLDER_SIZE];
 
 // Allocates the zeroed record into gGameVars: 1, or 0 (out-of-memory flag set).
 int GameVarsAlloc(void);
@@ -235,31 +201,6 @@ int GameVarsAlloc(void);
 int GameVarsInit(void);
 // Frees the record and what it holds; gGameVars becomes NULL. NULL-safe.
 void GameVarsFree(void);
-
-// The program's main: runs start-up, the game and shut-down; 0.
-int GameMain(int argc, char **argv);
-// Start-up in its fixed order; *normalModeOut = 1 when no second player was
-// named (else QuickVsFlag = 1). Returns only on success.
-void SysInit(int *normalModeOut, CmdLineArgs args);
-// Shut-down in its fixed order; ends with SDL_Quit.
-void SysDeinit(int normalMode);
-// Loads the three system fonts: 1, or 0 with ErrorText = the font's file name.
-int SystemFontsLoad(void);
-// Height override of the options font for a game height.
-int SystemOptionsFontHeight(int gameHeight);
-// Frees the fight-screen resources and both element lists.
-void FightDataFree(void);
-// Window focus handler of the event layer (gained 1 / lost 0).
-void FocusHandler(int gained);
-// The current game tick (the music commands' clock).
-int GameTickNow(void);
-// Sets the window icon (none on this platform).
-void WindowSetIcon(void);
-// Screen pack from a command-line name: "data/" + folder, and system.def
-// unless the name ends in ".def" (any case).
-void SysMotifPathSet(GameVars *gv, const char *given);
-// Logs the run statistics (nothing when unitsPerSecond is not above 0).
-void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond);
 // Creates the writable-folder probe "_tovak__.tmp" in the working folder and
 // removes it again: 1 when the folder is writable.
 int GameVarsProbeFolder(void);

@@ -4,6 +4,7 @@
 
 #include "audio/Sound.h"
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
@@ -48,8 +49,9 @@ double VolumeFromOption(int option, double old) {
 void SplitMotif(GameVars *gv) {
   OptionValues *o = &gv->options;
   if (o->motif[0] == '\0') snprintf(o->motif, sizeof o->motif, "%s", "data/system.def");
-  PathSplit(o->motif, gv->motifFile, gv->motifDir);
-  FileFindSetMotifDir(gv->motifDir);
+  char dir[PATH_MAX_LEN];
+  PathSplit(o->motif, gv->motifFile, dir);
+  FileFindSetMotifDir(dir);
 }
 
 }  // namespace
@@ -96,8 +98,6 @@ void OptionsLoad(void) {
     TxtParseGetInt("p1.joystick.type", f, &o->joystickType[0]);
     TxtParseGetInt("p2.joystick.type", f, &o->joystickType[1]);
   }
-  gv->config.joystickType[0] = o->joystickType[0];
-  gv->config.joystickType[1] = o->joystickType[1];
   for (int p = 0; p < 2; ++p) {
     KeyConfigRead(kJoyGroups[p], f, k->joy[p]);
     ConfigFillUnset(k->joy[p], KEYCONFIG_UNSET_BUTTON);
@@ -140,13 +140,13 @@ void OptionsSave(void) {
   }
   InputKeys *k = InputKeysGet();
   for (int p = 0; p < 2; ++p) {
-    int table[KEYCONFIG_SIZE];
+    int table[BUTTON_COUNT];
     if (TxtParseFindGroup(f, kKeyGroups[p]) >= 0) {
-      for (int i = 0; i < KEYCONFIG_SIZE; ++i) table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
       KeyConfigWrite(table, f);
     }
     if (TxtParseFindGroup(f, kJoyGroups[p]) >= 0) {
-      for (int i = 0; i < KEYCONFIG_SIZE; ++i) table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
       KeyConfigWrite(table, f);
     }
   }

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "audio/Sound.h"
+#include "audio/SoundFile.h"
+#include "characters/CharDef.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/Video.h"
+#include "graphics/Gfx.h"
 #include "core/Path.h"
+#include "core/StrUtil.h"
 #include "frontend/Config.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 
 namespace {
 
@@ -22,14 +26,11 @@ namespace {
 void MotifPathFromCommandLine(GameVars *gv, const char *given) {
   char path[GV_PATH_SIZE];
   size_t len = strlen(given);
-  int isDef = len >= 4 && strncasecmp(given + len - 4, ".def", 4) == 0;
+  int isDef = len >= 4 && StrEqNoCase(given + len - 4, ".def");
   snprintf(path, sizeof path, "%s%s", given, isDef ? "" : "/system.def");
   char dir[GV_PATH_SIZE];
   PathSplit(path, gv->motifFile, dir);
-  std::string folder = std::string("data/") + dir;
-  size_t n = folder.size() < sizeof gv->motifDir - 1 ? folder.size() : sizeof gv->motifDir - 1;
-  memcpy(gv->motifDir, folder.data(), n);
-  gv->motifDir[n] = '\0';
+  FileFindSetMotifDir((std::string("data/") + dir).c_str());
 }
 
 void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) {
@@ -46,7 +47,6 @@ void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) 
   memcpy(o->color, args->color, sizeof o->color);
   memcpy(o->life, args->life, sizeof o->life);
   memcpy(o->power, args->power, sizeof o->power);
-  o->noJoy = args->noJoy;
   InputKeysGet()->noJoy = args->noJoy;
   o->speedTest = args->speedTest;
   o->stressTest = args->stressTest;
@@ -66,6 +66,7 @@ void ConfigureSound(const GameVars *gv) {
   s.gameWidth = c->gameWidth;
   s.playerSlotCount = 4 + c->helperMax;
   SoundConfigure(&s);
+  CharSetSoundHooks(SndFileRead, SoundSetFree);
 }
 
 // The fatal exit silences the game before it shows its text.
@@ -99,9 +100,10 @@ void InitGraphics(GameVars *gv) {
   LogPrintf("render mode %i_%i...", c->renderMode, (int)c->videoFlags);
   if (c->renderMode < 0 || c->renderMode > 2) ErrExitf("Unknown render mode %i", c->renderMode);
   VideoSetRenderMode(c->renderMode);
-  LogPrintf("trying %ix%ix%i mode 0x%X...", c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags);
-  VideoSetConfiguredMode(c->videoWidth, c->videoHeight, c->videoDepth);
-  if (!VideoSetMode(c->videoWidth, c->videoHeight, c->videoDepth, c->videoFlags)) {
+  int width, height, depth;
+  VideoConfiguredMode(&width, &height, &depth);
+  LogPrintf("trying %ix%ix%i mode 0x%X...", width, height, depth, c->videoFlags);
+  if (!VideoSetMode(width, height, depth, c->videoFlags)) {
     LogPrintf("failed. ");
     ErrExit();
   }
@@ -200,9 +202,8 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     LogPrintf("failed. ");
     ErrExit();
   }
-  // no fonts folder is reported on this platform: the font loader searches
-  // the standard font folders by name instead
-  SystemFontsFolder[0] = '\0';
+  // no fonts folder is asked for on this platform: the font loader searches
+  // the standard font folders by name instead (SystemFontsFind)
   LogPrintf("OK\n");
 
   LogPrintf("Initializing game variables...");
@@ -224,7 +225,6 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   LogPrintf("Loading system...\n");
   if (args.motif[0]) {
     MotifPathFromCommandLine(gv, args.motif);
-    FileFindSetMotifDir(gv->motifDir);
   }
   // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
   SndSetVolume(gv->volume.sfx * gv->volume.master / 100);

@@ -13,8 +13,11 @@
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
 
-const char *const AnimTransNames[ANIM_TRANS_COUNT] = {"none", "add", "sub", "addalpha"};
-static_assert(sizeof(AnimTransNames) / sizeof(AnimTransNames[0]) == ANIM_TRANS_COUNT, "trans names");
+const char *const AnimTransNames[ANIM_TRANS_COUNT] = {
+#define ANIM_TRANS_LIST_TEXT(name, text) text,
+    ANIM_TRANS_LIST(ANIM_TRANS_LIST_TEXT)
+#undef ANIM_TRANS_LIST_TEXT
+};
 
 namespace {
 
@@ -25,15 +28,6 @@ struct AnimParser {
     const char *header;   // the action group's header line as written
     AnimSet *set;
 };
-
-int StartsWithNoCase(const char *s, const char *prefix)
-{
-    for (; *prefix; ++s, ++prefix) {
-        if (tolower((unsigned char)*s) != tolower((unsigned char)*prefix))
-            return 0;
-    }
-    return 1;
-}
 
 // Leading integer of text (blanks skipped), saturated to the int range; *end past the digits.
 int ReadInt(const char *p, const char **end)
@@ -244,9 +238,9 @@ int ParseAction(AnimParser *ps, int actionNo)
             }
             if (IsElementLine(line))
                 break;
-            if (StartsWithNoCase(line, "loopstart")) {
+            if (StrNEqNoCase(line, "loopstart", 9)) {
                 loopMark = 1;
-            } else if (StartsWithNoCase(line, "clsn1") || StartsWithNoCase(line, "clsn2")) {
+            } else if (StrNEqNoCase(line, "clsn1", 5) || StrNEqNoCase(line, "clsn2", 5)) {
                 int which = line[4] == '1' ? 1 : 2;
                 int isDefault = line[5] == 'D' || line[5] == 'd';
                 ClsnList *list = ClsnParseScaled(line, file, ps->scaleX, ps->scaleY);
@@ -328,7 +322,7 @@ const char *ActionNumberText(const char *header)
 {
     if (header[0] != '[')
         return nullptr;
-    if (!StartsWithNoCase(header + 1, "begin action "))
+    if (!StrNEqNoCase(header + 1, "begin action ", 13))
         return nullptr;
     return header + 1 + strlen("begin action ");
 }
@@ -554,7 +548,7 @@ ClsnList *ClsnParseScaled(const char *header, TxtParseFile *file, float scaleX, 
     for (int i = 0; i < n; ++i) {
         const char *line = TxtParseNextLine(file);
         const char *eq = line ? strchr(line, '=') : nullptr;
-        if (!line || !StartsWithNoCase(line, "clsn") || !eq) {
+        if (!line || !StrNEqNoCase(line, "clsn", 4) || !eq) {
             ClsnListRelease(list);
             return nullptr;
         }

@@ -13,11 +13,16 @@ enum {
 };
 
 // Element blend codes.
+// The codes from 0 in order; the name table is made from the same list.
+#define ANIM_TRANS_LIST(X) \
+    X(ANIM_TRANS_NONE, "none") \
+    X(ANIM_TRANS_ADD, "add") \
+    X(ANIM_TRANS_SUB, "sub") \
+    X(ANIM_TRANS_ALPHA, "addalpha")
 enum AnimTrans {
-    ANIM_TRANS_NONE = 0,
-    ANIM_TRANS_ADD = 1,
-    ANIM_TRANS_SUB = 2,
-    ANIM_TRANS_ALPHA = 3,
+#define ANIM_TRANS_LIST_CODE(name, text) name,
+    ANIM_TRANS_LIST(ANIM_TRANS_LIST_CODE)
+#undef ANIM_TRANS_LIST_CODE
     ANIM_TRANS_COUNT
 };
 extern const char *const AnimTransNames[ANIM_TRANS_COUNT];

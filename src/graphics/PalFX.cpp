@@ -170,11 +170,7 @@ void PalFXAdd(const int *masks, int r, int g, int b)
         PalFXEntry *e = &palFXList->entries[i];
         if (!PalFXMatches(e, masks))
             continue;
-        PalEffect *fx = &e->palette->effect;
-        fx->addR = PalFXSat((int64_t)fx->addR + r);
-        fx->addG = PalFXSat((int64_t)fx->addG + g);
-        fx->addB = PalFXSat((int64_t)fx->addB + b);
-        PalFXMarkChanged(e->palette);
+        PaletteAddEffect(e->palette, r, g, b);
     }
 }
 
@@ -186,11 +182,7 @@ void PalFXMul(const int *masks, int r, int g, int b)
         PalFXEntry *e = &palFXList->entries[i];
         if (!PalFXMatches(e, masks))
             continue;
-        PalEffect *fx = &e->palette->effect;
-        fx->mulR = PalFXSat(((int64_t)r * fx->mulR) >> 8);
-        fx->mulG = PalFXSat(((int64_t)g * fx->mulG) >> 8);
-        fx->mulB = PalFXSat(((int64_t)b * fx->mulB) >> 8);
-        PalFXMarkChanged(e->palette);
+        PaletteMulEffect(e->palette, r, g, b);
     }
 }
 

@@ -136,13 +136,29 @@ void PaletteResetEffect(Palette *p)
     p->flags |= PalFlagDirty | PalFlagIdentity;
 }
 
+// Effects stack up frame after frame from content values: they stop at the int range.
+static int32_t PalEffectSat(int64_t v)
+{
+    return (int32_t)(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 void PaletteMulEffect(Palette *p, int r, int g, int b)
 {
     if (r == 256 && g == 256 && b == 256)
         return;
-    p->effect.mulR = (int32_t)(((int64_t)r * p->effect.mulR) >> 8);
-    p->effect.mulG = (int32_t)(((int64_t)g * p->effect.mulG) >> 8);
-    p->effect.mulB = (int32_t)(((int64_t)b * p->effect.mulB) >> 8);
+    p->effect.mulR = PalEffectSat(((int64_t)r * p->effect.mulR) >> 8);
+    p->effect.mulG = PalEffectSat(((int64_t)g * p->effect.mulG) >> 8);
+    p->effect.mulB = PalEffectSat(((int64_t)b * p->effect.mulB) >> 8);
+    p->flags = (p->flags & ~PalFlagIdentity) | PalFlagDirty;
+}
+
+void PaletteAddEffect(Palette *p, int r, int g, int b)
+{
+    if (r == 0 && g == 0 && b == 0)
+        return;
+    p->effect.addR = PalEffectSat((int64_t)p->effect.addR + r);
+    p->effect.addG = PalEffectSat((int64_t)p->effect.addG + g);
+    p->effect.addB = PalEffectSat((int64_t)p->effect.addB + b);
     p->flags = (p->flags & ~PalFlagIdentity) | PalFlagDirty;
 }
 

@@ -51,8 +51,11 @@ int PaletteInit(Palette *palette, int count, uint8_t *colours, int copy);
 void PaletteFree(Palette *palette);
 // Own effect back to identity (marked dirty) unless it already is.
 void PaletteResetEffect(Palette *palette);
-// Scales the own multipliers by r, g, b (256 = 1.0); nothing when all are 256.
+// Scales the own multipliers by r, g, b (256 = 1.0), saturating at the int range;
+// nothing when all are 256.
 void PaletteMulEffect(Palette *palette, int r, int g, int b);
+// Adds r, g, b to the own additions, saturating at the int range; nothing when all are 0.
+void PaletteAddEffect(Palette *palette, int r, int g, int b);
 // Brings the RGB565 table up to date with the own and the global effect (the
 // latter only in the video layer's render modes 0 and 2).
 void PaletteApplyEffect(Palette *palette);

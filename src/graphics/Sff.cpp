@@ -63,7 +63,7 @@ static SpriteSet *SffLoadFiltered(MFstream *stream, const SpriteFilter *filter, 
   }
   if (h.version == SFF_VERSION_1) {
     set = SffLoadV1(stream, &h, filter);
-  } else if (h.compatVersion <= 0x02000000u) {
+  } else if (h.compatVersion <= SFF_COMPAT_VERSION_2) {
     set = SffLoadV2(stream, &h, filter);
   } else {
     fprintf(stderr, "SFF version not supported: %X (compatver %X)\n", h.version, h.compatVersion);

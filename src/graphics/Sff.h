@@ -15,6 +15,9 @@ struct SpriteFilter {
 };
 
 #define SFF_VERSION_1 0x01000100u
+#define SFF_VERSION_2 0x02000100u
+// The newest compatibility version a version-2 loader reads.
+#define SFF_COMPAT_VERSION_2 0x02000000u
 
 // Loads a sprite file or, for a ".pcx" path, a single image. NULL on failure.
 SpriteSet *SffLoadFile(const char *path);

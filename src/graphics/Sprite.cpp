@@ -12,9 +12,11 @@
 #include "graphics/SprCache.h"
 #include "graphics/SprCodec.h"
 
-const char *const SpriteKindNames[SPRITE_KIND_COUNT] = {"raw", "surface", "rle8", "rle5", "lz5"};
-static_assert(sizeof(SpriteKindNames) / sizeof(SpriteKindNames[0]) == SPRITE_KIND_COUNT,
-              "one name per sprite kind");
+const char *const SpriteKindNames[SPRITE_KIND_COUNT] = {
+#define SPRITE_KIND_LIST_TEXT(name, text) text,
+  SPRITE_KIND_LIST(SPRITE_KIND_LIST_TEXT)
+#undef SPRITE_KIND_LIST_TEXT
+};
 
 static SDL_Surface *(*sprBlitTarget)(void) = nullptr;
 

@@ -9,12 +9,17 @@ struct Palette;
 struct SDL_Surface;
 
 // Storage kinds of a sprite; 2 to 4 are compressed blocks decoded on demand.
+// The codes from 0 in order; the name table is made from the same list.
+#define SPRITE_KIND_LIST(X) \
+  X(SPRITE_KIND_RAW, "raw") \
+  X(SPRITE_KIND_SURFACE, "surface") \
+  X(SPRITE_KIND_RLE8, "rle8") \
+  X(SPRITE_KIND_RLE5, "rle5") \
+  X(SPRITE_KIND_LZ5, "lz5")
 enum SpriteKind {
-  SPRITE_KIND_RAW = 0,
-  SPRITE_KIND_SURFACE = 1,
-  SPRITE_KIND_RLE8 = 2,
-  SPRITE_KIND_RLE5 = 3,
-  SPRITE_KIND_LZ5 = 4,
+#define SPRITE_KIND_LIST_CODE(name, text) name,
+  SPRITE_KIND_LIST(SPRITE_KIND_LIST_CODE)
+#undef SPRITE_KIND_LIST_CODE
   SPRITE_KIND_COUNT
 };
 extern const char *const SpriteKindNames[SPRITE_KIND_COUNT];

@@ -12,14 +12,6 @@
 
 namespace {
 
-int AsciiLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
-bool NameEqNoCase(const char *a, const char *b) {
-  for (; *a && *b; a++, b++)
-    if (AsciiLower((unsigned char)*a) != AsciiLower((unsigned char)*b)) return false;
-  return *a == *b;
-}
-
 bool Exists(const std::string &p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0;
@@ -32,7 +24,7 @@ bool MatchInFolder(const std::string &folder, const std::string &want, std::stri
   if (!d) return false;
   bool any = false;
   while (struct dirent *e = readdir(d)) {
-    if (!NameEqNoCase(e->d_name, want.c_str())) continue;
+    if (!PathNameEqNoCase(e->d_name, want.c_str())) continue;
     if (!any || strcmp(e->d_name, found->c_str()) < 0) *found = e->d_name;
     any = true;
   }
@@ -108,32 +100,6 @@ int Resolve(const char *name, char *out, size_t outSize, bool forWrite) {
   return CopyOut(real, out, outSize) ? 1 : 0;
 }
 
-bool FontSearch(const std::string &folder, const char *file, int depth, std::string *found) {
-  if (depth > 12) return false;
-  DIR *d = opendir(folder.c_str());
-  if (!d) return false;
-  std::vector<std::string> names;
-  while (struct dirent *e = readdir(d)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  for (const std::string &n : names) {
-    std::string p = folder + "/" + n;
-    struct stat st;
-    // lstat: linked folders are not followed, so a link loop cannot trap us.
-    if (lstat(p.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (FontSearch(p, file, depth + 1, found)) return true;
-    } else if (NameEqNoCase(n.c_str(), file) && PathIsRegularFile(p.c_str())) {
-      *found = p;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int PathResolve(const char *name, char *out, size_t outSize) {
@@ -181,19 +147,12 @@ int PathIsRegularFile(const char *path) {
   return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
-int PathFindSystemFont(const char *file, char *out, size_t n) {
-  if (out && n) out[0] = 0;
-  if (!file) return 0;
-  const char *base = file;
-  for (const char *p = file; *p; p++)
-    if (*p == '/' || *p == '\\') base = p + 1;
-  if (!*base) return 0;
-  std::vector<std::string> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
-  if (const char *home = getenv("HOME"); home && *home)
-    roots.push_back(std::string(home) + "/.local/share/fonts");
-  for (const std::string &r : roots) {
-    std::string found;
-    if (FontSearch(r, base, 0, &found)) return CopyOut(found, out, n) ? 1 : 0;
+int PathNameEqNoCase(const char *a, const char *b) {
+  for (; *a && *b; a++, b++) {
+    int ca = (unsigned char)*a, cb = (unsigned char)*b;
+    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+    if (ca != cb) return 0;
   }
-  return 0;
+  return *a == *b;
 }

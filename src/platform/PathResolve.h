@@ -27,7 +27,5 @@ FILE *PathFopen(const char *name, const char *mode);
 // 1 when the resolved path is a regular file (not a folder or device).
 int PathIsRegularFile(const char *path);
 
-// Stand-in for the system fonts folder: searches file (ignoring case) below
-// /usr/share/fonts, /usr/local/share/fonts and ~/.local/share/fonts, in that
-// order and in name order within each folder. 1 and the path in out, or 0.
-int PathFindSystemFont(const char *file, char *out, size_t n);
+// 1 when two file names are equal ignoring ASCII case (the layers above use StrEqNoCase).
+int PathNameEqNoCase(const char *a, const char *b);

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
-#include "frontend/GameVars.h"
-#include "graphics/render/Font.h"
+#include "platform/PathResolve.h"
 
 namespace {
 
@@ -22,20 +20,6 @@ bool useCustomRoots = false;
 
 // Deep enough for any font tree; also ends a loop of linked folders.
 const int kMaxDepth = 8;
-
-bool SameNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca = (char)(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = (char)(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-    }
-    return *a == *b;
-}
 
 bool Search(const std::string &folder, const char *name, int depth, std::string *found)
 {
@@ -60,7 +44,7 @@ bool Search(const std::string &folder, const char *name, int depth, std::string 
             continue;
         if (S_ISDIR(st.st_mode)) {
             folders.push_back(p);
-        } else if (S_ISREG(st.st_mode) && SameNoCase(n.c_str(), name)) {
+        } else if (S_ISREG(st.st_mode) && PathNameEqNoCase(n.c_str(), name)) {
             *found = p;
             return true;
         }
@@ -116,42 +100,4 @@ void SystemFontsSetRoots(const char *const *roots)
     useCustomRoots = roots != nullptr;
     for (; roots && *roots; roots++)
         customRoots.emplace_back(*roots);
-}
-
-// The three system fonts of start-up, kept in the game variables.
-int SystemFontsLoad(void)
-{
-    GameVars *gv = gGameVars;
-    if (!gv)
-        return 0;
-    static const struct {
-        const char *path, *name;
-    } fixed[2] = {{"font/f-4x6.def", "f-4x6.def"}, {"font/f-6x9.def", "f-6x9.def"}};
-    Font **slots[2] = {&gv->font4x6, &gv->font6x9};
-    for (int i = 0; i < 2; i++) {
-        if (!*slots[i])
-            *slots[i] = FontLoadFile(fixed[i].path, 0);
-        if (!*slots[i]) {
-            ErrorTextSet(fixed[i].name);
-            LibErrorCodeSet(LIBERR_FONTS);
-            return 0;
-        }
-    }
-    if (!gv->fontOptions)
-        gv->fontOptions = FontLoadFile("font/options.def", SystemOptionsFontHeight(gv->config.gameHeight));
-    if (!gv->fontOptions)
-        gv->fontOptions = gv->font6x9;
-    return 1;
-}
-
-void SystemFontsFree(void)
-{
-    GameVars *gv = gGameVars;
-    if (!gv)
-        return;
-    if (gv->fontOptions != gv->font6x9)
-        FontFree(gv->fontOptions);
-    FontFree(gv->font4x6);
-    FontFree(gv->font6x9);
-    gv->fontOptions = gv->font4x6 = gv->font6x9 = nullptr;
 }

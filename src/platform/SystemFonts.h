@@ -11,8 +11,3 @@ int SystemFontsFind(const char *file, char *out, size_t outSize);
 
 // Replaces the searched folders by a NULL-ended list (NULL restores the standard ones).
 void SystemFontsSetRoots(const char *const *roots);
-
-// SystemFontsLoad (declared with the game variables) loads "font/f-4x6.def",
-// "font/f-6x9.def" and "font/options.def" into them; this frees the three
-// (the options font only when it is not the 6x9 font) and clears the fields.
-void SystemFontsFree(void);

@@ -39,6 +39,7 @@ class CharSoundTest : public testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
     const SoundInitParams p = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
     ASSERT_EQ(SoundInit(16, 2, 10, &p), 1);
+    CharSetSoundHooks(SndFileRead, SoundSetFree);
     game.gameCoord = CoordSpace{640.0f, 480.0f, 0.75f, 319.0f, 239.0f};
     game.soundOn = 1;
   }
@@ -81,6 +82,12 @@ TEST_F(CharSoundTest, OffOrBrokenSounds) {
   EXPECT_FALSE(def);
   EXPECT_STREQ("Can't load tamsk.snd", ErrorTextGet());
   game.soundOn = 0;
+  def = Load(broken, false);
+  ASSERT_TRUE(def) << ErrorTextGet();
+  EXPECT_EQ(def->sounds, nullptr);
+  // without the sound layer's reader the file is not read either
+  game.soundOn = 1;
+  CharSetSoundHooks(nullptr, nullptr);
   def = Load(broken, false);
   ASSERT_TRUE(def) << ErrorTextGet();
   EXPECT_EQ(def->sounds, nullptr);

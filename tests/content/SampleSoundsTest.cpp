@@ -52,6 +52,7 @@ class SampleSounds : public testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
     const SoundInitParams p = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
     ASSERT_EQ(SoundInit(16, 2, 10, &p), 1);
+    CharSetSoundHooks(SndFileRead, SoundSetFree);
   }
   void TearDown() override {
     SoundShutdown();

@@ -9,24 +9,26 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempWorkDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class PathResolveTest : public ::testing::Test {
  protected:
+  TempFolder tmp{"tovak_resolve"};
   fs::path root;
   std::string R(const std::string &rel) { return (root / rel).string(); }
   void SetUp() override {
-    char tmpl[] = "/tmp/tovak_resolve_XXXXXX";
-    root = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp.Path().empty());
+    root = tmp.Path();
     fs::create_directories(root / "Chars" / "Hero");
     fs::create_directories(root / "data");
     std::ofstream(root / "Chars" / "Hero" / "HERO.def") << "def";
     std::ofstream(root / "data" / "Same.txt") << "upper";
     std::ofstream(root / "data" / "same.txt") << "lower";
   }
-  void TearDown() override { fs::remove_all(root); }
 };
 
 }  // namespace
@@ -93,14 +95,4 @@ TEST_F(PathResolveTest, RelativeNamesAndOpening) {
   EXPECT_EQ(PathIsRegularFile("missing"), 0);
   EXPECT_EQ(PathIsRegularFile(nullptr), 0);
   fs::current_path(cwd);
-}
-
-TEST(PathResolveFonts, FindsSystemFontsIgnoringCase) {
-  char out[1024];
-  ASSERT_EQ(PathFindSystemFont("dejavusans.TTF", out, sizeof out), 1);
-  EXPECT_TRUE(fs::is_regular_file(out));
-  EXPECT_EQ(fs::path(out).filename(), "DejaVuSans.ttf");
-  ASSERT_EQ(PathFindSystemFont("C:\\Windows\\Fonts\\DejaVuSans.ttf", out, sizeof out), 1);
-  EXPECT_EQ(PathFindSystemFont("no-such-font-anywhere.ttf", out, sizeof out), 0);
-  EXPECT_STREQ(out, "");
 }

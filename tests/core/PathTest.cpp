@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempWorkDir.h"
+
 #include "core/Log.h"
 
 namespace fs = std::filesystem;
@@ -79,10 +81,11 @@ namespace {
 // A game folder as the working folder, as the engine runs.
 class FileFindTest : public ::testing::Test {
  protected:
+  TempFolder tmp{"tovak_find"};
   fs::path root, cwd;
   void SetUp() override {
-    char tmpl[] = "/tmp/tovak_find_XXXXXX";
-    root = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp.Path().empty());
+    root = tmp.Path();
     cwd = fs::current_path();
     fs::current_path(root);
     for (const char *d : {"data/motif", "chars/hero", "chars/caller"}) fs::create_directories(d);
@@ -96,7 +99,6 @@ class FileFindTest : public ::testing::Test {
   void TearDown() override {
     FileFindSetMotifDir(nullptr);
     fs::current_path(cwd);
-    fs::remove_all(root);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/RunCommand.h"
 #include "core/Video.h"
 #include "support/TempWorkDir.h"
 #include "graphics/Sprite.h"
@@ -46,15 +47,8 @@ void Touch(const char *name)
 std::vector<unsigned char> ReadBack(const char *file, const char *map)
 {
     std::string cmd = std::string("/usr/bin/convert '") + file + "' -depth 8 " + map + ":- 2>/dev/null";
-    std::vector<unsigned char> out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    int c;
-    while ((c = fgetc(p)) != EOF)
-        out.push_back((unsigned char)c);
-    pclose(p);
-    return out;
+    const std::string out = RunCommand(cmd).out;
+    return std::vector<unsigned char>(out.begin(), out.end());
 }
 
 // The colour type byte of the PNG header.

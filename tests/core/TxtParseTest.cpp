@@ -1,3 +1,4 @@
+#include "core/StrUtil.h"
 #include "core/TxtParse.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +190,10 @@ TEST(TxtParseKeys, RepeatedKeysAndGroupEnd) {
 }
 
 TEST(TxtParseGroups, PrefixRuleExactMatchAndFirstWins) {
-  TxtParseSetPrefix("ja");
+  SetLanguageCode("ja");
   Parsed both("[Info]\nname = plain\n[ja.Info]\nname = local\n");
   Parsed plain("[Info]\nname = plain\n");
-  TxtParseSetPrefix(NULL);
+  SetLanguageCode(NULL);
   Parsed after("[Info]\nname = plain\n[ja.Info]\nname = local\n");
 
   EXPECT_STREQ(both.f->prefix, "ja");

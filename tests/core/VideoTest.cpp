@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "support/TempWorkDir.h"
 #include "core/Video.h"
+#include "graphics/Gfx.h"
 #include "graphics/Palette.h"
 
 // The resize test asks SDL for a frame too large to allocate; under the

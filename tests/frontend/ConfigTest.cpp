@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/StrUtil.h"
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
+#include "graphics/Sff.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
 #include "FrontendTestDir.h"
@@ -53,7 +59,7 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override {
     free(gGameVars);
     gGameVars = nullptr;
-    TxtParseSetPrefix(NULL);
+    SetLanguageCode(NULL);
   }
   int Load(const std::string &text) {
     FrontendTestDir::Write("data/tovak.cfg", text);
@@ -70,6 +76,8 @@ struct ValueCase {
 };
 
 #define FIELD(expr) [](const GameVars *g) { return (double)(g->expr); }
+// The configured video mode: 0 width, 1 height, 2 depth.
+#define VIDEO_MODE(i) [](const GameVars *) { int m[3]; VideoConfiguredMode(&m[0], &m[1], &m[2]); return (double)m[i]; }
 
 TEST_F(ConfigTest, DefaultsAndClamps) {
   const ValueCase cases[] = {
@@ -104,17 +112,17 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"palettes huge", {{"Config", "playerpalmax = 99999999"}}, FIELD(config.playerPalMax), 1024},
       {"decompression huge", {{"Config", "spritedecompressionbuffersize = 2147483647"}},
        FIELD(config.spriteDecompressionBufferSize), 1 << 18},
-      {"video height huge", {{"Video", "height = 50000"}}, FIELD(config.videoHeight), 8192},
-      {"video width zero", {{"Video", "width = 0"}}, FIELD(config.videoWidth), 1},
+      {"video height huge", {{"Video", "height = 50000"}}, VIDEO_MODE(1), 8192},
+      {"video width zero", {{"Video", "width = 0"}}, VIDEO_MODE(0), 1},
       {"centre y", {{"Config", "gameheight = 480"}}, FIELD(config.gameCoord.centreY), 239},
       {"aspect", {}, FIELD(config.gameCoord.aspect), 0.75},
       {"debug off", {{"Debug", "allowdebugmode = 0\nspeedup = 1"}}, FIELD(config.speedup), 0},
       {"debug forces allow", {{"Debug", "debug = 1"}}, FIELD(config.allowDebugMode), 1},
       {"debug reads speedup", {{"Debug", "debug = 1\nspeedup = 1"}}, FIELD(config.speedup), 1},
-      {"video width follows game", {{"Config", "gamewidth = 800"}}, FIELD(config.videoWidth), 800},
-      {"video height follows game", {{"Config", "gameheight = 600"}}, FIELD(config.videoHeight), 600},
-      {"video width own", {{"Video", "width = 1024"}}, FIELD(config.videoWidth), 1024},
-      {"depth", {}, FIELD(config.videoDepth), 0},
+      {"video width follows game", {{"Config", "gamewidth = 800"}}, VIDEO_MODE(0), 800},
+      {"video height follows game", {{"Config", "gameheight = 600"}}, VIDEO_MODE(1), 600},
+      {"video width own", {{"Video", "width = 1024"}}, VIDEO_MODE(0), 1024},
+      {"depth", {}, VIDEO_MODE(2), 0},
       {"vretrace", {}, FIELD(config.vretrace), 0},
       {"windowed", {}, FIELD(config.videoFlags), 0},
       {"fullscreen", {{"Video", "fullscreen = 1"}}, FIELD(config.videoFlags), VIDEO_FLAG_FULLSCREEN},
@@ -148,8 +156,8 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"player cache", {}, FIELD(config.playerCache), 2},
       {"player cache 3", {{"Misc", "playercache = 3"}}, FIELD(config.playerCache), 5},
       {"precache", {}, FIELD(config.precache), 0},
-      {"buffered read", {}, FIELD(config.bufferedRead), 0},
-      {"buffered read on", {{"Misc", "bufferedread = 1"}}, FIELD(config.bufferedRead), 1},
+      {"buffered read", {}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 0},
+      {"buffered read on", {{"Misc", "bufferedread = 1"}}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 1},
       {"unload system", {}, FIELD(config.unloadSystem), 0},
       {"sfx bg default", {}, FIELD(config.sfxBackgroundMode), SFX_BG_PLAY},
       {"sfx bg mute", {{"Misc", "sfxbackgroundmode = Mute"}}, FIELD(config.sfxBackgroundMode), SFX_BG_MUTE},
@@ -217,17 +225,17 @@ TEST_F(ConfigTest, KeyTables) {
                                 {"P2 Joystick", "Jump = 7\nZ = 12"}})));
   const InputKeys &k = *InputKeysGet();
   // keyboard: given keys, every other entry unset (512)
-  EXPECT_EQ(273, k.keys[0][KEYCFG_JUMP]);
-  EXPECT_EQ(13, k.keys[0][KEYCFG_START]);
-  EXPECT_EQ(512, k.keys[0][KEYCFG_A]);
+  EXPECT_EQ(273, k.keys[0][BUTTON_UP]);
+  EXPECT_EQ(13, k.keys[0][BUTTON_START]);
+  EXPECT_EQ(512, k.keys[0][BUTTON_A]);
   EXPECT_EQ(512, k.keys[0][12]);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(512, k.keys[1][i]) << i;  // p2.usekeyboard 0: group not read
   // a missing joystick group: Jump 1, Crouch 2, Left 3, Right 4, the rest 128
   const int p1Joy[13] = {0, 1, 4, 2, 3, 128, 128, 128, 128, 128, 128, 128, 128};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(p1Joy[i], k.joy[0][i]) << i;
-  EXPECT_EQ(7, k.joy[1][KEYCFG_JUMP]);
-  EXPECT_EQ(12, k.joy[1][KEYCFG_Z]);
-  EXPECT_EQ(4, k.joy[1][KEYCFG_RIGHT]);
+  EXPECT_EQ(7, k.joy[1][BUTTON_UP]);
+  EXPECT_EQ(12, k.joy[1][BUTTON_Z]);
+  EXPECT_EQ(4, k.joy[1][BUTTON_RIGHT]);
   // player 1's joystick is enabled: its active table is the configured one;
   // player 2's is not: all unset
   for (int i = 1; i <= 12; ++i) {
@@ -245,9 +253,32 @@ TEST_F(ConfigTest, FirstRunIsClearedInPlaceKeepingComments) {
   EXPECT_EQ(after, FrontendTestDir::Read("data/tovak.cfg"));
 }
 
+TEST_F(ConfigTest, FirstRunRewriteKeepsLinksAndReadOnlyFiles) {
+  const std::string before = MakeConfig({{"Config", "FirstRun = 1"}});
+  std::string after = before;
+  after.replace(after.find("FirstRun = 1"), 12, "FirstRun = 0");
+
+  // A linked configuration: the link's target gets the cleared flag.
+  FrontendTestDir::Write("data/real.cfg", before);
+  ASSERT_EQ(0, symlink("real.cfg", "data/tovak.cfg"));
+  ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
+  EXPECT_EQ(after, FrontendTestDir::Read("data/real.cfg"));
+  struct stat st;
+  ASSERT_EQ(0, lstat("data/tovak.cfg", &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A read-only one in a writable folder stays as it is, and the log says why.
+  ASSERT_EQ(0, unlink("data/tovak.cfg"));
+  FrontendTestDir::Write("data/tovak.cfg", before);
+  ASSERT_EQ(0, chmod("data/tovak.cfg", 0444));
+  ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
+  EXPECT_EQ(before, FrontendTestDir::Read("data/tovak.cfg"));
+  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("data/tovak.cfg is read-only; left as it is."));
+}
+
 TEST_F(ConfigTest, LanguagePrefixAppliesToLaterFiles) {
   ASSERT_EQ(1, Load(MakeConfig({{"Config", "language = \"ja\""}})));
-  EXPECT_STREQ("ja", gGameVars->config.language);
+  EXPECT_STREQ("ja", LanguageCodeGet());
   FrontendTestDir::Write("data/other.def", "[Info]\nname = plain\n[ja.Info]\nname = local\n");
   TxtParseFile *f = TxtParseOpen("data/other.def");
   ASSERT_NE(nullptr, f);
@@ -275,8 +306,8 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(640, g->config.gameWidth);
   EXPECT_EQ(RENDER_MODE_SOFTWARE, g->config.renderMode);
   EXPECT_EQ(0u, g->config.videoFlags);
-  EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
-  EXPECT_STREQ("en", g->config.language);
+  EXPECT_EQ(273, InputKeysGet()->keys[0][BUTTON_UP]);
+  EXPECT_STREQ("en", LanguageCodeGet());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/Log.h"
-#include "frontend/GameVars.h"
+#include "core/Path.h"
+#include "core/Video.h"
+#include "frontend/GameMain.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "FrontendTestDir.h"
 
@@ -20,8 +22,7 @@ class GameVarsTest : public ::testing::Test {
     gGameVars->config.layeredSpriteMax = 32;
     gGameVars->config.afterImageMax = 1;
     gGameVars->config.helperMax = 56;
-    gGameVars->config.videoWidth = 64;
-    gGameVars->config.videoHeight = 48;
+    VideoSetConfiguredMode(64, 48, 16);
   }
   void TearDown() override { GameVarsFree(); }
   FrontendTestDir dir_;
@@ -35,7 +36,7 @@ TEST_F(GameVarsTest, InitSetsStartValuesAndProbesTheFolder) {
   EXPECT_EQ(0x01000000, g->versionWords[0]);
   EXPECT_EQ(0x01000000, g->versionWords[1]);
   EXPECT_STREQ("system.def", g->motifFile);
-  EXPECT_STREQ("data/", g->motifDir);
+  EXPECT_STREQ("data/", FileFindGetMotifDir());
   EXPECT_EQ(60, g->slotCount);
   EXPECT_EQ(-1, g->lastUsedSlot);
   EXPECT_EQ(1, g->inputSet[0]);
@@ -136,7 +137,7 @@ TEST(SysMotif, CommandLineScreenPackLivesUnderData) {
   GameVars g = {};
   for (const Case &c : cases) {
     SysMotifPathSet(&g, c.given);
-    EXPECT_STREQ(c.dir, g.motifDir) << c.given;
+    EXPECT_STREQ(c.dir, FileFindGetMotifDir()) << c.given;
     EXPECT_STREQ(c.file, g.motifFile) << c.given;
   }
 }

@@ -6,7 +6,9 @@
 
 #include "audio/Sound.h"
 #include "core/Input.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
+#include "core/Path.h"
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
@@ -72,21 +74,21 @@ TEST_F(OptionsTest, LoadReadsOptionsVolumesAndKeys) {
   const GameVars *g = gGameVars;
   EXPECT_EQ(4, g->options.difficulty);
   EXPECT_EQ(99, g->options.time);
-  EXPECT_STREQ("data/tarvo/", g->motifDir);
+  EXPECT_STREQ("data/tarvo/", FileFindGetMotifDir());
   EXPECT_STREQ("System.def", g->motifFile);
   // 100 and 0 stay apart from their rounded neighbours
   EXPECT_EQ(101, g->options.volume[0]);
   EXPECT_EQ(-1, g->options.volume[1]);
   EXPECT_EQ(50, g->options.volume[2]);
   EXPECT_EQ(1, g->hitOptions);
-  EXPECT_EQ(273, InputKeysGet()->keys[0][KEYCFG_JUMP]);
-  EXPECT_EQ(512, InputKeysGet()->keys[0][KEYCFG_A]);
-  EXPECT_EQ(512, InputKeysGet()->keys[1][KEYCFG_START]);
-  EXPECT_EQ(3, InputKeysGet()->joy[0][KEYCFG_JUMP]);
-  EXPECT_EQ(128, InputKeysGet()->joy[0][KEYCFG_B]);
+  EXPECT_EQ(273, InputKeysGet()->keys[0][BUTTON_UP]);
+  EXPECT_EQ(512, InputKeysGet()->keys[0][BUTTON_A]);
+  EXPECT_EQ(512, InputKeysGet()->keys[1][BUTTON_START]);
+  EXPECT_EQ(3, InputKeysGet()->joy[0][BUTTON_UP]);
+  EXPECT_EQ(128, InputKeysGet()->joy[0][BUTTON_B]);
   EXPECT_EQ(0, InputKeysGet()->joyEnabled[0]);
   EXPECT_EQ(1, InputKeysGet()->joyEnabled[1]);
-  EXPECT_EQ(128, InputKeysGet()->activeJoy[0][KEYCFG_JUMP]);
+  EXPECT_EQ(128, InputKeysGet()->activeJoy[0][BUTTON_UP]);
 }
 
 TEST_F(OptionsTest, MissingMotifMeansTheDefaultScreenPack) {
@@ -94,7 +96,7 @@ TEST_F(OptionsTest, MissingMotifMeansTheDefaultScreenPack) {
   text.erase(text.find("Motif = "), strlen("Motif = data/tarvo/System.def\n"));
   FrontendTestDir::Write("data/tovak.cfg", text);
   OptionsLoad();
-  EXPECT_STREQ("data/", gGameVars->motifDir);
+  EXPECT_STREQ("data/", FileFindGetMotifDir());
   EXPECT_STREQ("system.def", gGameVars->motifFile);
 }
 
@@ -105,10 +107,10 @@ TEST_F(OptionsTest, SaveWritesInPlaceKeepingLayout) {
   g->options.teamLoseOnKO = 1;
   g->options.volume[2] = 60;              // 50.25 -> 60.25, the fraction survives
   g->options.joystickType[0] = 1;
-  InputKeysGet()->keys[0][KEYCFG_JUMP] = 119;
-  InputKeysGet()->keys[0][KEYCFG_A] = 512;        // unset is written as 0
-  InputKeysGet()->joy[0][KEYCFG_JUMP] = 128;
-  InputKeysGet()->joy[0][KEYCFG_B] = 6;
+  InputKeysGet()->keys[0][BUTTON_UP] = 119;
+  InputKeysGet()->keys[0][BUTTON_A] = 512;        // unset is written as 0
+  InputKeysGet()->joy[0][BUTTON_UP] = 128;
+  InputKeysGet()->joy[0][BUTTON_B] = 6;
   OptionsSave();
 
   std::string expected = kConfig;

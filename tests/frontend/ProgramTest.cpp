@@ -4,29 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "support/RunCommand.h"
 #include "FrontendTestDir.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-};
-
 // Runs the program in the working folder with dummy drivers; stdout only.
 // A shell prefix can set limits first.
-RunResult RunTovak(const std::string &args, const std::string &prefix = "") {
+CommandResult RunTovak(const std::string &args, const std::string &prefix = "") {
   std::string cmd = prefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " +
                     args + " 2>stderr.txt";
-  RunResult r{-1, ""};
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunCommand(cmd);
 }
 
 const char kHelp[] =
@@ -67,19 +55,19 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, HelpIsPrintedExactlyAndExitsZero) {
-  RunResult r = RunTovak("-h");
+  CommandResult r = RunTovak("-h");
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(std::string("Tovak Command line options\n\n") + kHelp, r.out);
 }
 
 TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
-  RunResult r = RunTovak("-x");
+  CommandResult r = RunTovak("-x");
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(std::string("Error: Invalid option -x\n\nTovak Command line options\n\n") + kHelp, r.out);
 }
 
 TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
-  RunResult r = RunTovak("-nosound -seed 5 tarvo");
+  CommandResult r = RunTovak("-nosound -seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   const char *const steps[] = {
@@ -136,7 +124,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
 }
 
 TEST_F(ProgramTest, SoundDeviceOpensAndCloses) {
-  RunResult r = RunTovak("-seed 5 kfm");
+  CommandResult r = RunTovak("-seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Initializing sound...OK\n")) << log;
@@ -150,7 +138,7 @@ TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
   ASSERT_NE(std::string::npos, at);
   cfg.replace(at, 13, "BitDepth = 24");
   FrontendTestDir::Write("data/tovak.cfg", cfg);
-  RunResult r = RunTovak("-seed 5 kfm");
+  CommandResult r = RunTovak("-seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Initializing sound...Could not initialize sound mixer.\n")) << log;
@@ -159,7 +147,7 @@ TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
 
 TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
   FrontendTestDir::Write("match.txt", "an old match\n");
-  RunResult r = RunTovak("-log match.txt -storyboard intro.def");
+  CommandResult r = RunTovak("-log match.txt -storyboard intro.def");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   EXPECT_EQ("", FrontendTestDir::Read("match.txt")) << "the match log starts empty";
   const std::string log = FrontendTestDir::Read("tovak.log");
@@ -173,7 +161,7 @@ TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
 
 TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
   FrontendTestDir::Write("data/tovak.cfg", "[Config]\n");
-  RunResult r = RunTovak("");
+  CommandResult r = RunTovak("");
   EXPECT_EQ(1, r.exitCode);
   EXPECT_NE(std::string::npos,
             FrontendTestDir::Read("stderr.txt").find("Can't load rules.\nError reading data/tovak.cfg"));
@@ -200,7 +188,7 @@ TEST_F(ProgramTest, HostileSizesAreClampedAndLogged) {
   cfg = WithValue(cfg, "Height", "-7");
   cfg = WithValue(cfg, "LayeredSpriteMax", "2000000000");
   FrontendTestDir::Write("data/tovak.cfg", cfg);
-  RunResult r = RunTovak("-nosound");
+  CommandResult r = RunTovak("-nosound");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos,
@@ -224,7 +212,7 @@ TEST_F(ProgramTest, FullDiskKeepsTheConfigurationAndSaysSo) {
   EXPECT_EQ(cfg, FrontendTestDir::Read("data/tovak.cfg"));
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos,
-            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration.\nOK\n"))
+            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration: Can't write data/tovak.cfg.\nOK\n"))
       << log;
   EXPECT_NE(std::string::npos,
             FrontendTestDir::Read("stderr.txt").find("Can't write the status log tovak.log in the game folder: "));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempWorkDir.h"
 #include "core/Stream.h"
 #include "core/Video.h"
 #include "graphics/Palette.h"
@@ -301,10 +304,10 @@ namespace {
 // Palette files made by Python, so the reader is not checked against our own writer.
 std::vector<uint8_t> PythonPaletteFile(int bytes)
 {
-    char dir[] = "/tmp/tovak_palXXXXXX";
-    if (!mkdtemp(dir))
+    TempFolder dir("tovak_pal");
+    if (dir.Path().empty())
         return {};
-    const std::string path = std::string(dir) + "/p.act";
+    const std::string path = dir / "p.act";
     const std::string cmd = "python3 -c \"import struct,sys; d=b''.join(struct.pack('BBB', i, (i*7)%256, 255-i) "
                             "for i in range(256)); open(sys.argv[1],'wb').write(d[:" +
                             std::to_string(bytes) + "])\" " + path;
@@ -318,8 +321,6 @@ std::vector<uint8_t> PythonPaletteFile(int bytes)
             fclose(f);
         }
     }
-    remove(path.c_str());
-    rmdir(dir);
     return data;
 }
 
@@ -357,4 +358,22 @@ TEST(Palette, ReadReversedFile)
         EXPECT_EQ(colours[1], k.bytes >= 767 ? (255 * 7) % 256 : 255);
         EXPECT_EQ(colours[2], k.bytes == 768 ? 0 : 255);
     }
+}
+
+TEST(PaletteEffect, StackedEffectsStopAtTheIntRange)
+{
+    uint8_t colours[4] = {10, 20, 30, 0};
+    Palette p = {};
+    ASSERT_EQ(PaletteInit(&p, 1, colours, 1), 1);
+    for (int i = 0; i < 40; i++) {
+        PaletteMulEffect(&p, 512, -512, 0);
+        PaletteAddEffect(&p, INT_MAX, INT_MIN, 1);
+    }
+    EXPECT_EQ(p.effect.mulR, INT32_MAX);
+    EXPECT_TRUE(p.effect.mulG == INT32_MAX || p.effect.mulG == INT32_MIN);
+    EXPECT_EQ(p.effect.mulB, 0);
+    EXPECT_EQ(p.effect.addR, INT32_MAX);
+    EXPECT_EQ(p.effect.addG, INT32_MIN);
+    EXPECT_EQ(p.effect.addB, 40);
+    PaletteFree(&p);
 }

@@ -10,22 +10,6 @@
 #include "graphics/Sprite.h"
 #include "graphics/render/ScreenBuffer.h"
 
-FixtureDir::FixtureDir()
-{
-    char tmpl[] = "/tmp/tovak-animbg-XXXXXX";
-    if (mkdtemp(tmpl))
-        path = tmpl;
-}
-
-FixtureDir::~FixtureDir()
-{
-    if (path.empty())
-        return;
-    std::string cmd = "rm -rf '" + path + "'";
-    if (system(cmd.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", path.c_str());
-}
-
 std::string FixtureDir::Write(const char *name, const std::string &text) const
 {
     std::string full = path + "/" + name;

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/TempWorkDir.h"
+
 struct TxtParseFile;
 struct SpriteSet;
 
 // A temporary folder under /tmp, removed with its files.
 struct FixtureDir {
-    std::string path;
-    FixtureDir();
-    ~FixtureDir();
+    TempFolder folder{"tovak-animbg"};
+    std::string path = folder.Path();
     // Writes text into name inside the folder and returns the full path.
     std::string Write(const char *name, const std::string &text) const;
 };

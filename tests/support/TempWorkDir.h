@@ -13,29 +13,47 @@
 
 #include "core/Log.h"
 
-class TempWorkDir {
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+class TempFolder {
  public:
-  explicit TempWorkDir(const char *prefix = "tovak") {
+  explicit TempFolder(const char *prefix = "tovak") {
     std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
     if (mkdtemp(tmpl.data())) path_ = tmpl;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) old_ = cwd;
-    if (path_.empty() || chdir(path_.c_str()) != 0) path_.clear();
   }
-  ~TempWorkDir() {
-    if (!old_.empty() && chdir(old_.c_str()) != 0) perror("chdir");
+  ~TempFolder() {
     if (!path_.empty()) {
       std::string cmd = "rm -rf '" + path_ + "'";
       if (system(cmd.c_str()) != 0) perror("rm");
     }
   }
-  TempWorkDir(const TempWorkDir &) = delete;
-  TempWorkDir &operator=(const TempWorkDir &) = delete;
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  // Empty when the folder could not be made.
+  const std::string &Path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+ protected:
+  std::string path_;
+};
+
+class TempWorkDir : public TempFolder {
+ public:
+  explicit TempWorkDir(const char *prefix = "tovak") : TempFolder(prefix) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) old_ = cwd;
+    if (!path_.empty() && chdir(path_.c_str()) != 0) {
+      std::string cmd = "rm -rf '" + path_ + "'";
+      if (system(cmd.c_str()) != 0) perror("rm");
+      path_.clear();
+    }
+  }
+  ~TempWorkDir() {
+    if (!old_.empty() && chdir(old_.c_str()) != 0) perror("chdir");
+  }
   // Empty when the folder could not be made or entered.
   const std::string &Path() const { return path_; }
 
  private:
-  std::string path_;
   std::string old_;
 };
 

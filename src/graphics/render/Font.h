@@ -8,9 +8,14 @@ struct SpriteSet;
 struct TxtParseFile;
 struct _TTF_Font;
 
-enum {
-    FONT_KIND_BITMAP = 0,
-    FONT_KIND_TRUETYPE = 1,
+// The codes from 0 in order; the name table is made from the same list.
+#define FONT_KIND_LIST(X) \
+    X(FONT_KIND_BITMAP, "bitmap") \
+    X(FONT_KIND_TRUETYPE, "truetype")
+enum FontKind {
+#define FONT_KIND_LIST_CODE(name, text) name,
+    FONT_KIND_LIST(FONT_KIND_LIST_CODE)
+#undef FONT_KIND_LIST_CODE
     FONT_KIND_COUNT
 };
 extern const char *const FontKindNames[FONT_KIND_COUNT];

@@ -18,8 +18,11 @@
 #include "platform/PathResolve.h"
 #include "platform/SystemFonts.h"
 
-const char *const FontKindNames[FONT_KIND_COUNT] = {"bitmap", "truetype"};
-static_assert(sizeof(FontKindNames) / sizeof(FontKindNames[0]) == FONT_KIND_COUNT, "one name per kind");
+const char *const FontKindNames[FONT_KIND_COUNT] = {
+#define FONT_KIND_LIST_TEXT(name, text) text,
+    FONT_KIND_LIST(FONT_KIND_LIST_TEXT)
+#undef FONT_KIND_LIST_TEXT
+};
 
 namespace {
 

@@ -86,8 +86,19 @@ static Sprite *ScreenBufferPage(ScreenBuffer *buffer, int page)
     return buffer ? SprSetSpriteAt(buffer, page) : NULL;
 }
 
+// The screenshot of F12: whatever is the drawing target.
+static void ScreenBufferSaveShot(void)
+{
+    const DrawTarget *t = &drawTarget;
+    if (t->surface)
+        ScreenShotSaveSurface(t->surface);
+    else if (t->pixels && t->depth == 16 && t->pitch > 0)
+        ScreenShotSavePixels((const uint16_t *)t->pixels, t->width, t->height, t->pitch);
+}
+
 int ScreenBufferSelect(ScreenBuffer *buffer)
 {
+    ScreenShotSetTargetHook(ScreenBufferSaveShot);
     if (!buffer) {
         // The OpenGL screen texture outlives the selection; losing its flag would leak it.
         const int textureExists = drawTarget.screenTextureExists;

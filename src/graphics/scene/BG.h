@@ -9,29 +9,38 @@ struct AnimSet;
 struct AnimPlayer;
 struct SpriteSet;
 
+// Each code with its value and its name in stage files; BGLoad's tables come from the same list.
+#define BG_LAYER_LIST(X) \
+    X(BG_LAYER_NORMAL, 0, "normal") \
+    X(BG_LAYER_PARALLAX, 1, "parallax") \
+    X(BG_LAYER_HIDDEN, 2, "hidden") /* kept but never drawn */ \
+    X(BG_LAYER_ANIM, 3, "anim") \
+    X(BG_LAYER_DUMMY, 10, "dummy")
 enum BGLayerType {
-    BG_LAYER_NORMAL = 0,
-    BG_LAYER_PARALLAX = 1,
-    BG_LAYER_HIDDEN = 2,   // kept but never drawn
-    BG_LAYER_ANIM = 3,
-    BG_LAYER_DUMMY = 10
+#define BG_LAYER_CODE(name, value, text) name = value,
+    BG_LAYER_LIST(BG_LAYER_CODE)
+#undef BG_LAYER_CODE
 };
 
 // The name of a layer type code, or NULL for an unknown code.
 const char *BGLayerTypeName(int type);
 
+#define BG_CTRL_LIST(X) \
+    X(BG_CTRL_NULL, 0, "null") \
+    X(BG_CTRL_VISIBLE, 1, "visible") \
+    X(BG_CTRL_ENABLE, 2, "enable") \
+    X(BG_CTRL_POSSET, 3, "posset") \
+    X(BG_CTRL_VELSET, 4, "velset") \
+    X(BG_CTRL_POSADD, 5, "posadd") \
+    X(BG_CTRL_VELADD, 6, "veladd") \
+    X(BG_CTRL_ANIM, 8, "anim") \
+    X(BG_CTRL_SINX, 11, "sinx") \
+    X(BG_CTRL_SINY, 12, "siny") \
+    X(BG_CTRL_DUMMY, 20, "dummy")
 enum BGCtrlType {
-    BG_CTRL_NULL = 0,
-    BG_CTRL_VISIBLE = 1,
-    BG_CTRL_ENABLE = 2,
-    BG_CTRL_POSSET = 3,
-    BG_CTRL_VELSET = 4,
-    BG_CTRL_POSADD = 5,
-    BG_CTRL_VELADD = 6,
-    BG_CTRL_ANIM = 8,
-    BG_CTRL_SINX = 11,
-    BG_CTRL_SINY = 12,
-    BG_CTRL_DUMMY = 20
+#define BG_CTRL_CODE(name, value, text) name = value,
+    BG_CTRL_LIST(BG_CTRL_CODE)
+#undef BG_CTRL_CODE
 };
 
 // The name of a controller type code, or NULL for an unknown code.

@@ -11,6 +11,7 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Path.h"
+#include "core/StrUtil.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
 #include "graphics/Anim.h"
@@ -24,19 +25,10 @@ struct TypeName {
     int code;
     const char *name;
 };
-const TypeName kLayerTypes[] = {
-    {BG_LAYER_NORMAL, "normal"}, {BG_LAYER_PARALLAX, "parallax"}, {BG_LAYER_HIDDEN, "hidden"},
-    {BG_LAYER_ANIM, "anim"},     {BG_LAYER_DUMMY, "dummy"},
-};
-static_assert(sizeof(kLayerTypes) / sizeof(kLayerTypes[0]) == 5, "one name per layer type");
-
-const TypeName kCtrlTypes[] = {
-    {BG_CTRL_NULL, "null"},     {BG_CTRL_VISIBLE, "visible"}, {BG_CTRL_ENABLE, "enable"},
-    {BG_CTRL_POSSET, "posset"}, {BG_CTRL_VELSET, "velset"},   {BG_CTRL_POSADD, "posadd"},
-    {BG_CTRL_VELADD, "veladd"}, {BG_CTRL_ANIM, "anim"},       {BG_CTRL_SINX, "sinx"},
-    {BG_CTRL_SINY, "siny"},     {BG_CTRL_DUMMY, "dummy"},
-};
-static_assert(sizeof(kCtrlTypes) / sizeof(kCtrlTypes[0]) == 11, "one name per controller type");
+#define BG_TYPE_NAME(name, value, text) {name, text},
+const TypeName kLayerTypes[] = {BG_LAYER_LIST(BG_TYPE_NAME)};
+const TypeName kCtrlTypes[] = {BG_CTRL_LIST(BG_TYPE_NAME)};
+#undef BG_TYPE_NAME
 
 // Row buffers of one parallax layer are bounded so that a width from the file cannot exhaust memory.
 constexpr long long kParallaxMaxBytes = 64LL * 1024 * 1024;
@@ -44,17 +36,6 @@ constexpr long long kParallaxMaxBytes = 64LL * 1024 * 1024;
 constexpr int kRowPad = 4;
 
 enum GroupKind { GROUP_OTHER, GROUP_DEF, GROUP_LAYER, GROUP_CTRLDEF, GROUP_CTRL };
-
-int EqualNoCase(const char *a, const char *b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
-            return 0;
-        if (!a[i])
-            return 1;
-    }
-    return 1;
-}
 
 // Classifies a header line "[name]" against the prefix.
 GroupKind ClassifyGroup(const char *header, const char *prefix)
@@ -66,18 +47,18 @@ GroupKind ClassifyGroup(const char *header, const char *prefix)
     if (len && name[len - 1] == ']')
         --len;
     size_t plen = strlen(prefix);
-    if (len < plen || !EqualNoCase(name, prefix, plen))
+    if (len < plen || !StrNEqNoCase(name, prefix, plen))
         return GROUP_OTHER;
     const char *rest = name + plen;
     size_t restLen = len - plen;
     auto endsOrBlank = [&](size_t at) { return at == restLen || rest[at] == ' ' || rest[at] == '\t'; };
     if (endsOrBlank(0))
         return GROUP_LAYER;
-    if (restLen == 3 && EqualNoCase(rest, "def", 3))
+    if (restLen == 3 && StrNEqNoCase(rest, "def", 3))
         return GROUP_DEF;
-    if (restLen >= 7 && EqualNoCase(rest, "ctrldef", 7) && endsOrBlank(7))
+    if (restLen >= 7 && StrNEqNoCase(rest, "ctrldef", 7) && endsOrBlank(7))
         return GROUP_CTRLDEF;
-    if (restLen >= 4 && EqualNoCase(rest, "ctrl", 4) && endsOrBlank(4))
+    if (restLen >= 4 && StrNEqNoCase(rest, "ctrl", 4) && endsOrBlank(4))
         return GROUP_CTRL;
     return GROUP_OTHER;
 }
@@ -176,7 +157,7 @@ int LoadLayer(BGSet *set, TxtParseFile *file, int index, const char *header)
         return 0;
     }
     int type;
-    switch (tolower((unsigned char)typeText[0])) {
+    switch (CharToLower((unsigned char)typeText[0])) {
     case 'a':
         type = BG_LAYER_ANIM;
         break;
@@ -353,7 +334,7 @@ int BGCtrlTypeFromName(const char *name)
     if (!name)
         return -1;
     for (const TypeName &t : kCtrlTypes) {
-        if (strlen(name) == strlen(t.name) && EqualNoCase(name, t.name, strlen(t.name)))
+        if (StrEqNoCase(name, t.name))
             return t.code;
     }
     return -1;
@@ -637,7 +618,7 @@ BGSet *BGLoad(TxtParseFile *file, const char *folder, const char *prefix, Sprite
             layerGroups.push_back(g);
         else if (kind == GROUP_DEF && defGroup < 0)
             defGroup = g;
-        if (EqualNoCase(header, "[begin action ", 14))
+        if (StrNEqNoCase(header, "[begin action ", 14))
             hasActions = 1;
     }
     if (layerGroups.empty()) {

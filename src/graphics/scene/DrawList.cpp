@@ -11,8 +11,11 @@
 #include "graphics/Sprite.h"
 #include "graphics/render/Blit.h"
 
-const char *const DrawKindNames[DRAW_KIND_COUNT] = {"none", "plain", "scaled", "rotated"};
-static_assert(sizeof(DrawKindNames) / sizeof(DrawKindNames[0]) == DRAW_KIND_COUNT, "draw kind names");
+const char *const DrawKindNames[DRAW_KIND_COUNT] = {
+#define DRAW_KIND_LIST_TEXT(name, text) text,
+    DRAW_KIND_LIST(DRAW_KIND_LIST_TEXT)
+#undef DRAW_KIND_LIST_TEXT
+};
 
 namespace {
 

@@ -7,11 +7,16 @@ struct SlotTable;
 struct SpriteSet;
 struct Palette;
 
+// The codes from 0 in order; the name table is made from the same list.
+#define DRAW_KIND_LIST(X) \
+    X(DRAW_KIND_NONE, "none") \
+    X(DRAW_KIND_PLAIN, "plain") \
+    X(DRAW_KIND_SCALED, "scaled") \
+    X(DRAW_KIND_ROTATED, "rotated")
 enum DrawKind {
-    DRAW_KIND_NONE = 0,
-    DRAW_KIND_PLAIN = 1,
-    DRAW_KIND_SCALED = 2,
-    DRAW_KIND_ROTATED = 3,
+#define DRAW_KIND_LIST_CODE(name, text) name,
+    DRAW_KIND_LIST(DRAW_KIND_LIST_CODE)
+#undef DRAW_KIND_LIST_CODE
     DRAW_KIND_COUNT
 };
 extern const char *const DrawKindNames[DRAW_KIND_COUNT];

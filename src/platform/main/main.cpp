@@ -1,4 +1,4 @@
 // The program's entry: hands the command line to the game.
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 
 int main(int argc, char **argv) { return GameMain(argc, argv); }

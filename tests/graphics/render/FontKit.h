@@ -11,24 +11,11 @@
 #include <vector>
 
 #include "support/FntWriter.h"
+#include "support/TempWorkDir.h"
 
 namespace fontkit {
 
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char t[] = "/tmp/tovak_fontXXXXXX";
-        if (mkdtemp(t))
-            path = t;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            (void)!system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
+typedef TempFolder TempDir;
 
 // Colour i of the test palette: (i, 255 - i, i / 2), all distinct.
 inline std::vector<uint8_t> TestPalette()

@@ -267,7 +267,7 @@ TEST_F(TtfEnv, V2TrueTypeFromTheSystemFonts)
                             "size = 10,20\nspacing = 1,2\noffset = 3,4\nblend = 1\nfile = dejavusans.ttf\n";
     ASSERT_TRUE(FntWriteFile(fontDir / "dee.def", std::vector<uint8_t>(def.begin(), def.end())));
 
-    const char *roots[] = {systemDir.path.c_str(), nullptr};
+    const char *roots[] = {systemDir.Path().c_str(), nullptr};
     SystemFontsSetRoots(roots);
     struct Case {
         int height, sizeW, sizeH;
@@ -329,7 +329,7 @@ TEST_F(TtfEnv, V2BitmapAndRefusals)
     ASSERT_TRUE(FntWriteFile(fontDir / "bmp.def", std::vector<uint8_t>(bitmap.begin(), bitmap.end())));
     // A bitmap font's sprite file is never looked for among the system fonts.
     ASSERT_TRUE(FntWriteFile(systemDir / "glyphs.sff", std::vector<uint8_t>(10, 0)));
-    const char *roots[] = {systemDir.path.c_str(), nullptr};
+    const char *roots[] = {systemDir.Path().c_str(), nullptr};
     SystemFontsSetRoots(roots);
     EXPECT_EQ(FontLoadFile((fontDir / "bmp.def").c_str(), 30), nullptr);
 
@@ -365,7 +365,7 @@ TEST_F(TtfEnv, LoadListTriesEachFolder)
     MFstreamClose(s);
     ASSERT_NE(def, nullptr);
     ASSERT_GE(TxtParseFindGroup(def, "files"), 0);
-    const char *folders[] = {a.path.c_str(), b.path.c_str(), nullptr};
+    const char *folders[] = {a.Path().c_str(), b.Path().c_str(), nullptr};
     Font *out[FONT_LIST_SIZE];
     FontLoadList(out, def, folders);
     EXPECT_EQ(out[0], nullptr);
@@ -395,7 +395,7 @@ TEST(SystemFonts, FindsByNameIgnoringCase)
     ASSERT_EQ(system(("mkdir -p '" + (one / "a/Font.TTF") + "' '" + (two / "b/c") + "' && touch '" +
                       (two / "b/c/font.ttf") + "' '" + (two / "b/other.ttf") + "'").c_str()),
               0);
-    const char *roots[] = {one.path.c_str(), two.path.c_str(), nullptr};
+    const char *roots[] = {one.Path().c_str(), two.Path().c_str(), nullptr};
     SystemFontsSetRoots(roots);
     char out[512];
     struct Case {

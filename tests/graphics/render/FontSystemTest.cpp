@@ -6,7 +6,7 @@
 
 #include "FontKit.h"
 #include "core/Log.h"
-#include "frontend/GameVars.h"
+#include "frontend/GameMain.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Font.h"
 #include "platform/SystemFonts.h"
@@ -62,7 +62,7 @@ TEST(FontSystem, MissingFontsFailOrFallBack)
     ASSERT_EQ(system(("mkdir -p '" + (dir / "font") + "' && cp " TOVAK_SOURCE_DIR "/game/font/f-4x6.def '" +
                       (dir / "font") + "/'").c_str()),
               0);
-    InFolder in(dir.path);
+    InFolder in(dir.Path());
     ASSERT_TRUE(GameVarsAlloc());
     LibErrorCodeSet(LIBERR_NONE);
     EXPECT_FALSE(SystemFontsLoad());

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/RunCommand.h"
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
@@ -791,12 +792,7 @@ TEST(BGDraw, GoldenStageImage)
         ASSERT_EQ(system(copy.c_str()), 0);
     }
     std::string cmd = "/usr/bin/compare -metric AE '" + shot + "' '" + golden + "' null: 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char out[128] = {};
-    size_t n = fread(out, 1, sizeof out - 1, p);
-    pclose(p);
-    EXPECT_STREQ(std::string(out, n).c_str(), "0") << "differing pixels against " << golden;
+    EXPECT_EQ(RunCommand(cmd).out, "0") << "differing pixels against " << golden;
 }
 
 } // namespace
