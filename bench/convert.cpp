@@ -16,7 +16,8 @@
 namespace {
 
 enum Method { OursResample = 0, PeerResample = 1, OursSameRate = 2, Memcpy = 3 };
-const char *const kNames[] = {"ours 22050->44100", "libsamplerate 22050->44100", "ours 44100->44100", "memcpy"};
+const char *const kNames[] = {"ours 22050->44100", "libsamplerate 22050->44100", "ours 44100->44100",
+                              "memcpy"};
 
 const int kInRate = 22050;
 
@@ -92,7 +93,8 @@ struct Runner {
           d.input_frames = n - used;
           src_process(src, &d);
           used += (int)d.input_frames_used;
-          src_float_to_short_array(fout.data(), out.data() + (size_t)produced * 2, (int)d.output_frames_gen * 2);
+          src_float_to_short_array(fout.data(), out.data() + (size_t)produced * 2,
+                                   (int)d.output_frames_gen * 2);
           produced += d.output_frames_gen;
         } while (d.output_frames_gen > 0 || used < n);
         pos += n;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SoundFuzzDevice.h"
 #include "audio/SoundFile.h"
 #include "core/Stream.h"
-#include "SoundFuzzDevice.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   SoundFuzzOpenDevice();

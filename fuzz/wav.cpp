@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SoundFuzzDevice.h"
 #include "audio/SoundFile.h"
 #include "core/Stream.h"
-#include "SoundFuzzDevice.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   SoundFuzzOpenDevice();
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MFstream *repaired = WavRepair(s);
     if (repaired) {
       WavInfo again;
-      if (WavReadHeader(repaired, &again) != 0 || again.rate != info.rate || again.channels != info.channels ||
-          again.format != info.format)
+      if (WavReadHeader(repaired, &again) != 0 || again.rate != info.rate ||
+          again.channels != info.channels || again.format != info.format)
         abort();
       MFstreamClose(repaired);
     }

@@ -36,7 +36,8 @@ struct SoundDevice {
   SoundSettings settings;
 };
 
-SoundDevice g_dev = {0, 0, {0, 0, 0}, 0, 0, 0, 100.0, SND_RESAMPLE_SDL, 0, nullptr, nullptr, kDefaultSettings};
+SoundDevice g_dev = {0,       0,       {0, 0, 0},       0, 0, 0, 100.0, SND_RESAMPLE_SDL, 0,
+                     nullptr, nullptr, kDefaultSettings};
 
 SoundChannel *Chan(int channel) {
   if (g_dev.soundOn != 1 || !g_dev.channels || channel < 0 || channel >= SND_CHANNEL_COUNT) return nullptr;
@@ -76,7 +77,9 @@ void CloseDevice() {
 
 }  // namespace
 
-void SoundConfigure(const SoundSettings *settings) { g_dev.settings = settings ? *settings : kDefaultSettings; }
+void SoundConfigure(const SoundSettings *settings) {
+  g_dev.settings = settings ? *settings : kDefaultSettings;
+}
 
 const SoundSettings *SoundSettingsGet(void) { return &g_dev.settings; }
 
@@ -103,8 +106,10 @@ int SoundInit(int bitDepth, int channels, int bufferExponent, const SoundInitPar
   Mix_QuerySpec(&rate, &format, &grantedChannels);
   g_dev.format.rate = rate;
   g_dev.format.channels = grantedChannels;
-  if (format == AUDIO_U8) g_dev.format.format = AUDIO_CODE_U8;
-  else if (format == AUDIO_S16SYS) g_dev.format.format = AUDIO_CODE_S16;
+  if (format == AUDIO_U8)
+    g_dev.format.format = AUDIO_CODE_U8;
+  else if (format == AUDIO_S16SYS)
+    g_dev.format.format = AUDIO_CODE_S16;
   else {
     CloseDevice();
     return 0;
@@ -157,8 +162,10 @@ void SndSetMuted(int muted) {
   if (muted == g_dev.muted) return;
   g_dev.muted = muted;
   if (!g_dev.open) return;
-  if (muted) Mix_Volume(-1, 0);
-  else SndChanRefreshVolumes();
+  if (muted)
+    Mix_Volume(-1, 0);
+  else
+    SndChanRefreshVolumes();
 }
 
 int SndIsMuted(void) { return g_dev.muted; }
@@ -332,9 +339,12 @@ int SndPanFromX(int x) {
   const int width = g_dev.settings.gameWidth;
   if (width <= 0) return 0;
   long long a = (long long)x * 320 / width;
-  if (a < -40) a += 40;
-  else if (a > 40) a -= 40;
-  else a = 0;
+  if (a < -40)
+    a += 40;
+  else if (a > 40)
+    a -= 40;
+  else
+    a = 0;
   const int w = g_dev.settings.panningWidth - 20;
   // no ramp left: anything outside the dead zone pans fully
   if (w <= 0) return a > 0 ? 127 : a < 0 ? -127 : 0;

@@ -14,8 +14,8 @@
 #include "audio/Sound.h"
 #include "core/Containers.h"
 #include "core/Log.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Stream.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ void SoundChunkFree(Mix_Chunk *chunk) {
 
 void SoundSetFree(SoundSet *set) {
   if (!set) return;
-  for (SoundEntry *e = (SoundEntry *)SlotTableFirst(set->sounds); e; e = (SoundEntry *)SlotTableNext(set->sounds))
+  for (SoundEntry *e = (SoundEntry *)SlotTableFirst(set->sounds); e;
+       e = (SoundEntry *)SlotTableNext(set->sounds))
     if (e->kind == SOUND_KIND_CHUNK) SoundChunkFree(e->chunk);
   SlotTableFree(set->sounds);
   free(set);
@@ -139,8 +140,10 @@ SoundSet *ReadContainer(MFstream *stream) {
       return nullptr;
     }
     Mix_Chunk *chunk = nullptr;
-    if (length == 0 || MFstreamRead(data, (int)length, 1, stream) == 1) chunk = SoundLoadWav(wav);
-    else ErrorTextSetf("Sound %d,%d can't be read", group, number);
+    if (length == 0 || MFstreamRead(data, (int)length, 1, stream) == 1)
+      chunk = SoundLoadWav(wav);
+    else
+      ErrorTextSetf("Sound %d,%d can't be read", group, number);
     MFstreamClose(wav);
     if (!chunk || !SoundSetAdd(set, group, number, chunk)) {
       if (chunk) SoundChunkFree(chunk);
@@ -192,8 +195,10 @@ SoundSet *SoundLoadFile(const char *path) {
 Mix_Chunk *SoundLoadWav(MFstream *stream) {
   const int method = SoundResampleMethodGet();
   switch (method) {
-    case SND_RESAMPLE_SDL: return SoundLoadWavMixer(stream);
-    case SND_RESAMPLE_LIBRESAMPLE: return SoundLoadWavResampled(stream);
+    case SND_RESAMPLE_SDL:
+      return SoundLoadWavMixer(stream);
+    case SND_RESAMPLE_LIBRESAMPLE:
+      return SoundLoadWavResampled(stream);
     default:
       ErrorTextSetf("Unknown sound resample method %d", method);
       return nullptr;

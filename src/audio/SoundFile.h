@@ -16,7 +16,7 @@ enum { SOUND_KIND_CHUNK = 1 };
 
 // One sound of a set.
 struct SoundEntry {
-  int kind;         // SOUND_KIND_CHUNK
+  int kind;  // SOUND_KIND_CHUNK
   Mix_Chunk *chunk;
 };
 
@@ -66,9 +66,9 @@ MFstream *WavRepair(MFstream *stream);
 // What a WAV holds; the first three fields are its AudioFormat.
 struct WavInfo {
   double rate;
-  int format;     // AUDIO_CODE_U8 or AUDIO_CODE_S16
-  int channels;   // 1 or 2
-  int formatTag;  // 1 (PCM)
+  int format;          // AUDIO_CODE_U8 or AUDIO_CODE_S16
+  int channels;        // 1 or 2
+  int formatTag;       // 1 (PCM)
   int64_t dataOffset;  // stream position of the first sample byte
   int64_t dataSize;    // bytes of sample data (within the stream)
   int64_t frameCount;  // dataSize / bytes per frame

@@ -86,8 +86,10 @@ Mix_Chunk *SoundLoadWavResampled(MFstream *stream) {
   unsigned char *in = reader ? (unsigned char *)MemCalloc(ConverterInputCapacity(conv), inBytes) : nullptr;
   unsigned char *out = in ? (unsigned char *)MemCalloc(capacity, outBytes) : nullptr;
   if (!out) {
-    if (!conv) ErrorTextSetf("Can't convert a %s sound at %g Hz", AudioSampleCodeName(info.format), info.rate);
-    else ErrorTextSet("Can't read the sound's samples");
+    if (!conv)
+      ErrorTextSetf("Can't convert a %s sound at %g Hz", AudioSampleCodeName(info.format), info.rate);
+    else
+      ErrorTextSet("Can't read the sound's samples");
     free(in);
     WavCloseReader(reader);
     ConverterDestroy(conv);
@@ -102,8 +104,9 @@ Mix_Chunk *SoundLoadWavResampled(MFstream *stream) {
       if (ConverterPut(conv, in, n, dry) != n) break;  // the rules were kept: cannot happen
     } else {
       if (produced >= capacity) {
-        LogPrintf("Warning: Resampled PCM data exceeds estimated length %ld (engine's fault); truncating...\n",
-                  (long)capacity);
+        LogPrintf(
+            "Warning: Resampled PCM data exceeds estimated length %ld (engine's fault); truncating...\n",
+            (long)capacity);
         break;
       }
       const int got = ConverterGet(conv, out + (size_t)produced * outBytes, capacity - produced);
@@ -147,13 +150,15 @@ MFstream *WavRepair(MFstream *stream) {
   memcpy(p + 8, "WAVE", 4);
   p += 12;
   const int64_t fmtBytes = 8 + info.fmtSize;
-  int ok = MFstreamSeek(stream, (int)info.fmtOffset, 0) == 0 && MFstreamRead(p, (int)fmtBytes, 1, stream) == 1;
+  int ok =
+      MFstreamSeek(stream, (int)info.fmtOffset, 0) == 0 && MFstreamRead(p, (int)fmtBytes, 1, stream) == 1;
   p += fmtBytes;
   memcpy(p, "data", 4);
   PutLE32(p + 4, (uint32_t)(info.dataSize + silence));
   p += 8;
   if (ok && info.dataSize > 0)
-    ok = MFstreamSeek(stream, (int)info.dataOffset, 0) == 0 && MFstreamRead(p, (int)info.dataSize, 1, stream) == 1;
+    ok = MFstreamSeek(stream, (int)info.dataOffset, 0) == 0 &&
+         MFstreamRead(p, (int)info.dataSize, 1, stream) == 1;
   p += info.dataSize;
   if (silence) memset(p, info.format == AUDIO_CODE_U8 ? 128 : 0, (size_t)silence);
   MFstreamSeek(stream, pos, 0);
@@ -178,7 +183,8 @@ Mix_Chunk *SoundLoadWavMixer(MFstream *stream) {
   }
   const double ratio = device.rate / info.rate;
   if (!(ratio >= 1.0 / kMixerMaxRatio && ratio <= kMixerMaxRatio)) {
-    ErrorTextSetf("WAV at %g Hz is too far from the device's %g Hz for SDL's converter", info.rate, device.rate);
+    ErrorTextSetf("WAV at %g Hz is too far from the device's %g Hz for SDL's converter", info.rate,
+                  device.rate);
     return nullptr;
   }
   MFstream *repaired = WavRepair(stream);

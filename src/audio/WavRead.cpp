@@ -73,11 +73,11 @@ namespace {
 // least a chunk header, and a chunk header that does not fit the stream ends it.
 struct ChunkWalk {
   MFstream *stream;
-  int64_t end;    // stream size
-  int64_t next;   // position of the next chunk header
+  int64_t end;   // stream size
+  int64_t next;  // position of the next chunk header
   char id[4];
-  int64_t body;   // position of the current chunk's body
-  int64_t size;   // its size as written
+  int64_t body;  // position of the current chunk's body
+  int64_t size;  // its size as written
 };
 
 // Checks the RIFF header at the stream's position -> 1, or 0 (ErrorText set).

@@ -88,14 +88,18 @@ TEST_F(SoundTest, DeviceFormatAndRefusals) {
 }
 
 TEST_F(SoundTest, PanFromX) {
-  const struct { int width, panningWidth, x, pan; } cases[] = {
-      {320, 160, 40, 0},   {320, 160, 41, 0},    {320, 160, 180, 127}, {320, 160, -100, -54},
-      {320, 160, 0, 0},    {320, 160, -40, 0},   {640, 160, 360, 127}, {640, 160, 100, 9},
-      {320, 20, 50, 127},  {320, 10, -50, -127}, {320, 20, 30, 0},     {0, 160, 100, 0},
+  const struct {
+    int width, panningWidth, x, pan;
+  } cases[] = {
+      {320, 160, 40, 0},           {320, 160, 41, 0},  {320, 160, 180, 127},
+      {320, 160, -100, -54},       {320, 160, 0, 0},   {320, 160, -40, 0},
+      {640, 160, 360, 127},        {640, 160, 100, 9}, {320, 20, 50, 127},
+      {320, 10, -50, -127},        {320, 20, 30, 0},   {0, 160, 100, 0},
       {320, 160, 2000000000, 127},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.panningWidth) + " x " + std::to_string(c.x));
+    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.panningWidth) + " x " +
+                 std::to_string(c.x));
     SoundSettings s = kSettings;
     s.gameWidth = c.width;
     s.panningWidth = c.panningWidth;
@@ -224,8 +228,8 @@ void CaptureRms(const char *dir, int pan, int reverse, double *left, double *rig
   SDL_Quit();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int side = 1; side <= 2; ++side) {
-    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw +
-                            " -n remix " + std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
+    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw + " -n remix " +
+                            std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[256] = "";
@@ -242,7 +246,10 @@ TEST(SoundPan, HardPanSilencesTheOtherSide) {
   ASSERT_FALSE(dir.Path().empty());
   const char *saved = getenv("SDL_AUDIODRIVER");
   const std::string old = saved ? saved : "";
-  const struct { int pan, reverse; bool leftSilent; } cases[] = {{-127, 0, false}, {127, 0, true}, {127, 1, false}};
+  const struct {
+    int pan, reverse;
+    bool leftSilent;
+  } cases[] = {{-127, 0, false}, {127, 0, true}, {127, 1, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.pan) + (c.reverse ? " reversed" : ""));
     double left = -1, right = -1;
@@ -250,8 +257,10 @@ TEST(SoundPan, HardPanSilencesTheOtherSide) {
     EXPECT_GT(c.leftSilent ? right : left, 0.1);
     EXPECT_EQ(c.leftSilent ? left : right, 0.0);
   }
-  if (old.empty()) unsetenv("SDL_AUDIODRIVER");
-  else setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+  if (old.empty())
+    unsetenv("SDL_AUDIODRIVER");
+  else
+    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
   SoundConfigure(nullptr);
 }
 

@@ -37,7 +37,8 @@ bool KeyOf(const std::string &line, const std::string &suffix, Key *out, bool *o
   std::string key = line.substr(0, eq);
   while (!key.empty() && key.back() == ' ') key.pop_back();
   for (char &c : key) c = (char)tolower((unsigned char)c);
-  if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
   std::string value = line.substr(eq + 1);
   while (!value.empty() && value[0] == ' ') value.erase(0, 1);
   const bool own = !value.empty() && (value[0] == 'S' || value[0] == 's');

@@ -80,8 +80,10 @@ std::vector<uint8_t> WavSquare(const WavSpec &spec, int frames, double amplitude
   for (int f = 0; f < frames; ++f) {
     const double s = (f % period) < period / 2 ? amplitude : -amplitude;
     for (int c = 0; c < spec.channels; ++c) {
-      if (spec.bits == 8) v.push_back((uint8_t)(128 + (int)(s * 127)));
-      else Put16(v, (unsigned)(uint16_t)(int16_t)(s * 32767));
+      if (spec.bits == 8)
+        v.push_back((uint8_t)(128 + (int)(s * 127)));
+      else
+        Put16(v, (unsigned)(uint16_t)(int16_t)(s * 32767));
     }
   }
   return v;
