@@ -1,10 +1,14 @@
 // Sprite blitters and the screen clear against SDL's blits and fills and
 // against memcpy of the same bytes, on a 640x480 RGB565 target. Prints the
-// time per target pixel of every case and the ratios between peers.
+// time per target pixel of every case and the ratios between peers,, all from
+// this run's times (see BenchRatios.h).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "BenchRatios.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -15,6 +19,7 @@
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Blit.h"
+#include "graphics/render/BlitLocal.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -26,8 +31,8 @@ struct SizeCase {
     int w, h;
     SpriteSet *set;        // half transparent
     SpriteSet *solid;      // every pixel drawn: measures the footprint
-    SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface
-    SDL_Surface *keyedRle; // and with RLE acceleration
+    SDL_Surface *keyed;    // the same pixels as an 8-bit colour-keyed surface (SDL's plain blit)
+    SDL_Surface *keyedRle; // converted to the target's format, colour-keyed and RLE-encoded
     std::vector<uint16_t> bytes; // w x h RGB565 for the memcpy peer
 };
 
@@ -68,7 +73,7 @@ SpriteSet *MakeSet(int w, int h, bool solid)
     return set;
 }
 
-SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h, bool rle)
+SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
     SDL_Color cols[256];
@@ -78,8 +83,44 @@ SDL_Surface *MakeKeyed(SpriteSet *set, int w, int h, bool rle)
     const uint8_t *px = SprPixels(set, 0);
     for (int y = 0; y < h; y++)
         memcpy((uint8_t *)s->pixels + y * s->pitch, px + y * w, (size_t)w);
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY | (rle ? SDL_RLEACCEL : 0), 0);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
     return s;
+}
+
+// SDL encodes a colour-keyed surface only when its format is the target's, so
+// its users convert the sprite first; the key is index 0's colour, which no
+// other index of the bench palette packs to (the output check below shows it).
+SDL_Surface *MakeKeyedRle(SDL_Surface *keyed8)
+{
+    SDL_Surface *s = SDL_ConvertSurface(keyed8, targetSurface->format, 0);
+    if (!s)
+        return nullptr;
+    const Uint32 key = SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+    return s;
+}
+
+void Fail(const std::string &why)
+{
+    fprintf(stderr, "bench_blit: %s\n", why.c_str());
+    exit(1);
+}
+
+// The RLE peer must really be encoded, and write what our keyed draw writes.
+void CheckRlePeer(SizeCase &c, int x, int y)
+{
+    DrawClear(0x8410);
+    SprDraw(c.set, 0, x, y);
+    const std::vector<uint16_t> ours((uint16_t *)targetSurface->pixels,
+                                     (uint16_t *)targetSurface->pixels + TH * targetSurface->pitch / 2);
+    DrawClear(0x8410);
+    SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
+    if (!c.keyedRle || SDL_BlitSurface(c.keyedRle, nullptr, targetSurface, &at) != 0)
+        Fail("the RLE peer cannot blit");
+    if (!(c.keyedRle->flags & SDL_RLEACCEL))
+        Fail("SDL did not RLE-encode the peer surface");
+    if (memcmp(ours.data(), targetSurface->pixels, ours.size() * 2) != 0)
+        Fail("the RLE peer writes other pixels than the keyed draw");
 }
 
 // Where a sprite of w x h is drawn: centred, or at the corner when it fills the target.
@@ -112,18 +153,6 @@ void Register(const std::string &name, double pixels, std::function<void()> body
     });
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerCall;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                nsPerCall[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kNanosecond ? 1 : r.time_unit == benchmark::kMicrosecond ? 1e3 : r.time_unit == benchmark::kMillisecond ? 1e6 : 1e9);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void Setup()
 {
     for (int i = 0; i < 256; i++) {
@@ -143,8 +172,8 @@ void Setup()
         c.h = d[1];
         c.set = MakeSet(c.w, c.h, false);
         c.solid = MakeSet(c.w, c.h, true);
-        c.keyed = MakeKeyed(c.set, c.w, c.h, false);
-        c.keyedRle = MakeKeyed(c.set, c.w, c.h, true);
+        c.keyed = MakeKeyed(c.set, c.w, c.h);
+        c.keyedRle = MakeKeyedRle(c.keyed);
         c.bytes.assign((size_t)(c.w * c.h), 0x1234);
         sizes.push_back(c);
     }
@@ -153,6 +182,7 @@ void Setup()
         const double own = Footprint(c, [](SpriteSet *s, int x, int y) { SprDraw(s, 0, x, y); });
         SizeCase *cp = &c;
         const int x = PosX(c.w), y = PosY(c.h);
+        CheckRlePeer(c, x, y);
         Register("key" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); });
         Register("sdl" + tag, own, [cp, x, y] {
             SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
@@ -171,7 +201,18 @@ void Setup()
             const char *name;
             DrawFn fn;
         } blends[] = {
+            // Flipped about the axis (0, 0): drawn from the far corner to cover the same pixels.
+            {"flipH", [](SpriteSet *s, int x, int y) { SprDrawH(s, 0, x + SprSetSpriteAt(s, 0)->width - 1, y); }},
+            {"flipHV",
+             [](SpriteSet *s, int x, int y) {
+                 const Sprite *spr = SprSetSpriteAt(s, 0);
+                 SprDrawHV(s, 0, x + spr->width - 1, y + spr->height - 1);
+             }},
             {"scaled2", [](SpriteSet *s, int x, int y) { SprDrawScaled(s, 0, (float)x, (float)y, 2, 2); }},
+            {"scaled-1.5",
+             [](SpriteSet *s, int x, int y) {
+                 SprDrawScaled(s, 0, (float)x + 1.5f * SprSetSpriteAt(s, 0)->width, (float)y, -1.5f, 1.5f);
+             }},
             {"add", [](SpriteSet *s, int x, int y) { SprDrawAdd(s, 0, x, y); }},
             {"alpha256_128", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 256, 128); }},
             {"alpha100_150", [](SpriteSet *s, int x, int y) { SprDrawAlpha(s, 0, x, y, 100, 150); }},
@@ -189,27 +230,32 @@ void Setup()
     Register("sdl_fill/640x480", TW * TH, [] { SDL_FillRect(targetSurface, nullptr, 0x1234); });
 }
 
+// Speeds against the peers (peer time / our time, per target pixel, higher is
+// faster). Targets: the unscaled keyed draw ("key") at least 1.5 x sdl_rle and
+// 0.30 x memcpy on 200x300 and 640x480; the others are reported against sdl.
 void PrintRatios(const RatioReporter &rep)
 {
     auto perPx = [&](const std::string &name) {
-        auto t = rep.nsPerCall.find(name);
         auto p = pixelsOf.find(name);
-        return (t == rep.nsPerCall.end() || p == pixelsOf.end() || p->second <= 0) ? 0.0 : t->second / p->second;
+        return (p == pixelsOf.end() || p->second <= 0) ? 0.0 : rep.Ns(name) / p->second;
     };
-    printf("\n%-22s %10s %10s %10s %10s\n", "ns per target pixel", "ours", "/sdl", "/sdl_rle", "/memcpy");
+    auto speed = [](double peer, double ours) { return peer > 0 && ours > 0 ? peer / ours : 0; };
+    printf("\nrun copies: %s\n", SpanCopyWidthNames[BlitSpansCopyWidth(-1)]);
+    printf("%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
     for (const SizeCase &c : sizes) {
         const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
         const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);
-        for (const char *n : {"key", "scaled2", "add", "alpha256_128", "alpha100_150", "sub", "shadow", "rot30"}) {
+        for (const char *n : {"key", "flipH", "flipHV", "scaled2", "scaled-1.5", "add", "alpha256_128", "alpha100_150",
+                              "sub", "shadow", "rot30"}) {
             const double ours = perPx(n + tag);
             if (ours > 0)
-                printf("%-22s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, sdl > 0 ? ours / sdl : 0,
-                       rle > 0 ? ours / rle : 0, mem > 0 ? ours / mem : 0);
+                printf("%-24s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, speed(sdl, ours),
+                       speed(rle, ours), speed(mem, ours));
         }
-        printf("%-22s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
+        printf("%-24s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
     }
     const double clr = perPx("clear/640x480"), fill = perPx("sdl_fill/640x480");
-    printf("%-22s %10.3f  /sdl_fill %.2f\n", "clear/640x480", clr, fill > 0 ? clr / fill : 0);
+    printf("%-24s %10.3f  x sdl_fill %.2f\n", "clear/640x480", clr, speed(fill, clr));
 }
 
 } // namespace
@@ -217,10 +263,5 @@ void PrintRatios(const RatioReporter &rep)
 int main(int argc, char **argv)
 {
     Setup();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    PrintRatios(rep);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunWithRatios(argc, argv, PrintRatios);
 }

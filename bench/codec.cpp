@@ -1,9 +1,10 @@
 // Decode speed of the sprite codecs on a character frame and a background,
-// beside zlib's inflate and memcpy of the same pixels.
+// beside zlib's inflate (one stream reset per decode) and memcpy of the same
+// pixels; the ratios printed at the end come from this run's times (see BenchRatios.h).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "graphics/SprCodec.h"
+#include "BenchRatios.h"
 #include "support/SprEncode.h"
 
 namespace {
@@ -67,10 +69,17 @@ const char *MethodName(int m) {
 struct Prepared {
   std::vector<uint8_t> packed;
   std::vector<uint8_t> out;
+  z_stream z;  // the zlib peer: one stream, reset per decode as its users keep it
+  bool zOpen = false;
+  Prepared() { memset(&z, 0, sizeof z); }
+  ~Prepared() {
+    if (zOpen) inflateEnd(&z);
+  }
+  Prepared(const Prepared &) = delete;
+  Prepared &operator=(const Prepared &) = delete;
 };
 
-Prepared Prepare(const Image &im, int method) {
-  Prepared p;
+void Prepare(const Image &im, int method, Prepared &p) {
   p.out.resize(im.pixels.size());
   if (method <= Lz5) {
     int len = 0;
@@ -82,64 +91,68 @@ Prepared Prepare(const Image &im, int method) {
     p.packed.resize(len);
     compress2(p.packed.data(), &len, im.pixels.data(), im.pixels.size(), 9);
     p.packed.resize(len);
+    p.zOpen = inflateInit(&p.z) == Z_OK;
   } else {
     p.packed = im.pixels;
   }
-  return p;
 }
 
-inline void RunOnce(int method, Prepared &p) {
+// 1 when the output is the image.
+inline bool RunOnce(int method, Prepared &p) {
+  bool ok = true;
   if (method <= Lz5) {
-    SprDecode(method, p.packed.data(), (int)p.packed.size(), p.out.data());
+    ok = SprDecode(method, p.packed.data(), (int)p.packed.size(), p.out.data()) == (int)p.out.size();
   } else if (method == Zlib) {
-    uLongf len = p.out.size();
-    uncompress(p.out.data(), &len, p.packed.data(), p.packed.size());
+    inflateReset(&p.z);
+    p.z.next_in = p.packed.data();
+    p.z.avail_in = (uInt)p.packed.size();
+    p.z.next_out = p.out.data();
+    p.z.avail_out = (uInt)p.out.size();
+    ok = inflate(&p.z, Z_FINISH) == Z_STREAM_END && p.z.avail_out == 0;
   } else {
     memcpy(p.out.data(), p.packed.data(), p.out.size());
   }
   benchmark::DoNotOptimize(p.out.data());
   benchmark::ClobberMemory();
+  return ok;
 }
 
-// MB/s of a method on an image, timed over about a fifth of a second.
-double Rate(int which, int method) {
-  static std::map<std::pair<int, int>, double> cache;
-  auto key = std::make_pair(which, method);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  Prepared p = Prepare(Get(which), method);
-  using Clock = std::chrono::steady_clock;
-  auto start = Clock::now();
-  int64_t runs = 0;
-  while (Clock::now() - start < std::chrono::milliseconds(200)) {
-    RunOnce(method, p);
-    runs++;
-  }
-  double secs = std::chrono::duration<double>(Clock::now() - start).count();
-  return cache[key] = (double)runs * p.out.size() / secs / 1e6;
-}
+std::string CaseName(int which, int method) { return std::string(Get(which).name) + "/" + MethodName(method); }
 
-void BM_Decode(benchmark::State &state) {
-  const int which = (int)state.range(0), method = (int)state.range(1);
+void BM_Decode(benchmark::State &state, int which, int method) {
   const Image &im = Get(which);
-  Prepared p = Prepare(im, method);
-  if (method <= Lz5) {
-    std::vector<uint8_t> check(im.pixels.size());
-    SprDecode(method, p.packed.data(), (int)p.packed.size(), check.data());
-    if (check != im.pixels) state.SkipWithError("decode does not match the image");
-  }
+  Prepared p;
+  Prepare(im, method, p);
+  if (method == Zlib && !p.zOpen) state.SkipWithError("inflateInit failed");
+  if (!RunOnce(method, p) || p.out != im.pixels) state.SkipWithError("decode does not match the image");
   for (auto _ : state) RunOnce(method, p);
   state.SetBytesProcessed(state.iterations() * (int64_t)im.pixels.size());
-  state.SetLabel(std::string(im.name) + " " + MethodName(method));
-  const double mine = Rate(which, method);
-  state.counters["MB/s"] = mine;
   state.counters["size%"] = 100.0 * p.packed.size() / im.pixels.size();
-  state.counters["x_zlib"] = mine / Rate(which, Zlib);
-  state.counters["x_memcpy"] = mine / Rate(which, Memcpy);
+}
+
+void PrintRatios(const RatioReporter &rep) {
+  auto time = [&](int which, int method) {
+    return rep.Ns(CaseName(which, method));
+  };
+  printf("\n%-26s %10s %12s %12s\n", "speed against peers", "MB/s", "x zlib", "x memcpy");
+  for (int which = 0; which < 2; which++) {
+    const double bytes = (double)Get(which).pixels.size();
+    const double zlib = time(which, Zlib), mem = time(which, Memcpy);
+    for (int method : {Rle8, Rle5, Lz5, Zlib}) {
+      const double t = time(which, method);
+      if (t <= 0) continue;
+      printf("%-26s %10.1f %12.2f %12.3f\n", CaseName(which, method).c_str(), bytes / t * 1e3,
+             zlib > 0 ? zlib / t : 0, mem > 0 ? mem / t : 0);
+    }
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Decode)->ArgsProduct({{0, 1}, {Rle8, Rle5, Lz5, Zlib, Memcpy}})->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  for (int which = 0; which < 2; which++)
+    for (int method : {Rle8, Rle5, Lz5, Zlib, Memcpy})
+      benchmark::RegisterBenchmark(CaseName(which, method).c_str(), BM_Decode, which, method)
+          ->Unit(benchmark::kMicrosecond);
+  return BenchRunWithRatios(argc, argv, PrintRatios);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzConfigDir.h"
+#include "audio/BGM.h"
 #include "core/Log.h"
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static int ready = fuzzcfg::Enter() && GameVarsAlloc();
   if (!ready || !fuzzcfg::WriteConfig(data, size)) return 0;
   const std::string before((const char *)data, size);
+  BGMFreePluginConfig(gGameVars->config.musicPlugins);
   memset(gGameVars, 0, sizeof *gGameVars);
   ErrorTextClear();
   if (ConfigLoad()) {

@@ -288,7 +288,7 @@ yscale = 0.3
 intensity = 0
 
 [Music]
-bgmusic =
+bgmusic = sound/stage.mp3
 bgmvolume = 100
 
 [BGdef]

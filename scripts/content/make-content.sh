@@ -3,7 +3,8 @@
 #   game/chars/talvi/  the sample fighter's sprites, animations and palettes
 #   game/stages/       the sample stage, Lantern Terrace
 #   game/data/         the fight screen and the fight effects; game/font/ its two fonts
-#   sound files        talvi.snd beside the fighter, fight.snd and common.snd in game/data/
+#   game/sound/        the stage's and the title's music (make_music.sh)
+#   sound files        talvi.snd, data/fight.snd and data/common.snd from make-sounds.sh
 # With --check, writes into a temporary folder and compares with what is
 # committed, so a generator that is not deterministic (or an output edited by
 # hand) fails.
@@ -23,7 +24,7 @@ g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content
   scripts/content/PixelArt.cpp tests/support/PcxWriter.cpp tests/support/SffWriter.cpp tests/support/SprEncode.cpp \
   tests/support/FntWriter.cpp $(pkg-config --cflags --libs SDL_ttf sdl) -o "$tmp/make-fight-screen"
 g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc scripts/content/PackSounds.cpp tests/support/SndWriter.cpp \
-  tests/support/SffWriter.cpp tests/support/PcxWriter.cpp tests/support/SprEncode.cpp -o "$tmp/pack-sounds"
+  -o "$tmp/pack-sounds"
 
 # <generated folder> <committed folder>
 compare() {
@@ -38,20 +39,22 @@ compare() {
 
 root=game
 [ "$check" -eq 1 ] && root="$tmp/game"
-mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font"
+mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font" "$root/sound"
 "$tmp/make-fighter" "$root/chars/talvi" ${PREVIEW:+"$PREVIEW"}
 "$tmp/make-stage" "$root/stages"
 "$tmp/make-fight-screen" "$root"
-scripts/content/make-sounds.sh "$tmp/sounds"
-"$tmp/pack-sounds" "$tmp/sounds/talvi" "$root/chars/talvi/talvi.snd"
-"$tmp/pack-sounds" "$tmp/sounds/fight" "$root/data/fight.snd"
-"$tmp/pack-sounds" "$tmp/sounds/common" "$root/data/common.snd"
+scripts/content/make_music.sh "$root/sound"
+scripts/content/make-sounds.sh "$tmp/wav" 2>/dev/null
+"$tmp/pack-sounds" "$tmp/wav/talvi" "$root/chars/talvi/talvi.snd"
+"$tmp/pack-sounds" "$tmp/wav/fight" "$root/data/fight.snd"
+"$tmp/pack-sounds" "$tmp/wav/common" "$root/data/common.snd"
 if [ "$check" -eq 1 ]; then
   fail=0
   compare "$root/chars/talvi" game/chars/talvi || fail=1
   compare "$root/stages" game/stages || fail=1
   compare "$root/data" game/data || fail=1
   compare "$root/font" game/font || fail=1
+  compare "$root/sound" game/sound || fail=1
   [ "$fail" -eq 0 ] && echo "content check: generated files match"
   exit "$fail"
 fi

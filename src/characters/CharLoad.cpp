@@ -8,6 +8,7 @@
 
 #include "characters/CharDef.h"
 #include "characters/CharLoadLocal.h"
+#include "characters/Cmd.h"
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Path.h"
@@ -147,7 +148,7 @@ int LoadCmd(CharLoadState *ls) {
     ErrorTextSetf("Can't read file %s", ls->name);
     return 0;
   }
-  int ok = CharCmdLoadSet(f, &ls->def->cmds);
+  int ok = CmdLoadSet(f, &ls->def->cmds);
   TxtParseClose(f);
   if (!ok) {
     ErrorTextSet(LibErrorTextGet());
@@ -442,7 +443,7 @@ CharDef *CharLoadDef(const CharLoadSettings *game, const char *path, MFstream *s
   ok = ok && LoadCmd(&ls) && LoadCns(&ls) && LoadStates(&ls) && LoadMoreStates(&ls) && LoadCommonStates(&ls);
   if (ok) {
     LogPrintf("  Unloading command names...");
-    CharCmdFreeNames(&ls.def->cmds);
+    CmdFreeNames(&ls.def->cmds);
     LogPrintf("OK\n");
   }
   ok = ok && LoadSprites(&ls) && LoadAnims(&ls) && LoadSounds(&ls) && LoadPalettes(&ls);
@@ -505,7 +506,7 @@ void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free) {
 void CharFreeDef(CharDef *def) {
   if (!def) return;
   CharAiFreeTables(&def->ai);
-  CharCmdFreeSet(&def->cmds);
+  CmdFreeSet(&def->cmds);
   CharStateDefFreeTable(def->states);
   SprSetFree(def->sprites);
   AnimSetFree(def->anims);

@@ -3,17 +3,10 @@
 #pragma once
 
 struct CharDef;
-struct CmdSet;
 struct StateDefTable;
 struct AiLearnTables;
 struct TxtParseFile;
 
-// TODO: CmdLoadSet (command files) fills the set here -> 1/0 with LibErrorText.
-int CharCmdLoadSet(TxtParseFile *file, CmdSet *set);
-// TODO: CmdFreeNames (command files) frees the names once the states are compiled.
-void CharCmdFreeNames(CmdSet *set);
-// TODO: CmdFreeSet (command files) frees the commands and names.
-void CharCmdFreeSet(CmdSet *set);
 // TODO: StateDefLoadFile (state definitions) compiles the first state file here.
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
 // TODO: StateDefAppendFile (state definitions) appends a further state file here.

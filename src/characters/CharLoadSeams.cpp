@@ -7,24 +7,6 @@
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 
-int CharCmdLoadSet(TxtParseFile *, CmdSet *) { return 1; }
-
-void CharCmdFreeNames(CmdSet *set) {
-  if (!set || !set->names) return;
-  for (int i = 0; i < set->count; i++) free(set->names[i]);
-  free(set->names);
-  set->names = nullptr;
-}
-
-void CharCmdFreeSet(CmdSet *set) {
-  if (!set) return;
-  CharCmdFreeNames(set);
-  if (set->cmds)
-    for (int i = 0; i < set->count; i++) free(set->cmds[i].elements);
-  free(set->cmds);
-  *set = CmdSet{};
-}
-
 StateDefTable *CharStateDefLoadFile(TxtParseFile *, CharDef *) {
   return (StateDefTable *)MemCalloc(1, sizeof(StateDefTable));
 }

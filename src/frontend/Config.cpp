@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/BGM.h"
 #include "audio/SoundFile.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
@@ -380,7 +381,8 @@ int ConfigLoad(void) {
     return 0;
   }
   ReadSound(f, gv);
-  // TODO: music plug-in list: when [Music] exists, BGMParsePluginConfig into c->musicPlugins
+  BGMFreePluginConfig(c->musicPlugins);
+  c->musicPlugins = TxtParseFindGroup(f, "Music") >= 0 ? BGMParsePluginConfig(f) : NULL;
   if (TxtParseFindGroup(f, "Misc") < 0) return Fail(f, "Can't load misc config.");
   ReadMisc(f, c);
   if (TxtParseFindGroup(f, "Arcade") < 0) return Fail(f, "Can't load arcade config.");

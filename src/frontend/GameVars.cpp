@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "audio/BGM.h"
 #include "core/Clock.h"
 #include "core/Containers.h"
 #include "core/Log.h"
@@ -133,7 +134,8 @@ void GameVarsFree(void) {
   SprSetFree(gv->screen);
   if (DebugClipboardGet() == gv->debugClipboard) DebugClipboardSet(nullptr);
   ClipboardFree(gv->debugClipboard);
-  // TODO: music plug-in list: BGMFreePluginConfig(gv->config.musicPlugins)
+  BGMFreePluginConfig(gv->config.musicPlugins);
+  gv->config.musicPlugins = NULL;
   free(gv);
   gGameVars = nullptr;
 }

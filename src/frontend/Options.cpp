@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/BGM.h"
 #include "audio/Sound.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
@@ -131,9 +132,7 @@ void OptionsSave(void) {
   }
   SndSetVolume(gv->volume.sfx * gv->volume.master / 100.0);
   double newMusic = gv->volume.music * gv->volume.master / 100.0;
-  if (newMusic != oldMusic) {
-    // TODO: music volume: hand newMusic to the music system (BGMSetVolume)
-  }
+  if (newMusic != oldMusic) BGMSetMasterVolume(newMusic);
   if (TxtParseFindGroup(f, "Input") >= 0) {
     TxtParseSetValue(f, "p1.joystick.type", "%i", o->joystickType[0]);
     TxtParseSetValue(f, "p2.joystick.type", "%i", o->joystickType[1]);

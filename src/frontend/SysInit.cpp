@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "audio/BGM.h"
+#include "audio/BGMThread.h"
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
 #include "characters/CharDef.h"
@@ -109,8 +111,41 @@ void InitGraphics(GameVars *gv) {
   }
   LogPrintf("success...");
   // a full-screen game loses the screen when it loses the focus: pause the music then
-  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN)) gv->config.bgmBackgroundMode = BGM_BG_PAUSE;
+  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN)) BGMSetBackgroundMode(BGM_BACKGROUND_PAUSE);
   LogPrintf("OK\n");
+}
+
+static_assert((int)BGM_BG_PAUSE == (int)BGM_BACKGROUND_PAUSE && (int)BGM_BG_MUTE == (int)BGM_BACKGROUND_MUTE &&
+                  (int)BGM_BG_PLAY == (int)BGM_BACKGROUND_PLAY,
+              "the configured background mode is the music system's");
+
+// Alt+Enter: in full screen the music pauses with the focus, in a window it
+// does what the configuration says.
+void MusicFullscreenChanged(int fullscreen) {
+  GameVars *gv = gGameVars;
+  if (!gv || !gv->volume.musicRunning) return;
+  BGMSetBackgroundMode(fullscreen ? BGM_BACKGROUND_PAUSE : gv->config.bgmBackgroundMode);
+}
+
+void InitMusic(GameVars *gv) {
+  if (!gv->volume.soundEnabled || gv->volume.noMusic) return;
+  const ConfigValues *c = &gv->config;
+  LogPrintf("Initializing BGM...");
+  printf("Initializing BGM...\n");
+  BGMSetTickSource(GameTickNow);
+  if (!BGMInit(c->musicPlugins, c->bgmResampleMethod, c->bgmResampleQuality,
+               gv->volume.music * gv->volume.master / 100.0)) {
+    LogPrintf("Could not initialize BGM.\n");
+    printf("Could not initialize BGM.\n");
+    gv->volume.noMusic = 1;
+    return;
+  }
+  LogPrintf("OK\n");
+  printf("OK\n");
+  gv->volume.musicRunning = BGMIsRunning();
+  BGMSetBackgroundMode(c->bgmBackgroundMode);
+  ClockSetFullscreenHook(MusicFullscreenChanged);
+  ErrExitSetMusicStopHook(BGMStopForExit);
 }
 
 }  // namespace
@@ -188,7 +223,7 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   else ConfigureSound(gv);
   // a sound failure does not stop start-up
   LibErrorCodeSet(LIBERR_NONE);
-  // TODO: music: "Initializing BGM..." BGMInit when sound is enabled and !noMusic, musicRunning, "bgmbackgroundmode"
+  InitMusic(gv);
 
   InitGraphics(gv);
 
@@ -245,7 +280,7 @@ void FocusHandler(int gained) {
       gv->volume.sfxMuted = 1;
       SndSetMuted(1);
     }
-    // TODO: music: under the music queue's mutex post global pause (8, reason 4) or mute (12) by bgmBackgroundMode, set wake flag
+    if (gv->volume.musicRunning) BGMPostFocus(0);
     return;
   }
   gv->focus = 1;
@@ -254,7 +289,7 @@ void FocusHandler(int gained) {
     gv->volume.sfxMuted = 0;
     SndSetMuted(0);  // re-applies every channel's volume when the device is open
   }
-  // TODO: music: global resume (9, reason 4) or BGMPostMute(0) by bgmBackgroundMode, set wake flag
+  if (gv->volume.musicRunning) BGMPostFocus(1);
 }
 
 void SysLogRunStats(unsigned frames, int start, int end, int unitsPerSecond) {
@@ -303,7 +338,11 @@ void SysDeinit(int normalMode) {
   LogPrintf("Deinitializing graphics...");
   GfxShutdown();
   LogPrintf("OK\n");
-  // TODO: music: "Deinitializing BGM..." BGMShutdown (joins the music thread) "OK\n"
+  LogPrintf("Deinitializing BGM...");
+  ErrExitSetMusicStopHook(nullptr);
+  ClockSetFullscreenHook(nullptr);
+  BGMShutdown();
+  LogPrintf("OK\n");
   LogPrintf("Deinitializing sound...");
   ErrExitSetSoundStopHook(nullptr);
   SoundShutdown();

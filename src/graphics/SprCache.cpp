@@ -5,6 +5,7 @@
 #include <new>
 
 #include "graphics/SprCodec.h"
+#include "graphics/SprSpan.h"
 
 static SprCache *sprCache = nullptr;
 
@@ -227,7 +228,7 @@ int SprCacheGetPixels(int kind, const uint8_t *data, int dataSize, uint8_t **out
     SprCache *c = sprCache;
     if (out)
         *out = nullptr;
-    if (!c || !data || !out || kind < 0 || kind >= 5 || !SprDecoders[kind])
+    if (!c || !data || !out || !SprDecodeHas(kind))
         return 0;
     const int64_t n = SprDecodedSize(data, dataSize);
     if (n < 0)
@@ -237,7 +238,7 @@ int SprCacheGetPixels(int kind, const uint8_t *data, int dataSize, uint8_t **out
     SprCacheResult res = SprCacheAcquire(&r);
     if (!res.data)
         return 0;
-    if (!res.hit && SprDecoders[kind](data, dataSize, res.data) != n) {
+    if (!res.hit && SprDecode(kind, data, dataSize, res.data) != n) {
         // A block whose decode came out short or long must not serve later hits.
         SprCacheForgetLocked(c, data);
         return 0;
@@ -268,6 +269,9 @@ static void SprCacheForgetLocked(SprCache *c, const void *owner)
 void SprCacheForget(const void *owner)
 {
     SprCacheForgetIn(sprCache, owner);
+    // The runs outlive evictions of the pixels (the compressed data they come
+    // from does not change) but not the sprite; they are kept with or without a cache.
+    SprSpansForget(owner);
 }
 
 int SprCacheCheck(SprCache *c)

@@ -67,7 +67,7 @@ SprCacheResult SprCacheAcquire(const SprCacheRequest *request);
 uint8_t *SprCacheAlloc(const SprCacheRequest *request);
 // Frees a used block, merging with a free neighbour; returns the merged free block.
 SprCacheBlock *SprCacheFreeBlock(SprCacheBlock *block, SprCache *cache, SprCacheBlock *previous);
-// Frees the block that owner holds in the program's cache, if any.
+// Frees the block that owner holds in the program's cache, if any, and the sprite's opaque runs.
 void SprCacheForget(const void *owner);
 // Same on a given cache.
 void SprCacheForgetIn(SprCache *cache, const void *owner);

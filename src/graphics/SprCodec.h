@@ -12,6 +12,7 @@
 typedef int (*SprDecodeFn)(const uint8_t *block, int blockLength, uint8_t *out);
 
 // Indexed by sprite kind: 0 and 1 are NULL, 2 Rle8Decode, 3 Rle5Decode, 4 Lz5Decode.
+// Entry points only: SprDecode and SprDecodeMeasure make the choice by kind.
 extern const SprDecodeFn SprDecoders[5];
 
 int Rle8Decode(const uint8_t *block, int blockLength, uint8_t *out);
@@ -21,7 +22,10 @@ int Lz5Decode(const uint8_t *block, int blockLength, uint8_t *out);
 // The decoded size held in the block's first 4 bytes; -1 when the block is shorter
 // than 4 bytes or the size does not fit an int.
 int64_t SprDecodedSize(const uint8_t *block, int blockLength);
+// 1 when the kind has a decoder.
+int SprDecodeHas(int kind);
 // Decodes with the kind's decoder (result as above); -1 for a kind without a decoder.
+// Bytes between the returned count and the declared size may be overwritten.
 int SprDecode(int kind, const uint8_t *block, int blockLength, uint8_t *out);
 // What the kind's decoder would return, found without writing anything.
 int SprDecodeMeasure(int kind, const uint8_t *block, int blockLength);

@@ -25,6 +25,9 @@ enum SpriteKind {
 extern const char *const SpriteKindNames[SPRITE_KIND_COUNT];
 
 // One image; copied by value into a set's sprite table. A zeroed record is empty.
+// Its pixels do not change while it is in a set: what is derived from them (the
+// decoded block, the opaque runs) is keyed by data and dropped by SpriteRelease,
+// so code that rewrites the pixels or data calls SprCacheForget(data) first.
 struct Sprite {
   int32_t width, height;
   int32_t axisX, axisY;

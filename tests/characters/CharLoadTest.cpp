@@ -345,6 +345,8 @@ TEST(CharLoad, ErrorTexts) {
       {kTestCharDef, "cmd = tamsk.cmd\n", "", ""},
       {kTestCharDef, "cmd = tamsk.cmd", "cmd = ", ""},
       {kTestCharDef, "cmd = tamsk.cmd", "cmd = none.cmd", "Can't read file none.cmd"},
+      {"tamsk.cmd", "name = \"tap\"", "name = tap", "Command 1 name not in quotes\nError in tamsk.cmd"},
+      {"tamsk.cmd", "command = x\n", "command = \n", "Empty command\nError in command: tap\nError in tamsk.cmd"},
       {kTestCharDef, "cns = tamsk.cns\n", "", ""},
       {kTestCharDef, "cns = tamsk.cns", "cns = none.cns", "Can't read file: none.cns"},
       {"tamsk.cns", "[Data]", "[Dat]", "Can't access Data\nError in tamsk.cns"},

@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/StrUtil.h"
+#include "audio/BGM.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
+#include "core/StrUtil.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
 #include "graphics/Sff.h"
@@ -57,6 +58,7 @@ class ConfigTest : public ::testing::Test {
     ASSERT_TRUE(GameVarsAlloc());
   }
   void TearDown() override {
+    BGMFreePluginConfig(gGameVars->config.musicPlugins);
     free(gGameVars);
     gGameVars = nullptr;
     SetLanguageCode(NULL);
@@ -308,6 +310,10 @@ TEST_F(ConfigTest, ShippedConfigurationLoads) {
   EXPECT_EQ(0u, g->config.videoFlags);
   EXPECT_EQ(273, InputKeysGet()->keys[0][BUTTON_UP]);
   EXPECT_STREQ("en", LanguageCodeGet());
+  ASSERT_NE(nullptr, g->config.musicPlugins);
+  ASSERT_EQ(2, g->config.musicPlugins->count);
+  EXPECT_STREQ("mpg123", g->config.musicPlugins->entries[0].name);
+  EXPECT_STREQ("sdlmix", g->config.musicPlugins->entries[1].name);
 }
 
 }  // namespace

@@ -222,7 +222,9 @@ TEST_F(PcxTest, DeclaredSizeBeyondTheDataIsRefused) {
     bytes.insert(bytes.end(), c.data.begin(), c.data.end());
     Decoded d = DecodeBytes(bytes, false);
     EXPECT_EQ(d.ok, c.ok);
-    if (c.ok) EXPECT_EQ(d.size, c.w * c.h);
+    if (c.ok) {
+      EXPECT_EQ(d.size, c.w * c.h);
+    }
   }
 }
 

@@ -131,3 +131,32 @@ TEST(SprCodec, MalformedBlocksStayInsideTheOutput) {
   uint8_t ten[10];
   EXPECT_EQ(Rle8Decode(shortRun.data(), (int)shortRun.size(), ten), 5);
 }
+
+// Long random packet streams, heavy in bytes that look like run markers (as
+// values and as literals they cannot be), decode as their packets say.
+TEST(SprCodec, Rle8StreamsDecodePacketByPacket) {
+  std::mt19937 rng(4321);
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE(round);
+    std::vector<uint8_t> packets, want;
+    const int count = 500 + (int)(rng() % 4000);
+    for (int i = 0; i < count; i++) {
+      if (rng() % (round % 4 + 2) == 0) {
+        uint8_t literal;
+        do literal = (uint8_t)rng(); while ((literal & 0xC0) == 0x40);
+        packets.push_back(literal);
+        want.push_back(literal);
+      } else {
+        const int n = rng() % 5 == 0 ? (int)(rng() % 64) : (int)(rng() % 4);
+        const uint8_t value = rng() % 2 ? (uint8_t)(0x40 | rng() % 64) : (uint8_t)rng();
+        packets.insert(packets.end(), {(uint8_t)(0x40 | n), value});
+        want.insert(want.end(), (size_t)n, value);
+      }
+    }
+    std::vector<uint8_t> block = Block((uint32_t)want.size(), packets);
+    std::vector<uint8_t> out(want.size() + 1, 0xEE);
+    ASSERT_EQ(Rle8Decode(block.data(), (int)block.size(), out.data()), (int)want.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 1), want);
+    EXPECT_EQ(out.back(), 0xEE);
+  }
+}

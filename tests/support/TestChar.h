@@ -3,6 +3,8 @@
 // an animation file (stored under an upper-case name), a sprite file in a
 // sub-folder (named with '\' and other letter case by the definition) and
 // two palette files. The same files zip into an archive with Debian's zip.
+// Its commands: "tap" (x), "QCF_x" (~D, DF, F, x), "hold_fwd" (/F) and
+// "recovery" (x+y).
 #pragma once
 
 #include <cstdint>

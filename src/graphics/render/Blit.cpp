@@ -95,6 +95,21 @@ AlphaPath AlphaChoose(int *srcFactor, int *dstFactor)
     return d == 128 ? ALPHA_HIGH_HALF : ALPHA_HIGH;
 }
 
+int BlendSettle(BlendArgs *b, AlphaPath *path)
+{
+    *path = ALPHA_NOTHING;
+    if (b->kind == BK_SHADOW)
+        return b->colour != 0;
+    if (b->kind != BK_ALPHA)
+        return 1;
+    *path = AlphaChoose(&b->srcFactor, &b->dstFactor);
+    if (*path == ALPHA_NOTHING)
+        return 0;
+    if (*path == ALPHA_NORMAL || *path == ALPHA_ADD)
+        *b = BlendOf(*path == ALPHA_NORMAL ? BK_KEY : BK_ADD);
+    return 1;
+}
+
 const uint16_t *AlphaTable(const uint16_t *pal, int s, uint16_t *table)
 {
     if (s == 256)
@@ -179,47 +194,86 @@ static inline void BlitUnscaledRow(const uint8_t *s, uint16_t *d, int cols, OpKe
     }
 }
 
-// Unscaled placement and clipping; the loop runs rows top to bottom with the
-// source row and column directions fixed by the flip.
-template <bool FlipH, class Op>
-static void BlitUnscaledRun(const BlitCtx *c, int x, int y, bool flipV, Op op)
+static bool UnscaledClipMake(const BlitCtx *c, int x, int y, bool flipH, bool flipV, UnscaledClip *u)
 {
     const int64_t w = c->width, h = c->height;
-    const int64_t left = FlipH ? (int64_t)x + c->axisX - w + 1 : (int64_t)x - c->axisX;
-    const int64_t top = flipV ? (int64_t)y + c->axisY - h + 1 : (int64_t)y - c->axisY;
-    if (top > c->clipBottom || top + h <= c->clipTop || left > c->clipRight || left + w <= c->clipLeft)
-        return;
-    const int64_t x0 = left > c->clipLeft ? left : c->clipLeft;
-    const int64_t x1 = left + w - 1 < c->clipRight ? left + w - 1 : c->clipRight;
-    const int64_t y0 = top > c->clipTop ? top : c->clipTop;
-    const int64_t y1 = top + h - 1 < c->clipBottom ? top + h - 1 : c->clipBottom;
-    if (x1 < x0 || y1 < y0)
-        return;
-    const int cols = (int)(x1 - x0 + 1);
-    const int i0 = (int)(x0 - left), j0 = (int)(y0 - top);
+    u->left = flipH ? (int64_t)x + c->axisX - w + 1 : (int64_t)x - c->axisX;
+    u->top = flipV ? (int64_t)y + c->axisY - h + 1 : (int64_t)y - c->axisY;
+    if (u->top > c->clipBottom || u->top + h <= c->clipTop || u->left > c->clipRight || u->left + w <= c->clipLeft)
+        return false;
+    u->x0 = u->left > c->clipLeft ? u->left : c->clipLeft;
+    u->x1 = u->left + w - 1 < c->clipRight ? u->left + w - 1 : c->clipRight;
+    u->y0 = u->top > c->clipTop ? u->top : c->clipTop;
+    u->y1 = u->top + h - 1 < c->clipBottom ? u->top + h - 1 : c->clipBottom;
+    return u->x1 >= u->x0 && u->y1 >= u->y0;
+}
+
+// The rows run top to bottom with the source row and column directions fixed by the flip.
+template <bool FlipH, class Op>
+static void BlitUnscaledRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, Op op)
+{
+    const int64_t w = c->width, h = c->height;
+    const int cols = (int)(u->x1 - u->x0 + 1);
+    const int i0 = (int)(u->x0 - u->left), j0 = (int)(u->y0 - u->top);
     const int srcCol = FlipH ? (int)(w - 1 - i0) : i0;
-    for (int64_t ty = y0, j = j0; ty <= y1; ty++, j++) {
+    for (int64_t ty = u->y0, j = j0; ty <= u->y1; ty++, j++) {
         const int sr = flipV ? (int)(h - 1 - j) : (int)j;
         const uint8_t *s = BlitSrcRow(c, sr) + srcCol;
-        uint16_t *d = BlitDstRow(c, ty) + x0;
+        uint16_t *d = BlitDstRow(c, ty) + u->x0;
         BlitUnscaledRow<FlipH>(s, d, cols, op);
     }
 }
 
-template <class Op>
-static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op)
+// The same draw over the sprite's opaque runs: no pixel is tested.
+template <bool FlipH, class Op>
+static void BlitSpansRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, const SprSpans *sp, Op op)
 {
-    if (flip & FLIP_H)
-        BlitUnscaledRun<true>(c, x, y, (flip & FLIP_V) != 0, op);
+    SpanWalk<FlipH>(c, u, flipV, sp, [&](uint16_t *d, int sr, const SprSpan *, int u0, int u1) {
+        const uint8_t *s = BlitSrcRow(c, sr);
+        for (int i = 0, n = u1 - u0; i < n; i++)
+            op(d + i, FlipH ? s[u1 - 1 - i] : s[u0 + i]);
+    });
+}
+
+// The sprite's runs, or NULL when they cannot be had (the pixel loop then tests each pixel).
+static const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px)
+{
+    *px = SprPixelRows{c->pixels, c->rows, c->srcPitch, c->width, c->height};
+    return SprSpansGet(c->spr->data, px);
+}
+
+// An unscaled draw; palette is the table op draws from when it is the
+// palette's own (the normal blend), so its runs' colours can be kept.
+template <class Op>
+static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const uint16_t *palette = NULL)
+{
+    const bool flipH = (flip & FLIP_H) != 0, flipV = (flip & FLIP_V) != 0;
+    UnscaledClip u;
+    if (!UnscaledClipMake(c, x, y, flipH, flipV, &u))
+        return;
+    SprPixelRows px;
+    const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px) : NULL;
+    if (sp) {
+        const uint16_t *colours = palette ? SprSpansColours(sp, &px, palette) : NULL;
+        if (colours)
+            BlitSpansCopy(c, &u, flipH, flipV, sp, colours);
+        else if (flipH)
+            BlitSpansRun<true>(c, &u, flipV, sp, op);
+        else
+            BlitSpansRun<false>(c, &u, flipV, sp, op);
+        return;
+    }
+    if (flipH)
+        BlitUnscaledRun<true>(c, &u, flipV, op);
     else
-        BlitUnscaledRun<false>(c, x, y, (flip & FLIP_V) != 0, op);
+        BlitUnscaledRun<false>(c, &u, flipV, op);
 }
 
 static void Blit16KeyFlip(SpriteSet *set, int slot, int x, int y, int flip)
 {
     BlitCtx c;
     if (BlitCtxBegin(&c, set, slot, 1))
-        BlitUnscaled(&c, x, y, flip, OpKey{c.pal});
+        BlitUnscaled(&c, x, y, flip, OpKey{c.pal}, c.pal);
 }
 static void Blit16AddFlip(SpriteSet *set, int slot, int x, int y, int flip)
 {
@@ -235,23 +289,17 @@ static void Blit16SubFlip(SpriteSet *set, int slot, int x, int y, int flip)
 }
 static void Blit16AlphaFlip(SpriteSet *set, int slot, int x, int y, int s, int d, int flip)
 {
-    const AlphaPath path = AlphaChoose(&s, &d);
-    if (path == ALPHA_NOTHING)
+    BlendArgs b = BlendAlpha(s, d);
+    AlphaPath path;
+    if (!BlendSettle(&b, &path))
         return;
-    if (path == ALPHA_NORMAL) {
-        Blit16KeyFlip(set, slot, x, y, flip);
-        return;
-    }
-    if (path == ALPHA_ADD) {
-        Blit16AddFlip(set, slot, x, y, flip);
+    if (b.kind != BK_ALPHA) {
+        BlitUnscaledAny(set, slot, x, y, flip, &b);
         return;
     }
     BlitCtx c;
-    if (!BlitCtxBegin(&c, set, slot, 1))
-        return;
-    uint16_t table[256];
-    const uint16_t *t = AlphaTable(c.pal, s, table);
-    AlphaWithOp(path, t, d, [&](auto op) { BlitUnscaled(&c, x, y, flip, op); });
+    if (BlitCtxBegin(&c, set, slot, 1))
+        AlphaRun(path, c.pal, &b, [&](auto op) { BlitUnscaled(&c, x, y, flip, op); });
 }
 
 void Blit16Key(SpriteSet *set, int slot, int x, int y) { Blit16KeyFlip(set, slot, x, y, FLIP_NONE); }

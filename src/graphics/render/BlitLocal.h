@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/SprSpan.h"
 #include "graphics/render/Blit.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -51,6 +52,72 @@ static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y)
 {
     return (uint16_t *)(c->dst + y * c->dstPitch);
 }
+
+// Where an unscaled draw lands: the sprite's top-left corner on the target and
+// the visible target rectangle x0..x1, y0..y1 (inclusive).
+struct UnscaledClip {
+    int64_t left, top;
+    int64_t x0, x1, y0, y1;
+};
+
+// The visible source columns a .. b - 1 of an unscaled draw. Source column sc
+// lands on left + sc, or on left + width - 1 - sc when flipped.
+struct SpanWindow {
+    int a, b;
+};
+static inline SpanWindow SpanWindowOf(const BlitCtx *c, const UnscaledClip *u, bool flipH)
+{
+    if (flipH)
+        return SpanWindow{(int)(c->width - 1 - (u->x1 - u->left)), (int)(c->width - (u->x0 - u->left))};
+    return SpanWindow{(int)(u->x0 - u->left), (int)(u->x1 - u->left + 1)};
+}
+static inline int SpanSourceRow(const BlitCtx *c, const UnscaledClip *u, int64_t ty, bool flipV)
+{
+    const int j = (int)(ty - u->top);
+    return flipV ? c->height - 1 - j : j;
+}
+// The visible part u0 .. u1 - 1 of a run; 0 when none.
+static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u1)
+{
+    const int s0 = k->start, s1 = s0 + k->length;
+    *u0 = s0 > w->a ? s0 : w->a;
+    *u1 = s1 < w->b ? s1 : w->b;
+    return *u0 < *u1;
+}
+// Calls visit(d, sr, k, u0, u1) for the visible part u0 .. u1 - 1 of every run k
+// of source row sr, rows top to bottom. d is the leftmost target pixel of the
+// part: source column u0 lands there, or u1 - 1 when flipped (the run then
+// goes leftwards). Always inlined, so visit inlines with its caller's vector width.
+template <bool FlipH, class Visit>
+__attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const UnscaledClip *u, bool flipV,
+                                                    const SprSpans *sp, Visit visit)
+{
+    const SpanWindow win = SpanWindowOf(c, u, FlipH);
+    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+        const int sr = SpanSourceRow(c, u, ty, flipV);
+        uint16_t *row = BlitDstRow(c, ty);
+        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
+            int u0, u1;
+            if (!SpanCut(k, &win, &u0, &u1)) {
+                if (k->start >= win.b)
+                    break;
+                continue;
+            }
+            visit(row + (FlipH ? u->left + c->width - u1 : u->left + u0), sr, k, u0, u1);
+        }
+    }
+}
+
+// The vector widths of the run copies, narrowest first.
+enum SpanCopyWidth { SPAN_COPY_PLAIN, SPAN_COPY_SSE2, SPAN_COPY_AVX2, SPAN_COPY_AVX512, SPAN_COPY_COUNT };
+extern const char *const SpanCopyWidthNames[SPAN_COPY_COUNT];
+// Makes the run copies use the widest width up to widest (-1: any) that this
+// build and processor have; returns it. The first draw chooses on its own.
+int BlitSpansCopyWidth(int widest);
+// Copies the runs' colours (one per run pixel, in run order) onto the visible
+// rectangle: the unscaled normal blend of a sprite with a stable palette.
+void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                   const uint16_t *colours);
 
 // Float to integer without undefined behaviour: NaN gives 0, values beyond
 // +-2^40 are held there, which is far past any target.
@@ -165,6 +232,19 @@ static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p)
     *d = p ? v : *d;
 }
 
+// A blend with its arguments, for the paths that pick the worker at run time
+// (fall-backs and hand-overs); the choice is made once per draw.
+enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
+struct BlendArgs {
+    int kind;          // BlendKind
+    int srcFactor;     // add-alpha
+    int dstFactor;
+    uint16_t colour;   // shadow
+};
+static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
+static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
+static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADOW, 256, 0, colour}; }
+
 // Add-alpha plan of one draw: which path, and the scaled colour table.
 enum AlphaPath {
     ALPHA_NOTHING,   // (0, 256)
@@ -195,18 +275,19 @@ static inline void AlphaWithOp(AlphaPath path, const uint16_t *t, int dstFactor,
     }
 }
 
-// A blend with its arguments, for the paths that pick the worker at run time
-// (fall-backs and hand-overs); the choice is made once per draw.
-enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
-struct BlendArgs {
-    int kind;          // BlendKind
-    int srcFactor;     // add-alpha
-    int dstFactor;
-    uint16_t colour;   // shadow
-};
-static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
-static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
-static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADOW, 256, 0, colour}; }
+// The set-up every add-alpha draw shares. 0 when the blend draws nothing
+// (add-alpha (0, 256), a shadow of colour 0); else 1, with an add-alpha blend's
+// factors held to 0..256, (256, 0) turned into the normal blend, (256, 256)
+// into the add blend, and *path the add-alpha path of what is left.
+int BlendSettle(BlendArgs *blend, AlphaPath *path);
+
+// Runs fn(op) with the add-alpha operation of a settled blend, its table made from pal.
+template <class Fn>
+static inline void AlphaRun(AlphaPath path, const uint16_t *pal, const BlendArgs *blend, Fn fn)
+{
+    uint16_t table[256];
+    AlphaWithOp(path, AlphaTable(pal, blend->srcFactor, table), blend->dstFactor, fn);
+}
 
 // Unscaled worker of any blend and flip (shadow and flipped opaque draw nothing).
 void BlitUnscaledAny(SpriteSet *set, int slot, int x, int y, int flip, const BlendArgs *blend);

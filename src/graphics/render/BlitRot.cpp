@@ -110,15 +110,8 @@ static void BlitRotAny(SpriteSet *set, int slot, float x, float y, float angle, 
                        float ys2, bool mirror, const BlendArgs *b)
 {
     BlendArgs blend = *b;
-    AlphaPath path = ALPHA_NOTHING;
-    if (blend.kind == BK_ALPHA) {
-        path = AlphaChoose(&blend.srcFactor, &blend.dstFactor);
-        if (path == ALPHA_NOTHING)
-            return;
-        if (path == ALPHA_NORMAL || path == ALPHA_ADD)
-            blend = BlendOf(path == ALPHA_NORMAL ? BK_KEY : BK_ADD);
-    }
-    if (blend.kind == BK_SHADOW && blend.colour == 0)
+    AlphaPath path;
+    if (!BlendSettle(&blend, &path))
         return;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle) || !std::isfinite(xs) ||
         !std::isfinite(ys) || !std::isfinite(xs2) || !std::isfinite(ys2))
@@ -215,14 +208,11 @@ static void BlitRotAny(SpriteSet *set, int slot, float x, float y, float angle, 
     case BK_SHADOW:
         mirror ? BlitRotRun<true>(&c, &p, OpShadow{blend.colour}) : BlitRotRun<false>(&c, &p, OpShadow{blend.colour});
         break;
-    case BK_ALPHA: {
-        uint16_t tbl[256];
-        const uint16_t *t = AlphaTable(c.pal, blend.srcFactor, tbl);
-        AlphaWithOp(path, t, blend.dstFactor, [&](auto op) {
+    case BK_ALPHA:
+        AlphaRun(path, c.pal, &blend, [&](auto op) {
             mirror ? BlitRotRun<true>(&c, &p, op) : BlitRotRun<false>(&c, &p, op);
         });
         break;
-    }
     default: LogPrintf("Blit: unknown rotated blend kind %d\n", blend.kind); break;
     }
 }

@@ -186,18 +186,8 @@ void BlitScaledAny(SpriteSet *set, int slot, float x, float y, float W, float H,
     if (!(W > 0) || !(H > 0))
         return;
     BlendArgs blend = *b;
-    AlphaPath path = ALPHA_NOTHING;
-    if (blend.kind == BK_ALPHA) {
-        path = AlphaChoose(&blend.srcFactor, &blend.dstFactor);
-        if (path == ALPHA_NOTHING)
-            return;
-        if (path == ALPHA_NORMAL || path == ALPHA_ADD) {
-            const BlendArgs other = BlendOf(path == ALPHA_NORMAL ? BK_KEY : BK_ADD);
-            BlitScaledAny(set, slot, x, y, W, H, flip, &other);
-            return;
-        }
-    }
-    if (blend.kind == BK_SHADOW && blend.colour == 0)
+    AlphaPath path;
+    if (!BlendSettle(&blend, &path))
         return;
     const Sprite *spr = BlitSprite(set, slot);
     if (!spr)
@@ -219,12 +209,7 @@ void BlitScaledAny(SpriteSet *set, int slot, float x, float y, float W, float H,
     case BK_ADD: BlitScaledOp(&c, &plan, flip, OpAdd{c.pal}); break;
     case BK_SUB: BlitScaledOp(&c, &plan, flip, OpSub{c.pal}); break;
     case BK_SHADOW: BlitScaledOp(&c, &plan, flip, OpShadow{blend.colour}); break;
-    case BK_ALPHA: {
-        uint16_t table[256];
-        const uint16_t *t = AlphaTable(c.pal, blend.srcFactor, table);
-        AlphaWithOp(path, t, blend.dstFactor, [&](auto op) { BlitScaledOp(&c, &plan, flip, op); });
-        break;
-    }
+    case BK_ALPHA: AlphaRun(path, c.pal, &blend, [&](auto op) { BlitScaledOp(&c, &plan, flip, op); }); break;
     default: LogPrintf("Blit: unknown blend kind %d\n", blend.kind); break;
     }
 }
