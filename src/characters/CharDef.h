@@ -217,6 +217,12 @@ typedef SoundSet *(*CharSoundReadFn)(MFstream *stream);
 typedef void (*CharSoundFreeFn)(SoundSet *sounds);
 void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free);
 
+// The learned-AI file reader (path, tables -> 1, or 0: no message when the
+// file does not open). The fight installs it at start-up, before any
+// character loads; without one, characters load no learned data.
+typedef int (*CharAiLoadFn)(const char *path, AiLearnTables *tables);
+void CharSetAiLoader(CharAiLoadFn fn);
+
 // Loads the definition defName of the character at path (a folder, or a zip
 // archive by its extension) -> the definition, or NULL with ErrorText set.
 CharDef *CharLoad(const CharLoadSettings *game, const char *path, const char *defName);

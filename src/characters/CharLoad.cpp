@@ -19,6 +19,7 @@
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
+#include "platform/PathResolve.h"
 
 namespace {
 
@@ -407,10 +408,13 @@ void LoadAi(CharLoadState *ls) {
   else snprintf(folder, sizeof folder, "%s", ls->path);
   PathJoin(ls->name, joined, folder);
   if (!CharAiLoadHints(joined, &def->ai)) {
-    MFstream *s = MFstreamOpen(joined, "rb");
-    if (s) {
+    // A file that is there but did not load as learned data is never written
+    // over: the name is dropped, so the cache does not save to it.
+    char real[PATH_MAX_LEN];
+    if (PathResolve(joined, real, sizeof real)) {
       ClipboardNote("Ignoring invalid AI file: %s\n", joined);
-      MFstreamClose(s);
+      LogPrintf("ignored: %s\n", ErrorTextGet());
+      return;
     }
   }
   // Kept as written: the cache joins it to the character's folder to save it.

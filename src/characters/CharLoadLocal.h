@@ -13,7 +13,7 @@ StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
 // TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
 void CharStateDefFreeTable(StateDefTable *table);
-// TODO: AiLoadHints (learned-AI file) reads the tables here -> 1/0 with ErrorText.
+// The installed learned-AI reader on the tables -> 1/0 with ErrorText (1 when none is installed).
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.
 void CharAiFreeTables(AiLearnTables *tables);

@@ -1,4 +1,5 @@
 // Stand-ins for the loaders that later modules provide, and the version words.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,16 @@ void CharStateDefFreeTable(StateDefTable *table) {
   free(table);
 }
 
-int CharAiLoadHints(const char *, AiLearnTables *) { return 1; }
+namespace {
+std::atomic<CharAiLoadFn> gAiLoader{nullptr};
+}  // namespace
+
+void CharSetAiLoader(CharAiLoadFn fn) { gAiLoader.store(fn); }
+
+int CharAiLoadHints(const char *path, AiLearnTables *tables) {
+  CharAiLoadFn load = gAiLoader.load();
+  return load ? load(path, tables) : 1;
+}
 
 void CharAiFreeTables(AiLearnTables *tables) {
   if (!tables) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "characters/AiData.h"
 #include "characters/CharDef.h"
 #include "core/Input.h"
 #include "graphics/PalFX.h"
@@ -19,7 +20,6 @@ struct DrawList;
 struct Clipboard;
 struct ProjArray;
 struct AfterImageBuffer;
-struct AiPlayerData;
 
 enum {
   PLAYER_MAIN_SLOTS = 4,
@@ -277,6 +277,7 @@ struct PlayerHitVars {
 // ---- the player ----------------------------------------------------------
 
 struct PlayerSlots;
+struct PlayerGameView;
 
 struct Player {
   // identity
@@ -412,9 +413,10 @@ struct Player {
   int parentId;
   Player *parent;
   Player *root;
+  int helperId;               // the Helper controller's "id"
   int helperType;             // 1 "player" type helper
   int aiControlled;
-  AiPlayerData *ai;           // learning tables and per-round AI state
+  AiPlayerData *ai;           // learning and command lists (AiData.h); NULL until enabled
   int aiLevel;                // 1..8
   int lastProjId;
   Player *nearestEnemy;
@@ -495,6 +497,7 @@ struct PlayerSlots {
   PlayerAIRamp aiRamps[AI_RAMP_COUNT];
 
   PlayerFightHooks hooks;
+  const PlayerGameView *view;  // the fight's values for the triggers; NULL: defaults
 };
 
 // Allocates players (slotCount + 1 NULL entries), sets no active player and

@@ -18,6 +18,7 @@
 #include "graphics/Gfx.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
+#include "fight/AiLearn.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
 
@@ -230,6 +231,7 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   gv->focus = 1;
   LogPrintf("Setting callbacks...");
   InputSetFocusCallback(FocusHandler);
+  AiLearnInstallCharLoader();
   LogPrintf("OK\n");
 
   LogPrintf("Initializing font...");
