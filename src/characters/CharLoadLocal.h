@@ -7,11 +7,11 @@ struct StateDefTable;
 struct AiLearnTables;
 struct TxtParseFile;
 
-// TODO: StateDefLoadFile (state definitions) compiles the first state file here.
+// Compiles the first state file (StateDefLoadFile).
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
-// TODO: StateDefAppendFile (state definitions) appends a further state file here.
+// Appends a further state file (StateDefAppendFile).
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
-// TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
+// Frees the table with its controllers (StateDefFreeTable).
 void CharStateDefFreeTable(StateDefTable *table);
 // The installed learned-AI reader on the tables -> 1/0 with ErrorText (1 when none is installed).
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
