@@ -8,7 +8,7 @@
 #include "core/Video.h"
 #include "frontend/GameVars.h"
 #include "frontend/VsScreen.h"
-#include "frontend/VsScreenLocal.h"
+#include "frontend/Screen.h"
 #include "graphics/Palette.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/Font.h"

@@ -10,6 +10,7 @@
 #include "core/TxtParse.h"
 #include "core/Video.h"
 #include "frontend/GameVars.h"
+#include "frontend/Screen.h"
 #include "frontend/Storyboard.h"
 #include "graphics/Palette.h"
 #include "graphics/render/Draw.h"
@@ -34,23 +35,6 @@ void ReadLocalCoord(const char *path, int *w, int *h) {
   if (*h < 1) *h = 1;
 }
 
-void ResetKeys(void) {
-  KeyboardFlush();
-  JoystickFlush();
-  KeyEventFlush();
-  KeyStateRefresh();
-}
-
-// The menu bits of a press of one of the two players' buttons, keyboard first; 0 for none.
-int PressedButton(int keyCode, int joyCode, int *player) {
-  const InputKeys *k = InputKeysGet();
-  int bits = 0;
-  if (keyCode > 0 && keyCode < KEYBOARD_RELEASE) bits = KeyFindPlayerButton(k->keys[0], k->keys[1], keyCode, player);
-  if (!bits && joyCode > 0 && joyCode < JOY_RELEASE)
-    bits = KeyFindPlayerButton(k->activeJoy[0], k->activeJoy[1], joyCode, player);
-  return bits;
-}
-
 // Runs the frames until the storyboard ends or is cancelled.
 void PlayFrames(Storyboard *sb, GameVars *gv) {
   int musicPaused = 0;
@@ -70,7 +54,7 @@ void PlayFrames(Storyboard *sb, GameVars *gv) {
       break;
     }
     int player = 0;
-    const int bits = PressedButton(keyCode, joyCode, &player);
+    const int bits = ScreenPressedButton(keyCode, joyCode, &player);
     if (bits & ~STORYBOARD_DIRECTION_BITS) {
       LogPrintf("Storyboard playback canceled %X:%i k%X p%X\n", (unsigned)bits, player, (unsigned)keyCode,
                 (unsigned)joyCode);
@@ -130,7 +114,7 @@ void StoryboardPlay(const char *path) {
   ScreenBufferSelect(gv->screen);
   DrawClear(0);
   FrameRateSet(60);
-  ResetKeys();
+  ScreenResetKeys();
   // TODO: system elements: ElemListClear of the system display element list
   DrawSetClip(TruncToIntSat(offsetX), TruncToIntSat(offsetY), TruncToIntSat(offsetY + scale * (float)h - 1.0f),
               TruncToIntSat(offsetX + scale * (float)w - 1.0f));
@@ -141,7 +125,7 @@ void StoryboardPlay(const char *path) {
   FrameResetPacing();
   PalGlobalEffectReset();
   InputSetPauseFlag(0);
-  ResetKeys();
+  ScreenResetKeys();
   StoryboardFree(sb);
   LogPrintf("Finished playing storyboard %s: %s\n", path, kSceneWord);
 }

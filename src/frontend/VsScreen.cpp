@@ -14,7 +14,7 @@
 #include "core/Video.h"
 #include "fight/Elem.h"
 #include "frontend/GameVars.h"
-#include "frontend/VsScreenLocal.h"
+#include "frontend/Screen.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Blit.h"
@@ -92,31 +92,6 @@ void ScreenElemDraw(const ElemDef *def, SpriteSet *sprites, const char *text, fl
       LogPrintf("Warning: unknown element kind %i\n", def->kind);
       break;
   }
-}
-
-void ScreenResetKeys(void) {
-  KeyboardFlush();
-  JoystickFlush();
-  KeyEventFlush();
-  KeyStateRefresh();
-}
-
-int ScreenPressedButton(int keyCode, int joyCode, int *player) {
-  const InputKeys *k = InputKeysGet();
-  int bits = 0;
-  if (keyCode > 0 && keyCode < KEYBOARD_RELEASE) bits = KeyFindPlayerButton(k->keys[0], k->keys[1], keyCode, player);
-  if (!bits && joyCode > 0 && joyCode < JOY_RELEASE)
-    bits = KeyFindPlayerButton(k->activeJoy[0], k->activeJoy[1], joyCode, player);
-  return bits;
-}
-
-void ScreenFrameEnd(GameVars *gv, int drawn) {
-  if (!gv->config.speedup) FrameWait();
-  if (drawn) {
-    ScreenBufferPresent(gv->screen);
-    PalGlobalEffectFramePresented();
-  }
-  FrameEndPacing();
 }
 
 namespace {

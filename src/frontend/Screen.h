@@ -1,4 +1,4 @@
-// What the versus, victory and continue screens share.
+// What the front end's screen loops share: key handling and the frame's end.
 #pragma once
 
 struct GameVars;

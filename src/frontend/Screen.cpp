@@ -1,0 +1,33 @@
+#include "frontend/Screen.h"
+
+#include "core/Clock.h"
+#include "core/Input.h"
+#include "core/KeyCodes.h"
+#include "frontend/GameVars.h"
+#include "graphics/Palette.h"
+#include "graphics/render/ScreenBuffer.h"
+
+void ScreenResetKeys(void) {
+  KeyboardFlush();
+  JoystickFlush();
+  KeyEventFlush();
+  KeyStateRefresh();
+}
+
+int ScreenPressedButton(int keyCode, int joyCode, int *player) {
+  const InputKeys *k = InputKeysGet();
+  int bits = 0;
+  if (keyCode > 0 && keyCode < KEYBOARD_RELEASE) bits = KeyFindPlayerButton(k->keys[0], k->keys[1], keyCode, player);
+  if (!bits && joyCode > 0 && joyCode < JOY_RELEASE)
+    bits = KeyFindPlayerButton(k->activeJoy[0], k->activeJoy[1], joyCode, player);
+  return bits;
+}
+
+void ScreenFrameEnd(GameVars *gv, int drawn) {
+  if (!gv->config.speedup) FrameWait();
+  if (drawn) {
+    ScreenBufferPresent(gv->screen);
+    PalGlobalEffectFramePresented();
+  }
+  FrameEndPacing();
+}
