@@ -1,7 +1,8 @@
 // ExprEval over a table of typical script expressions, against plain C++
 // functions computing the same values and against Lua 5.4 running the same
 // expressions precompiled (globals cached as locals, the player's values
-// read through C functions, as an embedding sets Lua up for speed).
+// read through C functions, as an embedding sets Lua up for speed). The
+// trigger-bearing rows run over a world of four players.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "characters/Player.h"
+#include "characters/PlayerLookup.h"
 #include "characters/script/Expr.h"
+#include "support/TrigWorld.h"
 
 namespace {
 
@@ -52,6 +55,34 @@ int PlainArith(Player *p, int *i, float *)
   return EXPR_EVAL_INT;
 }
 
+enum { QCF_X_LABEL = 4 };
+
+int PlainBodyDist(Player *p, int *i, float *)
+{
+  const Player *p2 = p->nearestEnemy;
+  *i = GameToPlayerUnits(p, PlayerFrontDistTo(p, p2)) < 30.0f;
+  return EXPR_EVAL_INT;
+}
+
+int PlainEnemyNearState(Player *p, int *i, float *)
+{
+  const Player *e = PlayerOpponentNearFar(p, 0);
+  *i = e->stateno >= 200 && e->stateno <= 299;
+  return EXPR_EVAL_INT;
+}
+
+int PlainCommand(Player *p, int *i, float *)
+{
+  *i = p->cmdBuffer.remaining[QCF_X_LABEL] > 0;
+  return EXPR_EVAL_INT;
+}
+
+int PlainNestedCond(Player *p, int *i, float *)
+{
+  *i = p->var[1] ? p->stateTime + 1 : p->ctrl ? 2 : 3;
+  return EXPR_EVAL_INT;
+}
+
 struct BenchExpr {
   const char *name;
   const char *text;   // ours
@@ -65,6 +96,12 @@ const BenchExpr kExprs[] = {
     {"var(3):=var(3)+1", "var(3) := var(3) + 1", PlainIncrement, "local v = var(3) + 1 setvar(3, v) return v"},
     {"interval", "time = [0, 10]", PlainInterval, "local t = time() return t >= 0 and t <= 10"},
     {"nested arithmetic", "((time + 2) * 3 - var(2)) / 4", PlainArith, "return ((time() + 2) * 3 - var(2)) // 4"},
+    {"p2bodydist x < 30", "p2bodydist x < 30", PlainBodyDist, "return p2bodydistx() < 30"},
+    {"enemynear stateno", "enemynear, stateno = [200,299]", PlainEnemyNearState,
+     "local s = enemynearstateno() return s >= 200 and s <= 299"},
+    {"command", "command = \"QCF_x\"", PlainCommand, "return command(4) > 0"},
+    {"nested cond", "cond(var(1), time + 1, cond(ctrl, 2, 3))", PlainNestedCond,
+     "if var(1) ~= 0 then return time() + 1 elseif ctrl() ~= 0 then return 2 else return 3 end"},
 };
 const int EXPR_N = (int)(sizeof kExprs / sizeof kExprs[0]);
 
@@ -98,15 +135,55 @@ int LuaSetVar(lua_State *L)
   return 0;
 }
 
+int LuaBodyDist(lua_State *L)
+{
+  lua_pushnumber(L, GameToPlayerUnits(gPlayer, PlayerFrontDistTo(gPlayer, gPlayer->nearestEnemy)));
+  return 1;
+}
+
+int LuaEnemyNearState(lua_State *L)
+{
+  lua_pushinteger(L, PlayerOpponentNearFar(gPlayer, 0)->stateno);
+  return 1;
+}
+
+int LuaCommand(lua_State *L)
+{
+  lua_Integer i = lua_tointeger(L, 1);
+  lua_pushinteger(L, i >= 0 && i < CMD_LABEL_COUNT ? gPlayer->cmdBuffer.remaining[i] : 0);
+  return 1;
+}
+
+// Two players a side; the first one's character has the command "QCF_x".
+TrigWorld *gWorld = nullptr;
+Cmd gCmd;
+char gCmdName[] = "QCF_x";
+char *gCmdNames[] = {gCmdName};
+
 void SetUp()
 {
   if (gPlayer) return;
-  gPlayer = new Player();
+  gWorld = new TrigWorld();
+  CharDef *a = gWorld->Def("Orrin"), *b = gWorld->Def("Vesk", 0.5f);
+  a->constants.groundFront = b->constants.groundFront = 16;
+  a->constants.groundBack = b->constants.groundBack = 12;
+  gCmd.label = QCF_X_LABEL;
+  a->cmds.cmds = &gCmd;
+  a->cmds.names = gCmdNames;
+  a->cmds.count = 1;
+  gPlayer = gWorld->Add(1, a, 1, 0.0f);
+  Player *e1 = gWorld->Add(2, b, 2, 60.0f, -1);
+  gWorld->Add(3, a, 1, -30.0f);
+  Player *e2 = gWorld->Add(4, b, 2, 90.0f, -1);
+  e1->stateno = 210;
+  e2->stateno = 0;
+  gPlayer->nearestEnemy = PlayerNearestEnemy(gPlayer);
+  gPlayer->cmdBuffer.remaining[QCF_X_LABEL] = 3;
   gPlayer->stateTime = 10;
   gPlayer->ctrl = 1;
   gPlayer->var[2] = 5;
   for (int n = 0; n < EXPR_N; n++)
-    if (!ExprCompile(kExprs[n].text, &gCompiled[n], nullptr, nullptr, EXPR_WANT_ANY))
+    if (!ExprCompile(kExprs[n].text, &gCompiled[n], a, nullptr, EXPR_WANT_ANY))
       fprintf(stderr, "bench_expr: cannot compile %s\n", kExprs[n].text);
   gLua = luaL_newstate();
   luaL_openlibs(gLua);
@@ -114,8 +191,13 @@ void SetUp()
   lua_register(gLua, "ctrl", LuaCtrl);
   lua_register(gLua, "var", LuaVar);
   lua_register(gLua, "setvar", LuaSetVar);
+  lua_register(gLua, "p2bodydistx", LuaBodyDist);
+  lua_register(gLua, "enemynearstateno", LuaEnemyNearState);
+  lua_register(gLua, "command", LuaCommand);
   for (int n = 0; n < EXPR_N; n++) {
     std::string chunk = std::string("local time, ctrl, var, setvar = time, ctrl, var, setvar\n"
+                                    "local p2bodydistx, enemynearstateno = p2bodydistx, enemynearstateno\n"
+                                    "local command = command\n"
                                     "return function() ") + kExprs[n].lua + " end";
     if (luaL_loadstring(gLua, chunk.c_str()) != LUA_OK || lua_pcall(gLua, 0, 1, 0) != LUA_OK) {
       fprintf(stderr, "bench_expr: lua: %s\n", lua_tostring(gLua, -1));
@@ -234,7 +316,7 @@ int main(int argc, char **argv)
          "Lua/ours how many times faster than Lua 5.4 (target above 1)\n");
   for (Expr &e : gCompiled) ExprFree(&e);
   lua_close(gLua);
-  delete gPlayer;
+  delete gWorld;
   benchmark::Shutdown();
   return 0;
 }

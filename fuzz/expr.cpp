@@ -20,7 +20,9 @@ int IntOnly(int op)
 
 // An int-only operator meeting a float ends the program by design; run only
 // expressions that cannot get there: no int-only operator, or no source of
-// a float (a float token, an fvar, an fvar assignment or a power).
+// a float (a float token, a float trigger, one that passes a float through,
+// an fvar assignment or a power). Redirection arguments and "cond"'s
+// expressions are checked on their own.
 int SafeToRun(const Expr *e)
 {
   if (e->count <= 0) return 1;
@@ -28,7 +30,15 @@ int SafeToRun(const Expr *e)
   for (int i = 0; i < e->count; i++) {
     int k = e->kinds[i];
     if (k == EXPR_KIND_FLOAT) floats = 1;
-    if (k == EXPR_KIND_TRIG && e->tokens[i].trig->code == TRIG_CODE_FVAR) floats = 1;
+    if (k == EXPR_KIND_TRIG) {
+      const TrigNode *n = e->tokens[i].trig;
+      int passesThrough = n->code == TRIG_CODE_IFELSE || n->code == TRIG_CODE_COND || n->code == TRIG_CODE_ABS;
+      if (n->floatResult || passesThrough) floats = 1;
+      if (!SafeToRun(&n->redirArg)) return 0;
+      if (n->code == TRIG_CODE_COND && n->data)
+        for (int j = 0; j < TRIG_COND_EXPRS; j++)
+          if (!SafeToRun(&((const Expr *)n->data)[j])) return 0;
+    }
     if (k == EXPR_KIND_OPER) {
       int op = e->tokens[i].i;
       if (op == EXPR_OP_SET_FVAR || op == EXPR_OP_POW) floats = 1;

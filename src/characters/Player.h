@@ -277,6 +277,7 @@ struct PlayerHitVars {
 // ---- the player ----------------------------------------------------------
 
 struct PlayerSlots;
+struct PlayerGameView;
 
 struct Player {
   // identity
@@ -414,6 +415,7 @@ struct Player {
   int parentId;
   Player *parent;
   Player *root;
+  int helperId;               // the Helper controller's "id"
   int helperType;             // 1 "player" type helper
   int aiControlled;
   AiPlayerData *ai;           // learning and command lists (AiData.h); NULL until enabled
@@ -497,6 +499,7 @@ struct PlayerSlots {
   PlayerAIRamp aiRamps[AI_RAMP_COUNT];
 
   PlayerFightHooks hooks;
+  const PlayerGameView *view;  // the fight's values for the triggers; NULL: defaults
 };
 
 // Allocates players (slotCount + 1 NULL entries), sets no active player and

@@ -161,6 +161,8 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout);
 int ExprEvalInt(Player *p, const Expr *e, int warn);
 // The value as a float: bottom is 0.0, an error is fatal.
 float ExprEvalFloat(Player *p, const Expr *e);
+// "<tick>: Fatal: Player <name> (<id>) in state <n>: malformed expression" and the fatal exit.
+[[noreturn]] void ExprMalformedExit(Player *p);
 // base ** exponent (exponent >= 0) into *out -> 0, 1 clamped to INT_MAX, -1
 // clamped to INT_MIN.
 int ExprIntPow(int base, int exponent, int *out);

@@ -17,14 +17,6 @@ namespace {
 
 typedef ExprStackValue StackValue;
 
-[[noreturn]] void FatalMalformed(Player *p)
-{
-  WarnPlayerInfo info;
-  WarnPlayerGetInfo(p, &info);
-  LibErrorTextSetf("%4i: Fatal: Player %s (%i) in state %i: malformed expression", WarnGameTick(), info.name,
-                   info.id, info.state);
-  ErrExit();
-}
 
 [[noreturn]] void TypeMismatch(int op, const Expr *e, Player *p)
 {
@@ -143,7 +135,7 @@ int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
       return EXPR_TAG_FLOAT;
     default:
       WarnPlayerf(p, "unknown binary operator %d", op);
-      FatalMalformed(p);
+      ExprMalformedExit(p);
   }
 }
 
@@ -170,7 +162,7 @@ int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
       return EXPR_TAG_FLOAT;
     default:
       WarnPlayerf(p, "unknown binary operator %d", op);
-      FatalMalformed(p);
+      ExprMalformedExit(p);
   }
 }
 
@@ -221,7 +213,7 @@ inline __attribute__((always_inline)) int Binary(Player *p, const Expr *e, int o
     }
   }
   if (mode & EXPR_TAG_BOTTOM) {
-    if (op < 1 || op >= EXPR_OP_COUNT) FatalMalformed(p);
+    if (op < 1 || op >= EXPR_OP_COUNT) ExprMalformedExit(p);
     out->i = 0;
     return EXPR_TAG_BOTTOM;
   }
@@ -230,6 +222,15 @@ inline __attribute__((always_inline)) int Binary(Player *p, const Expr *e, int o
 }
 
 }  // namespace
+
+void ExprMalformedExit(Player *p)
+{
+  WarnPlayerInfo info;
+  WarnPlayerGetInfo(p, &info);
+  LibErrorTextSetf("%4i: Fatal: Player %s (%i) in state %i: malformed expression", WarnGameTick(), info.name,
+                   info.id, info.state);
+  ErrExit();
+}
 
 int ExprIntPow(int base, int exponent, int *out)
 {
@@ -307,7 +308,7 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
       continue;
     }
     int op = tok[i].i;
-    if (top <= base) FatalMalformed(p);
+    if (top <= base) ExprMalformedExit(p);
     if (op == EXPR_OP_NOT || op == EXPR_OP_NEG || op == EXPR_OP_BNOT) {
       if (tt == EXPR_TAG_BOTTOM) continue;  // bottom stays bottom
       if (tt == EXPR_TAG_FLOAT) {
@@ -324,10 +325,10 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
       continue;
     }
     if (op >= EXPR_OP_IV_OO && op <= EXPR_OP_IV_CC) {
-      if (top - base < 3) FatalMalformed(p);
-      if (i + 1 >= n || kinds[i + 1] != EXPR_KIND_OPER) FatalMalformed(p);
+      if (top - base < 3) ExprMalformedExit(p);
+      if (i + 1 >= n || kinds[i + 1] != EXPR_KIND_OPER) ExprMalformedExit(p);
       int eq = tok[i + 1].i;
-      if (eq != EXPR_OP_EQ && eq != EXPR_OP_NE) FatalMalformed(p);
+      if (eq != EXPR_OP_EQ && eq != EXPR_OP_NE) ExprMalformedExit(p);
       top -= 2;
       int tx = tags[top];
       if (tx != EXPR_TAG_BOTTOM) {
@@ -341,11 +342,11 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
       i++;
       continue;
     }
-    if (top - base < 2) FatalMalformed(p);
+    if (top - base < 2) ExprMalformedExit(p);
     top--;
     tt = Binary(p, e, op, vals[top], tags[top], tv, tt, &tv);
   }
-  if (top != base + 1) FatalMalformed(p);
+  if (top != base + 1) ExprMalformedExit(p);
   st->top = base;
   switch (tt) {
     case EXPR_TAG_INT:
@@ -399,7 +400,7 @@ int ExprEvalInt(Player *p, const Expr *e, int warn)
     case EXPR_EVAL_BOTTOM:
       return 0;
     default:
-      FatalMalformed(p);
+      ExprMalformedExit(p);
   }
 }
 
@@ -415,7 +416,7 @@ float ExprEvalFloat(Player *p, const Expr *e)
     case EXPR_EVAL_BOTTOM:
       return 0.0f;
     default:
-      FatalMalformed(p);
+      ExprMalformedExit(p);
   }
 }
 
