@@ -25,7 +25,7 @@ void SaveLearnedAi(CharCache *cache, SelectCharEntry *e, CharDef *def) {
   if (!cache->gameWritable || !def->aiFile[0] || !HasLearnedAi(def) || !cache->hooks.aiSave) return;
   char path[PATH_MAX_LEN];
   PathJoin(def->aiFile, path, e->folder);
-  if (!cache->hooks.aiSave(def, path)) {
+  if (!cache->hooks.aiSave(path, &def->ai)) {
     Clipboard *clip = DebugClipboardGet();
     if (clip) ClipboardAppend(clip, "Cannot save AI info for %s", e->defFile);
   }

@@ -38,9 +38,9 @@ struct CharCacheHooks {
   CharDef *(*load)(const CharLoadSettings *game, const char *path, const char *defName);
   // CharFreeDef when NULL.
   void (*freeDef)(CharDef *def);
-  // Writes the definition's learned-AI data to path -> 1, or 0 on failure.
-  // TODO: AiSaveHints of the learned-AI file goes here; no save while NULL.
-  int (*aiSave)(CharDef *def, const char *path);
+  // Writes learned-AI tables to path -> 1, or 0 on failure (the learned-AI
+  // file's AiSaveHints). TODO: the front end installs AiSaveHints here; no save while NULL.
+  int (*aiSave)(const char *path, AiLearnTables *tables);
 };
 
 // The cache over the select list. The select file's loader owns the entries;

@@ -24,7 +24,7 @@ enum { kChars = 3 };
 std::vector<std::string> gSaved;
 int gSaveResult = 1;
 
-int RecordSave(CharDef *, const char *path) {
+int RecordSave(const char *path, AiLearnTables *) {
   gSaved.push_back(path);
   return gSaveResult;
 }

@@ -3,8 +3,6 @@
 // power kept over a reload and the links cut by PlayerDetach.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -112,7 +110,6 @@ TEST(TeamRotate, HeldDirectionsReorderTheRemainingEntries) {
 }
 
 TEST(TeamRotate, ReadsTheLeadersKeysFromTheKeyStateTable) {
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   KeyStateUninstall();
   KeyboardShutdown();
   ASSERT_EQ(KeyboardInit(), 1);
@@ -136,7 +133,6 @@ TEST(TeamRotate, ReadsTheLeadersKeysFromTheKeyStateTable) {
 
   KeyStateUninstall();
   KeyboardShutdown();
-  SDL_Quit();
 }
 
 // ---- loading and unloading ------------------------------------------------
