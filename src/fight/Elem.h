@@ -163,3 +163,34 @@ void DustSpawn(Player *p);
 // stands, and a conversion with no value left prints nothing.
 void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int intCount, const char *const *texts,
                     int textCount);
+
+// The values of an Explod or ModifyExplod controller, evaluated for the player.
+// An int not given holds EXPLOD_UNSET (a float EXPLOD_UNSET_F), so a modify
+// leaves that property unchanged.
+// TODO: the executor fills this from the compiler's ExplodParams block when it runs the controller.
+enum { EXPLOD_UNSET = (-2147483647 - 1) };
+#define EXPLOD_UNSET_F (-3.4028235e38f)
+struct ExplodValues {
+  int id, anim;
+  int fightFx;  // the "F" prefix on anim
+  int ownPal;
+  int posType;  // 0 p1, 1 front, 2 back, 3 left, 4 right, 5 p2
+  float pos[2], vel[2], accel[2];
+  int random[2];
+  int superMove, superMoveTime, pauseMoveTime, removeTime;
+  float scale[2];
+  int bindTime, sprPriority, onTop, facing, vFacing;
+  int shadow[3];
+  int removeOnGetHit, ignoreHitPause;
+  int trans;  // a blend code
+  int alpha[2];
+};
+
+// Every value unset (id -1 for a modify's "any").
+void ExplodValuesClear(ExplodValues *v);
+// Creates an explod of p in the fight explod list -> slot, or -1.
+int ExplodRun(Player *p, const ExplodValues *v);
+// Applies v to every explod of p with v's id (-1 any).
+void ModifyExplodRun(Player *p, const ExplodValues *v);
+// Applies the given values to element e of p (modify: leave unset ones alone).
+void ExplodApplyParams(Elem *e, Player *p, const ExplodValues *v, int modify);

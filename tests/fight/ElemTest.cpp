@@ -182,4 +182,57 @@ TEST_F(ElemFixture, ScaleRoundsOffsetsAndWidensFarWindowEdges) {
   EXPECT_FLOAT_EQ(e->scaleX, 2.5f);
 }
 
+TEST_F(ElemFixture, ExplodOfAnActionLivesItsLengthAndBindsForItsBindTime) {
+  AnimSet *anims = ThirtyTickAction();
+  fs.fxAnims = anims;
+  fs.fxScale = 1;
+  Player p{};
+  p.id = 56;
+  p.facing = 1;
+  p.screenX = 100;
+  p.screenY = 200;
+  ctx.camera.x = 30;
+  ExplodValues v;
+  ExplodValuesClear(&v);
+  v.anim = 5;
+  v.fightFx = 1;
+  v.id = 3;
+  v.removeTime = -2;
+  v.bindTime = 1;
+  v.pos[0] = 4;
+  int i = ExplodRun(&p, &v);
+  ASSERT_GE(i, 0);
+  Elem *e = &fs.explods->slots[i];
+  EXPECT_EQ(e->removeTime, 30);
+  EXPECT_EQ(e->ownerId, 56);
+  ElemTick(i, fs.explods);  // follows this tick, then goes into the world
+  EXPECT_FLOAT_EQ(e->x, 104 + 30);
+  EXPECT_EQ(e->world, 1);
+  p.screenX = 150;
+  ElemTick(i, fs.explods);
+  EXPECT_FLOAT_EQ(e->x, 134);
+
+  ExplodValues m;  // a ModifyExplod with a postype binds it again for one tick
+  ExplodValuesClear(&m);
+  m.id = 3;
+  m.posType = 0;
+  ModifyExplodRun(&p, &m);
+  EXPECT_EQ(e->bindTime, 1);
+  EXPECT_EQ(e->removeTime, 30);  // not given: unchanged
+  ElemTick(i, fs.explods);
+  EXPECT_FLOAT_EQ(e->x, 150 + 30);
+
+  int lived = 3;
+  while (e->active && lived < 100) {
+    ElemTick(i, fs.explods);
+    lived++;
+  }
+  EXPECT_EQ(lived - 1, 30);
+
+  v.anim = 99;  // a missing action creates nothing
+  EXPECT_EQ(ExplodRun(&p, &v), -1);
+  fs.fxAnims = nullptr;
+  AnimSetFree(anims);
+}
+
 }  // namespace
