@@ -53,6 +53,7 @@ struct FightContext {
   int paused;      // the game is paused (debug pause)
   int frameSkipped;
   int debug;       // the debug display is on
+  int vretrace;    // the working vertical-retrace flag the debug line shows
   int shadowsOn;   // [Config] "drawshadows"
   int gameTick;
   int demo;
@@ -79,3 +80,10 @@ float FightStageScale(void);
 Player *FightPlayer(int n);
 // The first active player with unique id, or NULL.
 Player *FightPlayerById(int id);
+
+// Owner masks of the fight's own palettes in the first mask word.
+enum { PALFX_MASK_STAGE = 256, PALFX_MASK_SCREEN = 512, PALFX_MASK_EFFECTS = 1024, PALFX_MASK_FONTS = 2048 };
+// Adds the running fight's palettes to the palette list: players, stage, fight screen and faces, effects, fonts.
+void FightPalFXSources(void);
+// Makes FightPalFXSources the palette list's source.
+void FightInstallPalFXSources(void);
