@@ -52,12 +52,13 @@ void DebugDrawInfo(int n) {
   // Actions are keyed (0, action number).
   if (act && actions && a->actionSlot >= 0 && a->actionSlot < actions->capacity)
     actionNo = actions->headers[a->actionSlot].key2;
-  snprintf(line, sizeof line, "ActionID: %i; Spr: %i,%i; Elemno: %i/%i; Time: %i/%i%s", actionNo, e ? e->group : -1,
-           e ? e->image : -1, a ? a->elementIndex + 1 : 0, act ? act->elementCount : 0, a ? a->actionTime : 0,
-           act ? act->totalTime : 0, p->invalidAction ? " (invalid)" : "");
+  snprintf(line, sizeof line, "ActionID: %i; Spr: %i,%i; Elemno: %i/%i; Time: %i/%i%s", actionNo,
+           e ? e->group : -1, e ? e->image : -1, a ? a->elementIndex + 1 : 0, act ? act->elementCount : 0,
+           a ? a->actionTime : 0, act ? act->totalTime : 0, p->invalidAction ? " (invalid)" : "");
   FontPrint(line, font, 10, Y + 15, 1, 1, 1, 0, 256, 256, p->ownerAnims ? 128 : 256);
-  snprintf(line, sizeof line, "State no: %i; Ctrl: %i; Type: %i; Movetype %i; Time: %i%s", p->stateno, p->ctrl,
-           p->stateType, p->moveType, p->stateTime - 1, p->stateno >= 200 && !p->stateExists ? " (invalid)" : "");
+  snprintf(line, sizeof line, "State no: %i; Ctrl: %i; Type: %i; Movetype %i; Time: %i%s", p->stateno,
+           p->ctrl, p->stateType, p->moveType, p->stateTime - 1,
+           p->stateno >= 200 && !p->stateExists ? " (invalid)" : "");
   FontPrint(line, font, 10, Y + 22, 1, 1, 1, 0, 256, 256, owner ? 128 : 256);
   DebugDrawTextRing(font, DebugClipboardGet(), 50);
   DebugDrawTextRing(font, p->clipboard, DrawTargetGet()->height - 10);

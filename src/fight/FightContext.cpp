@@ -47,6 +47,10 @@ float CameraViewY(void) {
   return f ? f->camera.y + f->camera.viewOffsetY * FightStageScale() : 0.0f;
 }
 
+float FightCharScale(const Player *p) {
+  return p && p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f;
+}
+
 Player *FightPlayer(int n) {
   FightContext *f = gFight;
   if (!f || !f->players || n < 1 || n > f->players->slotCount) return nullptr;

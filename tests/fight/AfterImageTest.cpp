@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "graphics/Anim.h"
-#include "graphics/Palette.h"
-#include "graphics/Sprite.h"
-#include "graphics/scene/AnimPlayer.h"
-#include "graphics/scene/DrawList.h"
 #include "core/Containers.h"
 #include "fight/AfterImage.h"
 #include "fight/FightContext.h"
+#include "graphics/Anim.h"
+#include "graphics/Palette.h"
+#include "graphics/Sprite.h"
 #include "graphics/render/Font.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "graphics/scene/DrawList.h"
 #include "support/AnimBGFixtures.h"
 
 namespace {
@@ -92,8 +92,7 @@ TEST(DebugBoxes, FlippedBoxCoversItsMirroredColumns) {
   l.boxes = &box;
   l.count = 1;
   DebugDrawClsnBoxes(&l, 100, 0, 1, 1, PalPack565(0, 0, 255), 1, 1);
-  for (int x = 85; x <= 100; x++)
-    EXPECT_EQ(target.Pixel(x, 15) != 0, x >= 90 && x <= 95) << x;
+  for (int x = 85; x <= 100; x++) EXPECT_EQ(target.Pixel(x, 15) != 0, x >= 90 && x <= 95) << x;
 }
 
 }  // namespace
@@ -117,8 +116,8 @@ TEST(DebugText, RingPrintsFromTheOldestLineAndInfoNamesAMissingPlayer) {
   ClipboardAppendText(c, "second\n");
   DebugDrawTextRing(font, c, 20);
   int step = font->sizeH + font->spacingY;
-  EXPECT_TRUE(RowsDrawn(target, 20 - step + 1, 20));             // "first" on its baseline
-  EXPECT_TRUE(RowsDrawn(target, 20 + 1, 20 + step));             // "second" below it
+  EXPECT_TRUE(RowsDrawn(target, 20 - step + 1, 20));        // "first" on its baseline
+  EXPECT_TRUE(RowsDrawn(target, 20 + 1, 20 + step));        // "second" below it
   EXPECT_FALSE(RowsDrawn(target, 20 + 2 * step + 1, 239));  // the empty current line prints nothing
   ClipboardFree(c);
 
