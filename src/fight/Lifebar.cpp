@@ -20,11 +20,10 @@ float Scale(const FightContext *f) { return f->screenScale > 0 ? f->screenScale 
 
 int Paused(const FightContext *f) { return f->paused || (f->round && f->round->slowCounter > 0); }
 
-// Spawns a copy of def with its text formatted from the template.
-void SpawnFormatted(const ElemDef *def, int layer, int x, int y, const int *ints, int ni,
-                    const char *const *texts, int nt) {
+// Spawns a copy of def showing the number.
+void SpawnNumber(const ElemDef *def, int layer, int x, int y, int n) {
   ElemDef d = *def;
-  ElemFormatText(d.text, sizeof d.text, def->text, ints, ni, texts, nt);
+  snprintf(d.text, sizeof d.text, "%i", n);
   ElemDefSpawnOnLayer(layer, &d, x, y);
 }
 
@@ -271,8 +270,7 @@ void LifebarDrawLayer(int layer) {
     Player *p = FightPlayer(n);
     if (!p) continue;
     LifebarDrawBar(n, p, b->posX + b->rangeX1, b->posX + b->rangeX2, layer);
-    int level = p->displayedPower / 1000;
-    SpawnFormatted(&b->counter, layer, b->posX, b->posY, &level, 1, nullptr, 0);
+    SpawnNumber(&b->counter, layer, b->posX, b->posY, p->displayedPower / 1000);
   }
   // TODO: the Turns teammates' backgrounds, faces and KO marks come here once the match set-up prepares their
   // faces.
@@ -326,7 +324,7 @@ void LifebarDrawLayer(int layer) {
     int wins = f->round->wins[side];
     if (wins > fs->useIconUpTo) {
       ElemDefSpawnOnLayer(layer, &wd->bg0, wd->posX, wd->posY);
-      SpawnFormatted(&wd->counter, layer, wd->posX, wd->posY, &wins, 1, nullptr, 0);
+      SpawnNumber(&wd->counter, layer, wd->posX, wd->posY, wins);
       continue;
     }
     int toWin = fs->round.matchWins < fs->useIconUpTo ? fs->round.matchWins : fs->useIconUpTo;
