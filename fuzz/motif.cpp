@@ -9,6 +9,7 @@
 #include "core/Coord.h"
 #include "core/Path.h"
 #include "fight/FightScreen.h"
+#include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/Motif.h"
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MotifReload();
   }
   MotifFree();
-  FightScreenFree(&gv->fightScreen);
+  FightDataFree();
   gv->motif = MotifBlock{};
   gv->screens = MotifScreens{};
   return 0;

@@ -9,7 +9,6 @@
 #include "core/Containers.h"
 #include "core/Coord.h"
 #include "core/Version.h"
-#include "fight/FightScreen.h"
 #include "frontend/CmdLine.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
@@ -25,6 +24,7 @@ struct SprCache;
 struct BGMPluginConfig;
 struct Player;
 struct PrecacheState;
+struct FightScreen;
 
 enum {
   GV_PATH_SIZE = 512,
@@ -157,7 +157,8 @@ struct GameVars {
   PalFXList *palFX;
   SlotTable *afterImages;
   SprCache *sprCache;
-  // element lists
+  // the fight screen with both element lists (NULL until the screen pack loads it)
+  FightScreen *fightScreen;
   int lifebarsShown;
   // screen pack file; its folder is the file finder's (FileFindGetMotifDir)
   char motifFile[GV_PATH_SIZE];
@@ -202,8 +203,6 @@ struct GameVars {
   MotifBlock motif;
   MotifScreens screens;
   SelectInfo selectInfo;  // SelectInfo.cpp; the grid is filled by the select file
-  // the fight screen, loaded by MotifLoad
-  FightScreen fightScreen;
   // the select file's character list, arcade order and stages (Select*.cpp)
   SelectCharList chars;
   // the two sides' teams

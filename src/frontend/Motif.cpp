@@ -1,6 +1,7 @@
 #include "frontend/Motif.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/SoundFile.h"
@@ -132,7 +133,12 @@ int LoadFight(GameVars *gv, const char *fightName) {
   env.targetWidth = gv->config.gameWidth;
   env.explodMax = gv->config.explodMax;
   env.sysExplodMax = gv->config.sysExplodMax;
-  if (!FightLoadData(&gv->fightScreen, path, &env)) {
+  if (!gv->fightScreen) gv->fightScreen = (FightScreen *)calloc(1, sizeof(FightScreen));
+  if (!gv->fightScreen) {
+    ErrorTextSet("Out of memory");
+    return 0;
+  }
+  if (!FightLoadData(gv->fightScreen, path, &env)) {
     ErrorTextAppendf("\nError loading fight data: %s", fightName);
     return 0;
   }
@@ -279,7 +285,9 @@ int MotifFontRefParse(MotifFontRef *out, TxtParseFile *file, const char *key) {
 void MotifFontPrint(const MotifFontRef *ref, const char *text, int x, int y) {
   if (ref->font < 0 || ref->font >= MOTIF_FONT_COUNT) return;
   GameVars *gv = gGameVars;
-  Font *font = ref->source == 1 ? gv->fightScreen.fonts[ref->font] : gv->motif.fonts[ref->font];
+  Font *font = ref->source != 1  ? gv->motif.fonts[ref->font]
+               : gv->fightScreen ? gv->fightScreen->fonts[ref->font]
+                                 : nullptr;
   float s = gv->motif.transform.xScale;
   // 256 means untinted here; the text drawer's untinted value is 255
   auto tint = [](int c) { return c > 255 ? 255 : c; };

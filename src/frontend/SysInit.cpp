@@ -19,6 +19,7 @@
 #include "core/Path.h"
 #include "core/StrUtil.h"
 #include "fight/AiLearn.h"
+#include "fight/FightScreen.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
 #include "frontend/Motif.h"
@@ -274,7 +275,12 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
 }
 
 void FightDataFree(void) {
-  if (gGameVars) FightScreenFree(&gGameVars->fightScreen, gGameVars->font4x6);
+  GameVars *gv = gGameVars;
+  if (!gv || !gv->fightScreen) return;
+  // The block holds the fonts (not the shared 4x6), sprites, animations, sound sets, effects and both element lists.
+  FightScreenFree(gv->fightScreen, gv->font4x6);
+  free(gv->fightScreen);
+  gv->fightScreen = nullptr;
 }
 
 void FocusHandler(int gained) {

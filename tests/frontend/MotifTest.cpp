@@ -7,7 +7,9 @@
 #include "core/Path.h"
 #include "core/Stream.h"
 #include "core/TxtParse.h"
+#include "fight/FightScreen.h"
 #include "fight/FightTestFiles.h"
+#include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
@@ -62,7 +64,7 @@ class MotifTest : public ::testing::Test {
   }
   void TearDown() override {
     MotifFree();
-    FightScreenFree(&gv->fightScreen);
+    FightDataFree();
     GameVarsFree();
   }
   int Load(const DefText &d) {
@@ -91,7 +93,8 @@ TEST_F(MotifTest, LoadsTheWholePackAndItsFightScreen) {
   EXPECT_NE(nullptr, gv->motif.fonts[1]);
   EXPECT_EQ(nullptr, gv->motif.fonts[0]);
   EXPECT_EQ(nullptr, gv->motif.sounds) << "the sound device is closed";
-  EXPECT_NE(nullptr, gv->fightScreen.sprites);
+  ASSERT_NE(nullptr, gv->fightScreen);
+  EXPECT_NE(nullptr, gv->fightScreen->sprites);
   EXPECT_STREQ("select.def", gv->screens.selectFile);
   EXPECT_EQ(1, gv->screens.title.fadeInTime) << "raised to 1";
   EXPECT_EQ(7, gv->screens.title.fadeOutTime);
@@ -132,7 +135,7 @@ TEST_F(MotifTest, LocalCoordGivesTheScaleAndCentre) {
     EXPECT_EQ(c.centreY, gv->motif.coord.centreY);
     EXPECT_FLOAT_EQ(159.0f - c.scale * c.centreX, gv->motif.transform.xOffset) << "the game centre is 159";
     MotifFree();
-    FightScreenFree(&gv->fightScreen);
+    FightDataFree();
   }
 }
 
@@ -180,7 +183,7 @@ TEST_F(MotifTest, EachRequiredPieceMissingFailsWithItsText) {
     else
       EXPECT_STREQ("", ErrorTextGet());
     MotifFree();
-    FightScreenFree(&gv->fightScreen);
+    FightDataFree();
   }
 }
 
