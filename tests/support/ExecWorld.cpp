@@ -76,6 +76,7 @@ Player *ExecWorld::Add(int slot, float x, int facing, int state) {
   p->stateno = state;
   p->alive = 1;
   PlayerSetActive(&slots, slot, 1);
+  warnings.Clear();  // the reset's warnings of a character without animations
   return p;
 }
 
