@@ -8,6 +8,7 @@
 
 #include "core/Coord.h"
 #include "core/Path.h"
+#include "core/Version.h"
 
 struct MFstream;
 struct TxtParseFile;
@@ -20,7 +21,7 @@ enum {
   CHAR_NAME_SIZE = 48,          // 47 characters and the terminator
   CHAR_QUOTE_COUNT = 100,       // "victory0" .. "victory99"
   CHAR_PAL_COUNT = 12,          // "pal1" .. "pal12"
-  CHAR_VERSION_1_0 = 0x01000000,
+  CHAR_VERSION_1_0 = VERSION_1_0,
   CHAR_INT_PERSIST_MAX = 60,
   CHAR_FLOAT_PERSIST_MAX = 40
 };

@@ -13,6 +13,7 @@
 #include "core/Path.h"
 #include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Version.h"
 #include "core/TxtParse.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
@@ -120,8 +121,8 @@ int LoadInfo(CharLoadState *ls) {
     memcpy(def->displayName, def->name, sizeof def->name);
   }
   if (TxtParseGetValue(f, "author") && !InfoText(f, "author", def->author)) return 0;
-  def->versionDate = CharVersionParseDate(TxtParseGetValue(f, "versiondate"));
-  def->version = CharVersionParseProduct(TxtParseGetValue(f, "tovakversion"));
+  def->versionDate = VersionParseDate(TxtParseGetValue(f, "versiondate"));
+  def->version = VersionParseProduct(TxtParseGetValue(f, "tovakversion"));
   if (def->version < CHAR_VERSION_1_0)
     ClipboardNote("Info: %s loading in pre-1.0 compatible mode\n", def->displayName);
   int w = 320, h = 240;

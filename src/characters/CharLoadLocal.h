@@ -27,5 +27,3 @@ void CharAiFreeTables(AiLearnTables *tables);
 // Version words of "versiondate" and "tovakversion" (0 for anything else).
 // TODO: the stage module's VersionParseDate / VersionParseProduct, once they
 // live where characters can call them.
-int CharVersionParseDate(const char *text);
-int CharVersionParseProduct(const char *text);

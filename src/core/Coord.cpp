@@ -7,3 +7,13 @@ void CoordMapRect(CoordTransform *out, const CoordSpace *from, const CoordSpace 
   out->xOffset = to->centreX - scale * from->centreX;
   out->yOffset = to->centreY - scale * from->centreY;
 }
+
+void CoordLocalSpace(CoordSpace *out, int width, int height) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  out->width = (float)width;
+  out->height = (float)height;
+  out->aspect = out->height / out->width;
+  out->centreX = (float)((width - 1) / 2);
+  out->centreY = (float)((height - 1) / 2);
+}

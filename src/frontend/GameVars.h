@@ -7,6 +7,7 @@
 
 #include "core/Containers.h"
 #include "core/Coord.h"
+#include "core/Version.h"
 #include "frontend/CmdLine.h"
 
 typedef struct SpriteSet ScreenBuffer;
@@ -21,7 +22,7 @@ struct Player;
 
 enum {
   GV_PATH_SIZE = 512,
-  GV_VERSION_1_0 = 0x01000000,   // version word of 1.0
+  GV_VERSION_1_0 = VERSION_1_0,  // version word of 1.0
   KEYCONFIG_UNSET_KEY = 512,
   KEYCONFIG_UNSET_BUTTON = 128,
   FIGHT_KEY_RING_SIZE = 32,
