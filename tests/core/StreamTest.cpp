@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Stream.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -46,22 +47,11 @@ std::string Shell(const std::string &cmd)
   return out;
 }
 
-class TempDir {
+// A temporary folder that also reports its path by path().
+class TempDir : public TempFolder {
  public:
-  TempDir()
-  {
-    char tmpl[] = "/tmp/tovak_streamtest_XXXXXX";
-    path_ = mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~TempDir()
-  {
-    if (!path_.empty()) Shell("rm -rf '" + path_ + "'");
-  }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
+  TempDir() : TempFolder("tovak_streamtest") {}
+  const std::string &path() const { return Path(); }
 };
 
 std::string StreamContents(MFstream *s)

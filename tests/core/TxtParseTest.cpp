@@ -16,6 +16,7 @@
 
 #include "core/Log.h"
 #include "core/Stream.h"
+#include "support/TempWorkDir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +39,8 @@ struct Parsed {
 std::string Str(const char *s) { return s ? std::string(s) : std::string("<null>"); }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tovak_txt_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  TempFolder folder{"tovak_txt"};
+  fs::path path{folder.Path()};
 };
 
 std::string ReadFile(const fs::path &p) {

@@ -14,19 +14,16 @@
 #include "graphics/Sprite.h"
 #include "support/PcxWriter.h"
 #include "support/SffWriter.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
 class PcxTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tovak_pcx_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
-  std::string Path(const char *name) { return dir + "/" + name; }
-  std::string dir;
+  void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+  std::string Path(const char *name) { return folder / name; }
+  TempFolder folder{"tovak_pcx"};
+  const std::string &dir = folder.Path();
 };
 
 std::vector<uint8_t> ReadFile(const std::string &path) {

@@ -16,6 +16,7 @@
 #include "graphics/Sprite.h"
 #include "support/PcxWriter.h"
 #include "support/SffWriter.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -364,9 +365,9 @@ TEST_F(SffV2Test, SpritesThatDoNotDecodeToTheirSizeAreEmpty) {
 }
 
 TEST(SffFile, LoadsFromDiskBufferedOrNot) {
-  char tmpl[] = "/tmp/tovak_sff_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder folder("tovak_sff");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string dir = folder.Path();
   ASSERT_TRUE(TestWriteFile(dir + "/Hero.SFF", SffWriteV1({Sub(3, 4, Pcx8(3, 3, 1, 0))})));
   for (int buffered = 0; buffered < 2; buffered++) {
     SffSetBufferedRead(buffered);
@@ -377,15 +378,14 @@ TEST(SffFile, LoadsFromDiskBufferedOrNot) {
   }
   SffSetBufferedRead(0);
   EXPECT_EQ(SffLoadFile((dir + "/none.sff").c_str()), nullptr);
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // The writer's layout read back by Python's struct at the documented offsets,
 // so the writer and our reader cannot share a wrong offset unnoticed.
 TEST(SffWriter, LayoutReadBackByPythonStruct) {
-  char tmpl[] = "/tmp/tovak_sffpy_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder folder("tovak_sffpy");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string dir = folder.Path();
   std::vector<SffV2Palette> pals(2);
   pals[0].group = 3, pals[0].number = 4, pals[0].colours = Colours(16, 0);
   pals[1].group = 5, pals[1].linked = 0;
@@ -429,5 +429,4 @@ TEST(SffWriter, LayoutReadBackByPythonStruct) {
            "0x1000100 2 -3 2 7 -2 1 True 10 0 1 1 0\n",
            packed, packed);
   EXPECT_EQ(got, expect);
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }

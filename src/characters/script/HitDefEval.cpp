@@ -2,6 +2,7 @@
 // values used after them, and activating a HitDef or ReversalDef.
 #include <cstring>
 
+#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
 #include "characters/script/HitDef.h"
 #include "characters/script/SCtrlSeams.h"
@@ -162,8 +163,8 @@ void SCtrlActivateHitDef(const HitDefParams *b, Player *p, int reversal)
   h->active = 1;
   if (reversal) h->hasReversed = 0;
   h->juggle = juggle;
-  h->damageHit = SCtrlDamageScale(p, h->damageHit);
-  h->damageGuard = SCtrlDamageScale(p, h->damageGuard);
+  h->damageHit = DamageScale(p, h->damageHit);
+  h->damageGuard = DamageScale(p, h->damageGuard);
   if (h->guardDist == -1) h->guardDist = guardDist;
   h->serial = SCtrlNextHitSerial();
 }

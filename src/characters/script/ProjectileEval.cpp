@@ -2,6 +2,7 @@
 // substitutes, its position from the position type, its bounds and its hit.
 #include <cmath>
 
+#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
 #include "characters/script/Projectile.h"
 #include "characters/script/SCtrl.h"
@@ -25,7 +26,7 @@ float F(Player *p, const Expr &e)
 
 float Units(const Player *p, float v)
 {
-  return SCtrlToGameUnits(p, v);
+  return PlayerToGameUnits(p, v);
 }
 
 int ShadowColour(Player *p, const ProjectileParams *b)

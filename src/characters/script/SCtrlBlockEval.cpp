@@ -3,6 +3,7 @@
 // values.
 #include <cstring>
 
+#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
 #include "characters/script/SCtrlBlock.h"
 #include "characters/script/SCtrlSeams.h"
@@ -68,7 +69,7 @@ void SCtrlEvalEnvShake(const EnvShakeParams *b, ShakeRecord *shake, Player *p)
 {
   *shake = ShakeRecord{};
   shake->time = I(p, b->time);
-  float scale = SCtrlToGameUnits(p, 1.0f);
+  float scale = PlayerToGameUnits(p, 1.0f);
   shake->ampl = (float)I(p, b->ampl) * scale;
   shake->phase = F(p, b->phase);
   float freq = F(p, b->freq);

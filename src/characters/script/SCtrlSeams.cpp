@@ -43,14 +43,6 @@ float SCtrlRulesLifeToPowerMul(int attack)
 
 int SCtrlNextHitSerial(void) { return gSeam.nextHitSerial++; }
 
-int SCtrlDamageScale(Player *, int damage) { return damage; }
-
-float SCtrlToGameUnits(const Player *p, float value)
-{
-  float scale = p && p->def && p->def->coordMap.xScale > 0.0f ? p->def->coordMap.xScale : 1.0f;
-  return value * scale;
-}
-
 int SCtrlProjCreate(ProjArray *, Player *, const Projectile *proj, int action)
 {
   if (gSeam.projTableFull) return -1;

@@ -43,10 +43,6 @@ void SCtrlSeamReset(void);
 float SCtrlRulesLifeToPowerMul(int attack);
 // TODO: the game variables' hit-activation counter: the next serial.
 int SCtrlNextHitSerial(void);
-// TODO: DamageScale (player lookups) scales a damage by the attack multiplier.
-int SCtrlDamageScale(Player *p, int damage);
-// TODO: PlayerToGameUnits (player lookups): the custom-state owner's scale.
-float SCtrlToGameUnits(const Player *p, float value);
 // TODO: ProjCreate (projectiles) copies the record into the owner's table -> slot or -1.
 int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action);
 // TODO: the camera view's x and the stage bounds (camera and stage modules).

@@ -23,6 +23,7 @@ class HitDefTest : public ::testing::Test {
     player = std::make_unique<Player>();
     player->def = &def;
     player->facing = 1;
+    player->attackMul = 1.0f;  // as a reset player of attack 100 has it
     SCtrlSeamReset();
   }
   // Compiles keys as a hit definition (reversal: its attribute) and evaluates it.
