@@ -91,6 +91,20 @@ TEST(StateRun, EntrySettingsAndTheirWarnings) {
   }
 }
 
+TEST(StateRun, StateTypeLetters) {
+  struct Case {
+    const char *letter;
+    int type;
+  } cases[] = {{"S", STATETYPE_S}, {"c", STATETYPE_C}, {"A", STATETYPE_A}, {"L", STATETYPE_L}};
+  for (const Case &c : cases) {
+    ExecWorld w(std::string("[Statedef 5]\ntype = ") + c.letter + "\n[State 5, n]\ntype = Null\ntrigger1 = 1\n");
+    ASSERT_TRUE(w.ok) << w.error;
+    Player *p = w.Add(1, 0, 1, 5);
+    PlayerStateRun(p);
+    EXPECT_EQ(p->stateType, c.type) << c.letter;
+  }
+}
+
 TEST(StateRun, VelsetTimesFacingAndUnchangedTypes) {
   ExecWorld w("[Statedef 7]\ntype = U\nmovetype = U\nphysics = U\nvelset = 3\n[State 7, n]\ntype = Null\n"
               "trigger1 = 1\n");
