@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "graphics/scene/AnimPlayer.h"
+#include "support/TrigWorld.h"
 
 ExecWorld::ExecWorld(const std::string &states, int helpers, int gameWidth) {
   StateTextDefInit(&def);
@@ -94,11 +95,7 @@ Player *ExecWorld::Add(int slot, float x, int facing, int state) {
 }
 
 void ExecWorld::Target(Player *p, Player *target, int hitId) {
-  TargetEntry e{};
-  e.target = target;
-  e.hitId = hitId;
-  target->hitVars.chainId = hitId;
-  SlotTableInsert(p->targets, &e, target->id, 0);
+  TargetAdd(p, target, hitId);
 }
 
 void ExecWorld::Tick() {
