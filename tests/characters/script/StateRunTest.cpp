@@ -158,3 +158,34 @@ TEST(StateRun, BindingToTheSameCharacterKeepsTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ManyControllers(int state, int count) {
+  std::string s = "[Statedef " + std::to_string(state) + "]\n";
+  for (int i = 0; i < count; i++)
+    s += "[State " + std::to_string(state) + ", c]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n"
+         "ignorehitpause = 1\n";
+  return s;
+}
+
+TEST(StateRunDeathTest, MoreThan512ControllersAtEntryIsFatal) {
+  ExecWorld w(ManyControllers(5, 513));
+  ASSERT_TRUE(w.ok) << w.error;
+  Player *p = w.Add(1, 0, 1, 5);
+  EXPECT_DEATH(PlayerStateRun(p), "state 5 can only have max of 512 controllers");
+}
+
+TEST(StateRun, LongStatesInAHitPauseStayWithinTheCounters) {
+  ExecWorld w(ManyControllers(5, 600) + ManyControllers(-2, 600));
+  ASSERT_TRUE(w.ok) << w.error;
+  Player *p = w.Add(1, 0, 1, 5);
+  p->hitPauseTime = 3;  // entered in a hit pause: no entry check yet
+  PlayerStateRun(p);
+  EXPECT_EQ(p->var[0], 512);
+  p->var[0] = 0;
+  PlayerStateRunSpecial(p, -2, STATE_RUN_OWN_TABLE | STATE_RUN_IF_OWN);  // no counters: all run
+  EXPECT_EQ(p->var[0], 600);
+}
+
+}  // namespace
