@@ -309,9 +309,11 @@ void SuperPauseRest(Player *p, const SCtrlElem *c) {
   PlayerSetPower(p, (p->power ? *p->power : 0) + ExprEvalInt(p, &b->powerAdd, 1));
   if (ExprEvalInt(p, &b->unhittable, 1) && p->hitImmunity < pauseTime + 1) p->hitImmunity = pauseTime + 1;
   int group = ExprEvalInt(p, &b->soundGroup, 1);
-  if (group != -1)
+  if (group != -1) {
+    float volume = b->soundCommon || !p->def ? 100.0f : (float)p->def->volumeScale;
     PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, (float)group, (float)ExprEvalInt(p, &b->soundNumber, 1),
-                   (float)b->soundCommon, p->screenX);
+                   (float)b->soundCommon, p->screenX, volume);
+  }
 }
 
 }  // namespace
