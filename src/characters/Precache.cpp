@@ -99,7 +99,8 @@ int PrecacheQueueSlot(PrecacheState *ps, int index) {
   if (!ps || !ps->enabled) return 0;
   if (CharCacheDef(ps->cache, index)) {
     // About to be needed: outlast the next releases when the cache evicts.
-    CharCacheSetStamp(ps->cache, index, CacheStampCounter.load(std::memory_order_relaxed) + PRECACHE_STAMP_BONUS);
+    int counter = CacheStampCounter.load(std::memory_order_relaxed);
+    CharCacheSetStamp(ps->cache, index, counter + PRECACHE_STAMP_BONUS);
     return 1;
   }
   return PrecacheQueueAdd(ps->queue, index) != 0;
@@ -108,8 +109,7 @@ int PrecacheQueueSlot(PrecacheState *ps, int index) {
 int PrecacheQueueTeam(PrecacheState *ps, const TeamEntry *entry) {
   if (!ps || !ps->enabled || !entry) return 0;
   std::lock_guard<std::mutex> lock(ps->mutex);
-  int count = entry->memberCount < 0 ? 0 : entry->memberCount > TEAM_MAX_MEMBERS ? TEAM_MAX_MEMBERS
-                                                                               : entry->memberCount;
+  int count = entry->memberCount < TEAM_MAX_MEMBERS ? entry->memberCount : TEAM_MAX_MEMBERS;
   for (int i = 0; i < count; i++) {
     int index = entry->members[i].selectIndex;
     if (index == -1) continue;

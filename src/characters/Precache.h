@@ -34,30 +34,30 @@ enum PrecacheThreadState {
 extern const char *const PrecacheThreadStateNames[PRECACHE_THREAD_STATE_COUNT];
 
 // What the queueing of the next arcade opponents asks the front end.
+// TODO: the front end installs both (its human side and ArcadeGetNextTeam) and sets PrecacheState.teams.
 struct PrecacheHooks {
-  // The human side, 1 or 2; 0 none. None when NULL.
+  // The game variables' human side, 1 or 2; 0 none. None when NULL.
   int (*humanSide)(void);
-  // ArcadeGetNextTeam: the next opponent team's select-list indices (at most
-  // PRECACHE_NEXT_TEAM_MAX) into indices -> their count. TODO: the arcade order installs it;
-  // no team while NULL.
+  // The next opponent team's select-list indices (at most PRECACHE_NEXT_TEAM_MAX)
+  // into indices -> their count. No team when NULL.
   int (*nextTeam)(int skipCurrent, int32_t *indices);
 };
 
 struct PrecacheState {
-  int32_t enabled;  // [Misc] "precache"; 0: every operation does nothing
-  std::mutex mutex;  // guards the five fields below, on both threads
+  int32_t enabled;      // [Misc] "precache"; 0: every operation does nothing
+  std::mutex mutex;     // guards the five fields below, on both threads
   int32_t running;      // from a successful PrecacheStart until PrecacheWait saw the run end
   int32_t threadState;  // PrecacheThreadState
   int32_t done;         // the run has ended
   int32_t cancel;       // end the run after the character being loaded
   int32_t queue[PRECACHE_QUEUE_MAX + 1];  // select-list indices in request order, then -1
 
-  CharCache *cache;         // where the run loads
-  const TeamSides *teams;   // the opponent side's first entry bounds the next arcade team
+  CharCache *cache;        // where the run loads
+  const TeamSides *teams;  // the opponent side's first entry bounds the next arcade team
   PrecacheHooks hooks;
-  std::thread thread;       // the run's thread; joined before the next run and at shut-down
-  ThreadErrorTexts texts;   // the run's own error texts and clipboard notes
-  int32_t failed;           // the run ended on a load failure (texts.errorText says why)
+  std::thread thread;      // the run's thread; joined before the next run and at shut-down
+  ThreadErrorTexts texts;  // the run's own error texts and clipboard notes
+  int32_t failed;          // the run ended on a load failure (texts.errorText says why)
 };
 
 // Sets up an idle state over cache with an empty queue -> 1; 0 when the run's

@@ -273,6 +273,7 @@ void LibErrorTextSetf(const char *fmt, ...)
 
 void LibErrorTextAppend(const char *text)
 {
+  if (t_texts) return AppendText(t_texts->libErrorText, sizeof t_texts->libErrorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   AppendText(g_libErrorText, sizeof g_libErrorText, text);
 }

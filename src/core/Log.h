@@ -75,7 +75,7 @@ struct ThreadErrorTexts {
   char errorText[ERROR_TEXT_SIZE];
   char libErrorText[LIB_ERROR_TEXT_SIZE];
   Clipboard *clipboard;  // what DebugClipboardGet gives the thread; NULL drops its notes
-  int noLog;             // 1: the thread's status-log lines are dropped, so they never split the main thread's
+  int noLog;             // 1: its status-log lines are dropped, so they never split the main thread's
 };
 // Binds texts to the calling thread (NULL unbinds): until then every ErrorText*
 // and LibErrorText* call and DebugClipboardGet on that thread use them (and

@@ -240,7 +240,8 @@ TEST(ErrorText, ThreadBoundTextsStayWithTheirThread)
     ErrorTextBindThread(&texts);
     ErrorTextSet("Can't open w.def");
     ErrorTextAppendf("\nError loading %s", "w");
-    LibErrorTextSet("line 3: bad");
+    LibErrorTextSet("line 3: ");
+    LibErrorTextAppend("bad");
     ClipboardAppendText(DebugClipboardGet(), "worker note");
     seen = ErrorTextGet();
     ErrorTextBindThread(nullptr);
