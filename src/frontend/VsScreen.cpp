@@ -81,8 +81,21 @@ void ScreenElemDraw(const ElemDef *def, SpriteSet *sprites, const char *text, fl
     case ELEMDEF_TEXT: {
       if (def->number < 0 || def->number >= MOTIF_FONT_COUNT || !gv->motif.fonts[def->number]) break;
       auto tint = [](int c) { return c > 255 ? 255 : c; };
+      // a window clips the text and gives its wrapping edge; the clip and wrap mode come back after
+      const DrawTarget saved = *DrawTargetGet();
+      const int windowed = def->windowX1 >= 0 && def->windowX2 >= 0 && def->windowY1 >= 0 && def->windowY2 >= 0;
+      const int wrap = TextWrapMode;
+      if (windowed) {
+        DrawSetClipScaled((float)def->windowX1, (float)def->windowY1, (float)def->windowX2, (float)def->windowY2,
+                          scale, scale);
+        TextWrapMode = def->textWrap;
+      }
       FontPrint(text ? text : def->text, gv->motif.fonts[def->number], px, py, scale * def->scaleX,
                 scale * def->scaleY, def->align, def->subNumber, tint(def->red), tint(def->green), tint(def->blue));
+      if (windowed) {
+        DrawSetClip(saved.clipLeft, saved.clipTop, saved.clipBottom, saved.clipRight);
+        TextWrapMode = wrap;
+      }
       break;
     }
     case ELEMDEF_ANIM:

@@ -18,10 +18,13 @@
 #include "core/Log.h"
 #include "frontend/FrontendTestDir.h"
 #include "support/TempWorkDir.h"
+#include "fight/Elem.h"
 #include "frontend/GameVars.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/Font.h"
 #include "graphics/render/ScreenBuffer.h"
 #include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
@@ -306,6 +309,47 @@ TEST_F(ScreenRunTest, ContinueAnswers) {
     EXPECT_EQ(c.result, gv->continueFlag);
     EXPECT_EQ(0, gv->teams[0].saved[0][0].var[3]) << "saved variables are cleared";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenRunTest, ATextElementsWindowClipsItAndTheClipComesBack) {
+  GameVars *gv = gGameVars;
+  gv->motif.fonts[0] = FontLoadFile(TOVAK_SOURCE_DIR "/game/font/f-6x9.def", 0);
+  ASSERT_NE(nullptr, gv->motif.fonts[0]) << ErrorTextGet();
+  ScreenBufferSelect(gv->screen);
+  DrawClear(0);
+  ElemDef def{};
+  def.kind = ELEMDEF_TEXT;
+  def.align = 1;
+  def.red = def.green = def.blue = 255;
+  def.scaleX = def.scaleY = 1.0f;
+  def.offsetX = 12;
+  def.offsetY = 30;
+  def.windowX1 = 10;
+  def.windowY1 = 10;
+  def.windowX2 = 60;
+  def.windowY2 = 40;
+  const std::string text(40, 'H');
+  ScreenElemDraw(&def, nullptr, text.c_str(), 0.0f, 0.0f, 1.0f);
+  const DrawTarget *t = DrawTargetGet();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < t->height; y++)
+    for (int x = 0; x < t->width; x++) {
+      const uint16_t px = ((const uint16_t *)(t->pixels + (t->rows ? t->rows[y] : y * t->width * 2)))[x];
+      if (!px) continue;
+      if (x >= 10 && x <= 60 && y >= 10 && y <= 40) inside++;
+      else outside++;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(0, outside);
+  EXPECT_EQ(0, t->clipLeft);
+  EXPECT_EQ(319, t->clipRight);
+  EXPECT_EQ(239, t->clipBottom);
+  FontFree(gv->motif.fonts[0]);
+  gv->motif.fonts[0] = nullptr;
 }
 
 }  // namespace
