@@ -278,6 +278,7 @@ struct PlayerHitVars {
 
 struct PlayerSlots;
 struct PlayerGameView;
+struct PlayerFightState;
 
 struct Player {
   // identity
@@ -500,6 +501,7 @@ struct PlayerSlots {
 
   PlayerFightHooks hooks;
   const PlayerGameView *view;  // the fight's values for the triggers; NULL: defaults
+  PlayerFightState *fight;     // round, pause and seam state (PlayerFight.h); NULL: the default one
 };
 
 // Allocates players (slotCount + 1 NULL entries), sets no active player and

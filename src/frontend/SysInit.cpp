@@ -317,6 +317,7 @@ void SysDeinit(int normalMode) {
   if (!gv->cmd.noRunStats) {
     SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
   }
+  // TODO: precache thread: PrecacheShutdown on the game variables' PrecacheState, before the cache is cleared
   // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
   LogPrintf("Freeing character info...");
   SelectCharListFree();
