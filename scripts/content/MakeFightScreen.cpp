@@ -146,18 +146,6 @@ bool MakeFont(const std::string &path, int points, const std::vector<std::array<
   return FntWriteFile(path, FntWriteV1(f));
 }
 
-// A bevelled frame: dark rim, lighter top edge, a fill.
-Pic Frame(int w, int h, Rgb rim, Rgb fill, Rgb light) {
-  Pic p(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-      const bool inner = x == 1 || y == 1 || x == w - 2 || y == h - 2;
-      p.Set(x, y, edge ? rim : inner ? (y == 1 ? light : Mix(rim, fill, 0.5f)) : fill);
-    }
-  return p;
-}
-
 // A bar fill with a highlight band near its top.
 Pic Fill(int w, int h, Rgb top, Rgb bottom) {
   Pic p(w, h);
