@@ -426,6 +426,11 @@ struct Player {
   int invalidAction;
   Clipboard *clipboard;
   int standby;
+
+  // collision pass
+  int juggleCost;             // air.juggle charged by this tick's hit
+  int lastHitTick;            // game tick of the last hit landed, -1 none
+  float cornerPush;           // corner push velocity of the last hit or guard taken
 };
 
 // A computer-player level ramp: the start offset up to the start match, the
