@@ -65,3 +65,8 @@ void PlayerPushApart(Player *p, Player *q);
 int FloatSign(float x);
 // 1 when mask a matches mask b: a shared state bit and a shared class bit.
 int HitAttrMatch(int a, int b);
+
+struct PlayerFightState;
+// Points the players' projectile-table hooks at the projectile module and the
+// characters' damage and drop-targets seams at this module.
+void HitInstallHooks(PlayerSlots *slots, PlayerFightState *fight);
