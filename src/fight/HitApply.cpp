@@ -124,7 +124,7 @@ HitOverrideSlot *HitOverrideFind(Player *p, int attr) {
   return nullptr;
 }
 
-int HitDecideGuard(Player *a, Player *d, const LiveHitDef *h, int *ko) {
+int HitDecide(Player *a, Player *d, const LiveHitDef *h, int *ko, HitOverrideSlot **override) {
   int guarded = 0;
   *ko = 0;
   if (HitFlagTest(d, h->guardFlags) && d->guarding && !a->asserts[ASSERT_UNGUARDABLE]) {
@@ -142,10 +142,19 @@ int HitDecideGuard(Player *a, Player *d, const LiveHitDef *h, int *ko) {
     if (a->slots && a->slots->hooks.winIconRecord) a->slots->hooks.winIconRecord(d->side, a->side, h->attr);
   }
   if (d->slots && d->slots->noKO) *ko = 0;
+  *override = HitOverrideFind(d, h->attr);
+  if (*override) {
+    *ko = 0;
+    return h->p2GetP1State || h->p1State != -1 ? -1 : 0;
+  }
   return guarded;
 }
 
-void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t) {
+void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t, const HitOverrideSlot *o) {
+  if (o) {
+    if (o->stateno != -1) PlayerChangeState(d, o->stateno);
+    return;
+  }
   if (h->p1State != -1) PlayerChangeState(a, h->p1State);
   if (h->p2GetP1State) {
     PlayerStateBindOwner(d, &h->owner);
@@ -373,13 +382,9 @@ void HitApply(Player *a, Player *d) {
     PlayerDropTargets(a, d);
   }
   int ko;
-  int guarded = HitDecideGuard(a, d, h, &ko);
-  HitOverrideSlot *o = HitOverrideFind(d, h->attr);
-  if (o) {
-    guarded = 0;
-    ko = 0;
-    if (h->p2GetP1State || h->p1State != -1) return;
-  }
+  HitOverrideSlot *o;
+  int guarded = HitDecide(a, d, h, &ko, &o);
+  if (guarded < 0) return;
   TargetEntry *t = nullptr;
   if (!o) {
     t = HitTargetEntry(a, d);
@@ -426,11 +431,7 @@ void HitApply(Player *a, Player *d) {
       }
       HitSpark(a, h->spark, sx, sy, h->sparkOwn, a->facing, 0);
     }
-    if (o) {
-      if (o->stateno != -1) PlayerChangeState(d, o->stateno);
-    } else {
-      HitStateChanges(a, d, h, t);
-    }
+    HitStateChanges(a, d, h, t, o);
   }
   if (registered) EdgePush(a, d);
   a->lastHitTick = tick;

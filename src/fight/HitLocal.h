@@ -19,10 +19,11 @@ void HitSpark(Player *owner, int anim, int x, int y, int own, int facing, int gu
 TargetEntry *HitTargetEntry(Player *attacker, Player *defender);
 // The first of p's active HitOverride slots matching attr, or NULL.
 HitOverrideSlot *HitOverrideFind(Player *p, int attr);
-// Decides guard or hit and the KO flag for a hit of h on d from attacker side -> 1 when guarded.
-int HitDecideGuard(Player *attacker, Player *d, const LiveHitDef *h, int *ko);
-// The attacker's states on the defender after a hit: p1stateno, p2getp1state, p2stateno and the bind.
-void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t);
+// Decides guard or hit, the KO flag and the HitOverride (NULL: none) for a hit of h on d -> 1 guarded,
+// 0 hit, -1 when an override takes it and the definition's own states leave nothing further to do.
+int HitDecide(Player *attacker, Player *d, const LiveHitDef *h, int *ko, HitOverrideSlot **override);
+// The states after a hit: the override's state, or p1stateno, p2getp1state, p2stateno and the bind.
+void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t, const HitOverrideSlot *override);
 // HitApplyGuard with the definition given (a projectile's).
 int HitApplyGuardDef(Player *d, Player *a, const LiveHitDef *h, int f);
 // 1 when the affectteam bits (swapped for side 2) cover side.

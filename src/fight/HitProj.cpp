@@ -61,13 +61,9 @@ void ProjLoseHit(ProjArray *a, Projectile *q) {
 void ProjHitOne(Player *o, Player *d, Projectile *q) {
   LiveHitDef *h = &q->hitDef;
   int ko;
-  int guarded = HitDecideGuard(o, d, h, &ko);
-  HitOverrideSlot *ov = HitOverrideFind(d, h->attr);
-  if (ov) {
-    guarded = 0;
-    ko = 0;
-    if (h->p2GetP1State || h->p1State != -1) return;
-  }
+  HitOverrideSlot *ov;
+  int guarded = HitDecide(o, d, h, &ko, &ov);
+  if (guarded < 0) return;
   TargetEntry *t = nullptr;
   if (!ov) {
     d->sprPriority = h->p2SprPriority;
@@ -97,11 +93,7 @@ void ProjHitOne(Player *o, Player *d, Projectile *q) {
     d->hittableTime[1] = 0;
     HitPalFX(d, h);
     HitSpark(o, h->spark, sx, sy, h->sparkOwn, q->facing, 0);
-    if (ov) {
-      if (ov->stateno != -1) PlayerChangeState(d, ov->stateno);
-    } else {
-      HitStateChanges(o, d, h, t);
-    }
+    HitStateChanges(o, d, h, t, ov);
   }
   q->pendingHit = 1;
   if (q->hitsLeft >= 2 || !q->removeOnHit) {
@@ -167,11 +159,7 @@ void ReversalApply(Player *r, Player *a) {
   PlayerSeamCall(r, PLAYER_SEAM_COMBO_ADD_HITS, nullptr, (float)r->side, (float)h->hits);
   HitPalFX(a, h);
   HitSpark(r, h->spark, sx, sy, h->sparkOwn, r->facing, 0);
-  if (ov) {
-    if (ov->stateno != -1) PlayerChangeState(a, ov->stateno);
-  } else {
-    HitStateChanges(r, a, h, t);
-  }
+  HitStateChanges(r, a, h, t, ov);
   a->hitDef.active = 0;
 }
 

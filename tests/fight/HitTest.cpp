@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/PlayerFight.h"
+#include "characters/PlayerLookup.h"
 #include "characters/script/HitAttr.h"
 #include "characters/script/HitDef.h"
 #include "fight/Hit.h"
@@ -209,4 +210,27 @@ TEST(Hit, PushApartKeepsBodiesOutOfEachOther) {
     EXPECT_FLOAT_EQ(q->x - p->x, c.dist) << c.px << ", " << c.qx;
     EXPECT_FLOAT_EQ((p->x + q->x) / 2, c.mid) << c.px << ", " << c.qx;
   }
+}
+
+TEST(Hit, CustomStateTargetReturnsWhenDropped) {
+  HitWorld w;
+  Player *a = w.Add(1, 0, 1, true), *d = w.Add(2, 30, -1);
+  a->hitDef = HitWorldDef(1);
+  PlayerStateGetOwnerRes(a, &a->hitDef.owner);
+  a->hitDef.p2GetP1State = 1;
+  a->hitDef.p2State = 5020;
+  a->hitDef.p2BindTime = 3;
+  FightCollide(&w.world.slots);
+  ASSERT_EQ(d->owner.ownerSlot, 1) << "runs the attacker's states";
+  EXPECT_EQ(d->stateno, 5020);
+  EXPECT_EQ(d->ctrl, 0);
+  TargetEntry *t = TargetFind(a->targets, d);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->bindTime, 3);
+  int prev = d->prevStateno;
+  PlayerDropTargets(a, nullptr);
+  EXPECT_EQ(TargetFind(a->targets, d), nullptr);
+  EXPECT_EQ(d->owner.ownerSlot, -1);
+  EXPECT_EQ(d->stateno, 5050);
+  EXPECT_EQ(d->prevStateno, prev) << "the previous state is kept";
 }
