@@ -19,6 +19,7 @@ struct AnimPlayer;
 struct DrawList;
 struct Clipboard;
 struct ProjArray;
+struct Projectile;
 struct AfterImageBuffer;
 
 enum {
@@ -460,6 +461,7 @@ struct PlayerFightHooks {
   ProjArray *(*projArrayCreate)(int capacity, AnimSet *anims, SpriteSet *sprites);
   void (*projArrayFree)(ProjArray *array);
   void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
+  int (*projCreate)(ProjArray *array, Player *owner, const Projectile *record, int action);  // slot or -1
   void (*afterImageRelease)(Player *p);     // gives p's buffer back to the pool
   int (*aiEnableLearning)(Player *p);       // 1, or 0 on allocation failure
   void (*aiFillFromChar)(Player *p);        // clears p's tables, then merges the definition's

@@ -17,7 +17,7 @@ enum { HIT_WIN_CHIP = 3, HIT_CHIP_WIN_LIMIT = 10 };
 // What the hit code asks of the round flow and the fight screen above it;
 // NULL entries read as 0.
 struct HitHooks {
-  int (*sideRoundWins)(int side);  // round wins of the side so far
+  int (*sideRoundWins)(int side);                       // round wins of the side so far
   int (*fightFxSound)(int group, int number, float x);  // a fight-screen sound -> 1 when it played
 };
 // The hooks (the fight fills them once).

@@ -91,7 +91,8 @@ void HitSparkPos(const Player *a, const Player *d, const LiveHitDef *h, int *x, 
   offset = (float)(int)offset;
   const PlayerGameView *v = PlayerGameViewOf(d);
   *x = (int)((offset - d->drawOffsetX) * (float)d->facing * d->drawScale + d->screenX + CameraViewX(v));
-  *y = (int)(((float)h->sparkY * PlayerCoordScale(a) - a->drawOffsetY) * a->drawScale + a->screenY + CameraViewY(v));
+  *y = (int)(((float)h->sparkY * PlayerCoordScale(a) - a->drawOffsetY) * a->drawScale + a->screenY +
+             CameraViewY(v));
 }
 
 void HitPlaySound(Player *owner, int group, int number, int common, float x) {
@@ -134,7 +135,8 @@ int HitDecide(Player *a, Player *d, const LiveHitDef *h, int *ko, HitOverrideSlo
       *ko = 1;
       HitHooks *hk = HitHooksGet();
       int wins = hk->sideRoundWins ? hk->sideRoundWins(a->side) : 0;
-      if (HitRoundState(a) != ROUND_STATE_OVER && wins < HIT_CHIP_WIN_LIMIT && a->slots && a->slots->hooks.winIconSet)
+      if (HitRoundState(a) != ROUND_STATE_OVER && wins < HIT_CHIP_WIN_LIMIT && a->slots &&
+          a->slots->hooks.winIconSet)
         a->slots->hooks.winIconSet(HIT_WIN_CHIP, a->side, h->attr);
     }
   } else if (d->life - d->hitVars.damage - HitDamageAmount(d, h->damageHit, h->kill) <= 0 && !d->helper) {
@@ -192,9 +194,7 @@ void HitDamageLife(Player *p, int damage, int kill, int absolute) {
   PlayerSetLife(p, life);
 }
 
-int HitApplyGuard(Player *d, Player *a, int f) {
-  return HitApplyGuardDef(d, a, &a->hitDef, f);
-}
+int HitApplyGuard(Player *d, Player *a, int f) { return HitApplyGuardDef(d, a, &a->hitDef, f); }
 
 int HitApplyGuardDef(Player *d, Player *a, const LiveHitDef *h, int f) {
   d->cornerPush = 0.0f;
@@ -205,10 +205,17 @@ int HitApplyGuardDef(Player *d, Player *a, const LiveHitDef *h, int f) {
   PlayerStateUnbindOwner(d);
   int state;
   switch (d->stateType) {
-    case STATETYPE_S: state = 150; break;
-    case STATETYPE_C: state = 152; break;
-    case STATETYPE_A: state = 154; break;
-    default: ErrExit("Guard state error: wrong move type");
+    case STATETYPE_S:
+      state = 150;
+      break;
+    case STATETYPE_C:
+      state = 152;
+      break;
+    case STATETYPE_A:
+      state = 154;
+      break;
+    default:
+      ErrExit("Guard state error: wrong move type");
   }
   PlayerChangeState(d, state);
   d->hitVars.hitShakeTime = h->guardP2PauseTime;
@@ -251,8 +258,10 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
   d->hitVars.groundType = h->groundType;
   d->hitVars.airType = h->airType;
   int fallFlag = (h->hitFlags & 1) != 0;
-  if (fallFlag || ko) d->hitVars.fall = 1;
-  else if (h->forceNoFall) d->hitVars.fall = 0;
+  if (fallFlag || ko)
+    d->hitVars.fall = 1;
+  else if (h->forceNoFall)
+    d->hitVars.fall = 0;
   d->hitVars.animType = d->hitVars.fall ? h->fallAnimType : h->animType;
 
   int reversal = h->reversalAttr != 0;
@@ -310,10 +319,14 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
   int facing = d->pendingFacing ? d->pendingFacing : d->facing;
   int towards = h->p2Facing == -1 ? -c : c;
   if (facing != towards && d->hitVars.animType >= HIT_ANIM_LIGHT && d->hitVars.animType <= HIT_ANIM_HARD) {
-    if (d->hitVars.groundType == HIT_TYPE_HIGH) d->hitVars.groundType = HIT_TYPE_LOW;
-    else if (d->hitVars.groundType == HIT_TYPE_LOW) d->hitVars.groundType = HIT_TYPE_HIGH;
-    if (d->hitVars.airType == HIT_TYPE_HIGH) d->hitVars.airType = HIT_TYPE_LOW;
-    else if (d->hitVars.airType == HIT_TYPE_LOW) d->hitVars.airType = HIT_TYPE_HIGH;
+    if (d->hitVars.groundType == HIT_TYPE_HIGH)
+      d->hitVars.groundType = HIT_TYPE_LOW;
+    else if (d->hitVars.groundType == HIT_TYPE_LOW)
+      d->hitVars.groundType = HIT_TYPE_HIGH;
+    if (d->hitVars.airType == HIT_TYPE_HIGH)
+      d->hitVars.airType = HIT_TYPE_LOW;
+    else if (d->hitVars.airType == HIT_TYPE_LOW)
+      d->hitVars.airType = HIT_TYPE_HIGH;
   }
   if (state == -1 && !reversal) return 0;
 
@@ -427,7 +440,8 @@ void HitApply(Player *a, Player *d) {
       PlayerSeamCall(a, PLAYER_SEAM_COMBO_ADD_HITS, nullptr, (float)a->side, (float)h->hits);
       if (!o) {
         HitPalFX(d, h);
-        if (h->attr & (HITATTR_NT | HITATTR_ST | HITATTR_HT)) a->hitImmunity = d->hitImmunity = h->p1PauseTime + 1;
+        if (h->attr & (HITATTR_NT | HITATTR_ST | HITATTR_HT))
+          a->hitImmunity = d->hitImmunity = h->p1PauseTime + 1;
       }
       HitSpark(a, h->spark, sx, sy, h->sparkOwn, a->facing, 0);
     }

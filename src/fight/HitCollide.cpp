@@ -18,9 +18,7 @@ namespace {
 
 HitHooks gHooks;
 
-const AnimElement *Element(const Player *p) {
-  return p && p->anim ? p->anim->element : nullptr;
-}
+const AnimElement *Element(const Player *p) { return p && p->anim ? p->anim->element : nullptr; }
 
 int IntPosX(const Player *p) { return (int)(p->x + p->drawOffsetX); }
 int IntPosY(const Player *p) { return (int)(p->y + p->drawOffsetY); }
@@ -32,7 +30,8 @@ int BoxesOverlap(const Player *a, int kindA, const Player *b, int kindB) {
   const ClsnList *la = kindA == 1 ? ea->clsn1 : ea->clsn2;
   const ClsnList *lb = kindB == 1 ? eb->clsn1 : eb->clsn2;
   if (!la || !lb) return 0;
-  return ClsnListsOverlap(a->facing != 1, b->facing != 1, la, lb, IntPosX(b) - IntPosX(a), IntPosY(b) - IntPosY(a));
+  return ClsnListsOverlap(a->facing != 1, b->facing != 1, la, lb, IntPosX(b) - IntPosX(a),
+                          IntPosY(b) - IntPosY(a));
 }
 
 int Priority(const Player *p) { return p->hitDef.priority; }
@@ -95,10 +94,18 @@ int HitAttrTest(const Player *p, int attr) {
 void HitSetAttrState(Player *p) {
   int bits;
   switch (p->stateType) {
-    case STATETYPE_S: bits = HITATTR_S; break;
-    case STATETYPE_C: bits = HITATTR_C; break;
-    case STATETYPE_A: bits = HITATTR_A; break;
-    default: bits = 0; break;
+    case STATETYPE_S:
+      bits = HITATTR_S;
+      break;
+    case STATETYPE_C:
+      bits = HITATTR_C;
+      break;
+    case STATETYPE_A:
+      bits = HITATTR_A;
+      break;
+    default:
+      bits = 0;
+      break;
   }
   p->hitDef.attr = (p->hitDef.attr & ~HITATTR_ALL_STATES) | bits;
 }
@@ -113,11 +120,16 @@ int HitFlagTest(const Player *p, int flags) {
   }
   if (p->hitVars.fall && !(flags & HITFLAG_F)) return 0;
   switch (p->stateType) {
-    case STATETYPE_S: return (flags & HITFLAG_H) != 0;
-    case STATETYPE_C: return (flags & HITFLAG_L) != 0;
-    case STATETYPE_A: return (flags & HITFLAG_A) != 0;
-    case STATETYPE_L: return (flags & HITFLAG_D) != 0;
-    default: return 0;
+    case STATETYPE_S:
+      return (flags & HITFLAG_H) != 0;
+    case STATETYPE_C:
+      return (flags & HITFLAG_L) != 0;
+    case STATETYPE_A:
+      return (flags & HITFLAG_A) != 0;
+    case STATETYPE_L:
+      return (flags & HITFLAG_D) != 0;
+    default:
+      return 0;
   }
 }
 
@@ -128,11 +140,13 @@ int HitTest(Player *d, Player *a) {
   if (!HitTeamCovers(h->affectTeam, a->side, d->side)) return 0;
   if (h->chainId != -1 && (d->hitVars.chainId != h->chainId || d->hitVars.attacker != a)) return 0;
   if (h->noChainId[0] != -1 && d->hitVars.attacker == a &&
-      (d->hitVars.chainId == h->noChainId[0] || (h->noChainId[1] != -1 && d->hitVars.chainId == h->noChainId[1])))
+      (d->hitVars.chainId == h->noChainId[0] ||
+       (h->noChainId[1] != -1 && d->hitVars.chainId == h->noChainId[1])))
     return 0;
   TargetEntry *t = TargetFind(a->targets, d);
   if (t && t->hitId == h->serial) return 0;
-  if (d->lastHitSerial && a->slot >= 0 && a->slot <= d->slots->slotCount && d->lastHitSerial[a->slot] == h->serial)
+  if (d->lastHitSerial && a->slot >= 0 && a->slot <= d->slots->slotCount &&
+      d->lastHitSerial[a->slot] == h->serial)
     return 0;
   if (!BoxesOverlap(a, 1, d, 2)) return 0;
   if (!a->asserts[ASSERT_NOJUGGLECHECK]) {

@@ -23,6 +23,7 @@ void HitInstallHooks(PlayerSlots *slots, PlayerFightState *fight) {
     slots->hooks.projArrayCreate = ProjArrayCreate;
     slots->hooks.projArrayFree = ProjArrayFree;
     slots->hooks.projRemoveAll = ProjRemoveAll;
+    slots->hooks.projCreate = ProjCreate;
   }
   if (fight) {
     fight->hooks[PLAYER_SEAM_HIT_DAMAGE_LIFE] = DamageLifeSeam;

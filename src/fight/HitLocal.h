@@ -23,7 +23,8 @@ HitOverrideSlot *HitOverrideFind(Player *p, int attr);
 // 0 hit, -1 when an override takes it and the definition's own states leave nothing further to do.
 int HitDecide(Player *attacker, Player *d, const LiveHitDef *h, int *ko, HitOverrideSlot **override);
 // The states after a hit: the override's state, or p1stateno, p2getp1state, p2stateno and the bind.
-void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t, const HitOverrideSlot *override);
+void HitStateChanges(Player *a, Player *d, const LiveHitDef *h, TargetEntry *t,
+                     const HitOverrideSlot *override);
 // HitApplyGuard with the definition given (a projectile's).
 int HitApplyGuardDef(Player *d, Player *a, const LiveHitDef *h, int f);
 // 1 when the affectteam bits (swapped for side 2) cover side.

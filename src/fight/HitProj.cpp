@@ -30,7 +30,8 @@ int PlayerPosY(const Player *p) { return (int)(p->y + p->drawOffsetY); }
 int ProjOverPlayer(const Projectile *q, int qKind, const Player *p, int pKind) {
   const ClsnList *lq = ProjBoxes(q, qKind), *lp = PlayerBoxes(p, pKind);
   if (!lq || !lp) return 0;
-  return ClsnListsOverlap(q->facing != 1, p->facing != 1, lq, lp, PlayerPosX(p) - (int)q->x, PlayerPosY(p) - (int)q->y);
+  return ClsnListsOverlap(q->facing != 1, p->facing != 1, lq, lp, PlayerPosX(p) - (int)q->x,
+                          PlayerPosY(p) - (int)q->y);
 }
 
 int Flying(const Projectile *q) { return q->state == PROJ_STATE_FLYING; }
@@ -73,7 +74,8 @@ void ProjHitOne(Player *o, Player *d, Projectile *q) {
   }
   const PlayerGameView *v = PlayerGameViewOf(o);
   ProjArray *arr = o->projectiles;
-  int sx = (int)(CameraViewX(v) + (float)ProjScreenX(arr, q) + PlayerToGameUnits(o, (float)h->sparkX) * (float)q->facing);
+  int sx = (int)(CameraViewX(v) + (float)ProjScreenX(arr, q) +
+                 PlayerToGameUnits(o, (float)h->sparkX) * (float)q->facing);
   int sy = (int)(CameraViewY(v) + (float)ProjScreenY(arr, q) + PlayerToGameUnits(o, (float)h->sparkY));
   if (guarded) {
     HitApplyGuardDef(d, o, h, q->facing);
@@ -230,8 +232,8 @@ void ProjVsProj(Player *a, Player *b) {
       if (!HitTeamCovers(q->hitDef.affectTeam, q->side, r->side) &&
           !HitTeamCovers(r->hitDef.affectTeam, r->side, q->side))
         continue;
-      if (!ClsnListsOverlap(q->facing != 1, r->facing != 1, ProjBoxes(q, 2), ProjBoxes(r, 2), (int)r->x - (int)q->x,
-                            (int)r->y - (int)q->y))
+      if (!ClsnListsOverlap(q->facing != 1, r->facing != 1, ProjBoxes(q, 2), ProjBoxes(r, 2),
+                            (int)r->x - (int)q->x, (int)r->y - (int)q->y))
         continue;
       int pq = q->priority, pr = r->priority;
       int qLost = 0;

@@ -26,10 +26,14 @@ float GameWidth(const ProjArray *array) {
 
 int EndAction(const Projectile *q) {
   switch (q->state) {
-    case PROJ_STATE_REMOVING: return q->removeAction;
-    case PROJ_STATE_CANCELLED: return q->cancelAction;
-    case PROJ_STATE_HIT: return q->hitAction;
-    default: return -1;
+    case PROJ_STATE_REMOVING:
+      return q->removeAction;
+    case PROJ_STATE_CANCELLED:
+      return q->cancelAction;
+    case PROJ_STATE_HIT:
+      return q->hitAction;
+    default:
+      return -1;
   }
 }
 
@@ -39,8 +43,10 @@ int Fly(const ProjArray *array, Projectile *q) {
   q->y += q->velY;
   q->velX = q->velX * q->velMulX + q->accelX;
   q->velY = q->velY * q->velMulY + q->accelY;
-  if (q->velX > 0) q->facing = 1;
-  else if (q->velX < 0) q->facing = -1;
+  if (q->velX > 0)
+    q->facing = 1;
+  else if (q->velX < 0)
+    q->facing = -1;
   int outward = (q->x < (float)q->boundLeft && q->velX < 0) || (q->y < (float)q->boundTop && q->velY < 0) ||
                 (q->x > (float)q->boundRight && q->velX > 0) || (q->y > (float)q->boundBottom && q->velY > 0);
   float camX = CameraViewX(ViewOf(array));
@@ -73,9 +79,14 @@ int Frozen(const ProjArray *array, const Projectile *q) {
   const PlayerFightState *fs = array->owner ? PlayerFightOf(array->owner) : PlayerFightDefault();
   int moveTime;
   switch (fs->pauseKind) {
-    case PAUSE_PAUSE: moveTime = q->pauseMoveTime; break;
-    case PAUSE_SUPER: moveTime = q->superMoveTime; break;
-    default: return 0;
+    case PAUSE_PAUSE:
+      moveTime = q->pauseMoveTime;
+      break;
+    case PAUSE_SUPER:
+      moveTime = q->superMoveTime;
+      break;
+    default:
+      return 0;
   }
   return moveTime != -1 && moveTime < q->age;
 }
@@ -117,8 +128,10 @@ int ProjCreate(ProjArray *array, Player *player, const Projectile *record, int a
   if (SlotTableFindFree(array->table) < 0) return -1;
   AnimPlayer *anim = (AnimPlayer *)MemCalloc(1, (int)sizeof(AnimPlayer));
   if (!anim) return -1;
-  if (player && player->anim) *anim = *player->anim;
-  else AnimPlayerInit(anim, array->anims, array->sprites);
+  if (player && player->anim)
+    *anim = *player->anim;
+  else
+    AnimPlayerInit(anim, array->anims, array->sprites);
   anim->anims = array->anims;
   anim->sprites = array->sprites;
   anim->element = nullptr;
@@ -217,9 +230,7 @@ void ProjScreenPos(ProjArray *array) {
   }
 }
 
-int ProjCount(ProjArray *array) {
-  return ProjCountID(array, -1);
-}
+int ProjCount(ProjArray *array) { return ProjCountID(array, -1); }
 
 int ProjCountID(ProjArray *array, int id) {
   if (!array || !array->table) return 0;
@@ -244,8 +255,8 @@ void ProjDraw(ProjArray *array) {
 }
 
 void ProjDrawShadows(ProjArray *array) {
-  // TODO: reflections and shadows with the stage's [Shadow] and [Reflection] settings, drawn as the players' are
-  // (player drawing).
+  // TODO: reflections and shadows with the stage's [Shadow] and [Reflection] settings, drawn as the players'
+  // are (player drawing).
   (void)array;
 }
 

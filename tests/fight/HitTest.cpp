@@ -138,10 +138,10 @@ TEST(Hit, DamageWithoutKillLeavesOneLife) {
   struct Case {
     int life, damage, kill, absolute;
     float defence;
-    int amount;    // HitDamageAmount
-    int lifeAfter; // HitDamageLife
+    int amount;     // HitDamageAmount
+    int lifeAfter;  // HitDamageLife
   } cases[] = {
-      {10, 50, 0, 0, 1.0f, 9, 1}, {10, 50, 1, 0, 1.0f, 50, 0}, {100, 1, 0, 0, 0.1f, 1, 99},
+      {10, 50, 0, 0, 1.0f, 9, 1},    {10, 50, 1, 0, 1.0f, 50, 0},   {100, 1, 0, 0, 0.1f, 1, 99},
       {100, 30, 0, 0, 0.5f, 15, 85}, {100, 30, 0, 1, 0.5f, 15, 70}, {1, 5, 0, 0, 1.0f, 0, 1},
   };
   for (const Case &c : cases) {
