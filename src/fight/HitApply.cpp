@@ -23,11 +23,12 @@ int RoundHalfUpF(float v) { return (int)floorf(v + 0.5f); }
 
 int InPause(const Player *p) { return PlayerFightOf(p)->pauseKind != PAUSE_NONE; }
 
-// The defender's displayed-life marks and received-hit count as a new combo starts.
-void ComboStart(Player *d) {
+// A defender not already in a get-hit move type since last tick starts a new combo: its displayed-life
+// marks become its life (and, for a hit, its received-hit count 0).
+void ComboStart(Player *d, int resetCount) {
   if (d->moveType != MOVETYPE_H && d->ticksSinceHit > 1) {
     d->lifeBeforeHit[0] = d->lifeBeforeHit[1] = d->life;
-    d->hitVars.hitCount = 0;
+    if (resetCount) d->hitVars.hitCount = 0;
   }
 }
 
@@ -49,15 +50,15 @@ void EdgePush(Player *a, Player *d) {
   a->slideTime = -1;
 }
 
-void KOVelocity(Player *d, float *vx, float *vy, float floorY, int ground) {
+// A KO's extra speed: faster along x, upwards at least to the cap.
+void KOVelocity(Player *d, float *vx, float *vy, float cap) {
   const PlayerSlots *s = d->slots;
   if (*vx != 0) *vx += (float)FloatSign(*vx) * ScreenScaleWidth(s, 2.5f);
   if (*vy <= 0) {
     *vy -= ScreenScaleWidth(s, 2.0f);
-    float cap = ScreenScaleWidth(s, floorY);
-    if (*vy > cap) *vy = cap;
+    float top = ScreenScaleWidth(s, cap);
+    if (*vy > top) *vy = top;
   }
-  (void)ground;
 }
 
 }  // namespace
@@ -219,7 +220,7 @@ int HitApplyGuardDef(Player *d, Player *a, const LiveHitDef *h, int f) {
   }
   PlayerChangeState(d, state);
   d->hitVars.hitShakeTime = h->guardP2PauseTime;
-  ComboStart(d);
+  ComboStart(d, 0);
   d->guarding = 1;
   d->moveType = MOVETYPE_H;
   d->stateTime = 0;
@@ -278,7 +279,7 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
       d->cornerPush = PlayerToGameUnits(a, h->groundCornerPush);
       if (ko) {
         if (h->groundVelY == 0) vx *= 0.66f;
-        KOVelocity(d, &vx, &vy, -6.0f, 1);
+        KOVelocity(d, &vx, &vy, -6.0f);
       }
       if (d->hitVars.fall && vy == 0) vy = -0.001f;
       if (vy != 0) {
@@ -311,7 +312,7 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
       d->hitVars.hitTime = h->airHitTime;
       if (h->airFall) d->hitVars.fall = 1;
       d->hitVars.animType = d->hitVars.fall ? h->fallAnimType : h->airAnimType;
-      if (ko) KOVelocity(d, &vx, &vy, -3.0f, 0);
+      if (ko) KOVelocity(d, &vx, &vy, -3.0f);
     }
   }
   d->hitVars.xVel = vx;
@@ -352,7 +353,7 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
   PlayerSeamCall(d, PLAYER_SEAM_EXPLOD_REMOVE_ON_GETHIT, nullptr);
   PlayerSeamCall(d, PLAYER_SEAM_SND_STOP, nullptr, (float)(d->slot + 1000));
   PlayerStateUnbindOwner(d);
-  ComboStart(d);
+  ComboStart(d, 1);
   d->hitVars.hitCount++;
   d->guarding = 0;
   d->moveType = MOVETYPE_H;

@@ -145,7 +145,7 @@ int HitTest(Player *d, Player *a) {
     return 0;
   TargetEntry *t = TargetFind(a->targets, d);
   if (t && t->hitId == h->serial) return 0;
-  if (d->lastHitSerial && a->slot >= 0 && a->slot <= d->slots->slotCount &&
+  if (d->lastHitSerial && d->slots && a->slot >= 0 && a->slot <= d->slots->slotCount &&
       d->lastHitSerial[a->slot] == h->serial)
     return 0;
   if (!BoxesOverlap(a, 1, d, 2)) return 0;
@@ -185,7 +185,7 @@ void FightCollide(PlayerSlots *slots) {
       q->slotHitWords[p->slot] = Strikes(q, p);
       p->slotHitWords[q->slot] = Strikes(p, q);
     }
-  int tick = PlayerGameViewOf(list[0] ? list[0] : nullptr)->gameTick;
+  int tick = (slots->view ? slots->view : PlayerGameViewDefault())->gameTick;
   for (int k = 0; k < n; k++) {
     Player *d = list[(tick & 1) ? k : n - 1 - k];
     for (int i = 0; i < n; i++) {

@@ -234,3 +234,40 @@ TEST(Hit, CustomStateTargetReturnsWhenDropped) {
   EXPECT_EQ(d->stateno, 5050);
   EXPECT_EQ(d->prevStateno, prev) << "the previous state is kept";
 }
+
+TEST(Hit, GetHitStateByStateType) {
+  struct Case {
+    int stateType;
+    int groundType, airType;
+    int ko;
+    int registered, state;
+    float velX, velY;  // the get-hit velocities, the attacker facing right
+  } cases[] = {
+      {STATETYPE_S, HIT_TYPE_HIGH, HIT_TYPE_HIGH, 0, 1, 5000, 4.0f, 0.0f},
+      {STATETYPE_C, HIT_TYPE_LOW, HIT_TYPE_HIGH, 0, 1, 5010, 4.0f, 0.0f},
+      {STATETYPE_S, HIT_TYPE_TRIP, HIT_TYPE_HIGH, 0, 1, 5070, 4.0f, 0.0f},
+      {STATETYPE_A, HIT_TYPE_HIGH, HIT_TYPE_HIGH, 0, 1, 5020, 3.0f, -4.0f},
+      {STATETYPE_L, HIT_TYPE_HIGH, HIT_TYPE_HIGH, 0, 1, 5080, 0.0f, 0.0f},
+      {STATETYPE_S, HIT_TYPE_NONE, HIT_TYPE_HIGH, 0, 0, 0, 0.0f, 0.0f},
+      {STATETYPE_A, HIT_TYPE_HIGH, HIT_TYPE_NONE, 0, 0, 0, 0.0f, 0.0f},
+      // A KO: x x 0.66 + 2.5, y 0 - 2 and then at most -6.
+      {STATETYPE_S, HIT_TYPE_HIGH, HIT_TYPE_HIGH, 1, 1, 5000, 4.0f * 0.66f + 2.5f, -6.0f},
+      {STATETYPE_A, HIT_TYPE_HIGH, HIT_TYPE_HIGH, 1, 1, 5020, 5.5f, -6.0f},
+  };
+  for (const Case &c : cases) {
+    HitWorld w;
+    Player *a = w.Add(1, 0, 1, true), *d = w.Add(2, 30, -1);
+    LiveHitDef h = HitWorldDef(1);
+    h.groundType = c.groundType;
+    h.airType = c.airType;
+    d->stateType = c.stateType;
+    SCOPED_TRACE(testing::Message() << "state type " << c.stateType << " ground " << c.groundType << " ko "
+                                    << c.ko);
+    EXPECT_EQ(HitApplyGetHit(nullptr, d, a, &h, a->x, a->y, a->facing, c.ko), c.registered);
+    if (!c.registered) continue;
+    EXPECT_EQ(d->stateno, c.state);
+    EXPECT_FLOAT_EQ(d->hitVars.xVel, c.velX);
+    EXPECT_FLOAT_EQ(d->hitVars.yVel, c.velY);
+    EXPECT_EQ(d->hitVars.damage, c.ko ? d->life : 50);
+  }
+}
