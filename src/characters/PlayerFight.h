@@ -68,7 +68,8 @@ static_assert((int)GASSERT_COUNT == (int)PLAYER_GLOBAL_ASSERTS, "eleven global f
 enum { PAUSE_NONE = 0, PAUSE_PAUSE = 1, PAUSE_SUPER = 2 };
 
 // A call into the fight: p, up to six numbers and one pointer. Returns what
-// the hook returns (0 without a hook).
+// the hook returns (0 without a hook). SndPlayAt's numbers: group, number,
+// common flag, screen x, volume scale.
 typedef int (*PlayerSeamFn)(Player *p, const float *args, const void *data);
 
 struct PlayerSeamRecord {

@@ -7,6 +7,8 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/TxtParse.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "support/TrigWorld.h"
 
 ExecWorld::ExecWorld(const std::string &states, int helpers, int gameWidth) {
   StateTextDefInit(&def);
@@ -37,6 +39,18 @@ ExecWorld::ExecWorld(const std::string &states, int helpers, int gameWidth) {
     error = ErrorTextGet();
     return;
   }
+  Setup(helpers, gameWidth);
+}
+
+ExecWorld::ExecWorld(CharDef *loaded, int helpers) : chr(loaded) {
+  if (!loaded) {
+    error = ErrorTextGet();
+    return;
+  }
+  Setup(helpers, 320);
+}
+
+void ExecWorld::Setup(int helpers, int gameWidth) {
   PlayerSlotsInit(&slots, helpers);
   slots.gameWidth = gameWidth;
   slots.lifePercent = 100;
@@ -65,7 +79,7 @@ ExecWorld::~ExecWorld() {
 }
 
 Player *ExecWorld::Add(int slot, float x, int facing, int state) {
-  Player *p = PlayerCreate(&slots, &def);
+  Player *p = PlayerCreate(&slots, chr);
   if (!p) return nullptr;
   p->slot = slot;
   p->side = 2 - slot % 2;
@@ -81,11 +95,7 @@ Player *ExecWorld::Add(int slot, float x, int facing, int state) {
 }
 
 void ExecWorld::Target(Player *p, Player *target, int hitId) {
-  TargetEntry e{};
-  e.target = target;
-  e.hitId = hitId;
-  target->hitVars.chainId = hitId;
-  SlotTableInsert(p->targets, &e, target->id, 0);
+  TargetAdd(p, target, hitId);
 }
 
 void ExecWorld::Tick() {
@@ -93,5 +103,9 @@ void ExecWorld::Tick() {
     if (PlayerIsActive(slots.players[s])) PlayerInputTick(slots.players[s]);
   for (int s = 1; s <= slots.slotCount; s++)
     if (PlayerIsActive(slots.players[s])) PlayerTick(slots.players[s]);
+  for (int s = 1; s <= slots.slotCount; s++) {
+    Player *p = slots.players[s];
+    if (PlayerIsActive(p) && p->hitPauseTime <= 0 && p->anim) AnimPlayerStep(p->anim);
+  }
   view.gameTick++;
 }

@@ -13,6 +13,7 @@
 
 struct ExecWorld {
   CharDef def{};
+  CharDef *chr = &def;  // the players' definition
   PlayerSlots slots{};
   PlayerGameView view{};
   PlayerFightState fight{};
@@ -22,6 +23,8 @@ struct ExecWorld {
 
   // states: the text of a state file; helpers: the helper records made empty.
   explicit ExecWorld(const std::string &states, int helpers = 2, int gameWidth = 320);
+  // Players of a loaded character (not freed here) in a 320-wide game.
+  explicit ExecWorld(CharDef *loaded, int helpers = 2);
   ~ExecWorld();
   ExecWorld(const ExecWorld &) = delete;
   ExecWorld &operator=(const ExecWorld &) = delete;
@@ -30,6 +33,10 @@ struct ExecWorld {
   Player *Add(int slot, float x = 0, int facing = 1, int state = 0);
   // p hit target with hitId: a target entry.
   void Target(Player *p, Player *target, int hitId);
-  // One fight tick of every active player: the input step, then the update.
+  // One fight tick of every active player: the input step, the update, then
+  // the animation step the fight does (outside a hit pause).
   void Tick();
+
+ private:
+  void Setup(int helpers, int gameWidth);
 };

@@ -1,4 +1,5 @@
 #include "characters/script/SCtrlExec.h"
+#include "characters/script/SCtrlExecLocal.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -20,22 +21,11 @@
 #include "core/Random.h"
 #include "core/StrUtil.h"
 
-// The target walk, binds, variables, pauses and the clipboard live in SCtrlExecMore.cpp.
-int SCtrlExecMore(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int *handled);
-
 namespace {
 
-const Expr *Slot(const SCtrlElem *c, int n) {
-  return &c->params[n - 1];
-}
+using sctrlexec::F;
+using sctrlexec::I;
 
-int I(Player *p, const SCtrlElem *c, int n) {
-  return ExprEvalInt(p, Slot(c, n), 1);
-}
-
-float F(Player *p, const SCtrlElem *c, int n) {
-  return ExprEvalFloat(p, Slot(c, n));
-}
 
 float Units(const Player *p, float v) {
   return PlayerToGameUnits(p, v);
@@ -481,7 +471,7 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
     default: break;
   }
   int handled = 0;
-  int r = SCtrlExecMore(p, c, rel, &handled);
+  int r = sctrlexec::ApplyMore(p, c, rel, &handled);
   if (!handled) {
     ErrorTextSet("PlayerSCtrlApplyElem not recognised");
     ErrExit();

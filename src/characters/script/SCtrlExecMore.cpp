@@ -10,30 +10,21 @@
 #include "characters/script/SCtrl.h"
 #include "characters/script/SCtrlBlock.h"
 #include "characters/script/SCtrlExec.h"
+#include "characters/script/SCtrlExecLocal.h"
 #include "characters/script/StateRun.h"
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/StrUtil.h"
 
-int SCtrlExecMore(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int *handled);
-
 namespace {
+
+using sctrlexec::F;
+using sctrlexec::I;
 
 enum { CLIP_BUFFER = 4096 };
 enum { VAR_KIND_INT = 0, VAR_KIND_FLOAT = 1, VAR_KIND_SYSINT = 3, VAR_KIND_SYSFLOAT = 4 };
 
-const Expr *Slot(const SCtrlElem *c, int n) {
-  return &c->params[n - 1];
-}
-
-int I(Player *p, const SCtrlElem *c, int n) {
-  return ExprEvalInt(p, Slot(c, n), 1);
-}
-
-float F(Player *p, const SCtrlElem *c, int n) {
-  return ExprEvalFloat(p, Slot(c, n));
-}
 
 // Writes into dst's variables (var/fvar/sysvar/sysfvar by kind); an index
 // outside the array warns with msg and writes nothing.
@@ -318,9 +309,11 @@ void SuperPauseRest(Player *p, const SCtrlElem *c) {
   PlayerSetPower(p, (p->power ? *p->power : 0) + ExprEvalInt(p, &b->powerAdd, 1));
   if (ExprEvalInt(p, &b->unhittable, 1) && p->hitImmunity < pauseTime + 1) p->hitImmunity = pauseTime + 1;
   int group = ExprEvalInt(p, &b->soundGroup, 1);
-  if (group != -1)
+  if (group != -1) {
+    float volume = b->soundCommon || !p->def ? 100.0f : (float)p->def->volumeScale;
     PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, (float)group, (float)ExprEvalInt(p, &b->soundNumber, 1),
-                   (float)b->soundCommon, p->screenX);
+                   (float)b->soundCommon, p->screenX, volume);
+  }
 }
 
 }  // namespace
@@ -359,7 +352,7 @@ int SCtrlFormatClipboard(Player *p, const SCtrlElem *c, char *out, int size) {
   return used;
 }
 
-int SCtrlExecMore(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int *handled) {
+int sctrlexec::ApplyMore(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int *handled) {
   *handled = 1;
   switch (c->type) {
     case SCTRL_VARSET: VarAssign(p, p, c, 0, 0); return 0;

@@ -223,3 +223,38 @@ TEST(SCtrlExec, ClipboardStaysInsideItsBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SCtrlExec, TheLearnerSeesCommandStartedStateChanges) {
+  for (int custom : {0, 1}) {
+    ExecWorld w(OneState("type = ChangeState\nvalue = 10"));
+    ASSERT_TRUE(w.ok) << w.error;
+    Player *p = w.Add(1);
+    Player *q = w.Add(2);
+    AiPlayerData ai{};
+    p->ai = &ai;
+    if (custom) {
+      StateOwnerRes res;
+      PlayerStateGetOwnerRes(q, &res);
+      PlayerStateBindOwner(p, &res);
+    }
+    p->ctrl = 1;
+    ai.tickCmds[0] = 3;
+    ai.tickCmds[1] = -1;
+    ai.moveCmds[0] = -1;
+    w.view.gameTick = 40;
+    PlayerRelatives rel{};
+    const SCtrlElem *c = (const SCtrlElem *)SlotTableAt(PlayerStateFind(p, 0)->controllers, 0);
+    EXPECT_EQ(PlayerSCtrlRunElem(p, c, &rel), SCTRL_RESULT_CHANGED | SCTRL_RESULT_BY_CTRL);
+    EXPECT_EQ(ai.prevState.stateno, 0);
+    EXPECT_EQ(ai.prevState.ctrl, 1);
+    EXPECT_EQ(ai.moveCmds[0], custom ? -1 : 3);
+    EXPECT_EQ(ai.moveStartTick, custom ? 0 : 40);
+    EXPECT_EQ(w.fight.seen[PLAYER_SEAM_AI_MOVE_START].calls, custom ? 0 : 1);
+    EXPECT_EQ(w.fight.seen[PLAYER_SEAM_AI_ANNOUNCE].calls, custom ? 0 : 1);
+    p->ai = nullptr;
+  }
+}
+
+}  // namespace

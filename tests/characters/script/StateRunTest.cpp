@@ -91,6 +91,20 @@ TEST(StateRun, EntrySettingsAndTheirWarnings) {
   }
 }
 
+TEST(StateRun, StateTypeLetters) {
+  struct Case {
+    const char *letter;
+    int type;
+  } cases[] = {{"S", STATETYPE_S}, {"c", STATETYPE_C}, {"A", STATETYPE_A}, {"L", STATETYPE_L}};
+  for (const Case &c : cases) {
+    ExecWorld w(std::string("[Statedef 5]\ntype = ") + c.letter + "\n[State 5, n]\ntype = Null\ntrigger1 = 1\n");
+    ASSERT_TRUE(w.ok) << w.error;
+    Player *p = w.Add(1, 0, 1, 5);
+    PlayerStateRun(p);
+    EXPECT_EQ(p->stateType, c.type) << c.letter;
+  }
+}
+
 TEST(StateRun, VelsetTimesFacingAndUnchangedTypes) {
   ExecWorld w("[Statedef 7]\ntype = U\nmovetype = U\nphysics = U\nvelset = 3\n[State 7, n]\ntype = Null\n"
               "trigger1 = 1\n");
@@ -141,6 +155,37 @@ TEST(StateRun, BindingToTheSameCharacterKeepsTheBuffer) {
   PlayerStateUnbindOwner(p);
   EXPECT_EQ(p->cmdBuffer.remaining[3], 0);
   EXPECT_EQ(p->owner.states, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ManyControllers(int state, int count) {
+  std::string s = "[Statedef " + std::to_string(state) + "]\n";
+  for (int i = 0; i < count; i++)
+    s += "[State " + std::to_string(state) + ", c]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n"
+         "ignorehitpause = 1\n";
+  return s;
+}
+
+TEST(StateRunDeathTest, MoreThan512ControllersAtEntryIsFatal) {
+  ExecWorld w(ManyControllers(5, 513));
+  ASSERT_TRUE(w.ok) << w.error;
+  Player *p = w.Add(1, 0, 1, 5);
+  EXPECT_DEATH(PlayerStateRun(p), "state 5 can only have max of 512 controllers");
+}
+
+TEST(StateRun, LongStatesInAHitPauseStayWithinTheCounters) {
+  ExecWorld w(ManyControllers(5, 600) + ManyControllers(-2, 600));
+  ASSERT_TRUE(w.ok) << w.error;
+  Player *p = w.Add(1, 0, 1, 5);
+  p->hitPauseTime = 3;  // entered in a hit pause: no entry check yet
+  PlayerStateRun(p);
+  EXPECT_EQ(p->var[0], 512);
+  p->var[0] = 0;
+  PlayerStateRunSpecial(p, -2, STATE_RUN_OWN_TABLE | STATE_RUN_IF_OWN);  // no counters: all run
+  EXPECT_EQ(p->var[0], 600);
 }
 
 }  // namespace
