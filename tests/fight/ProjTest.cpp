@@ -4,11 +4,16 @@
 
 #include "characters/PlayerFight.h"
 #include "characters/script/HitAttr.h"
+#include "characters/script/Projectile.h"
 #include "core/Containers.h"
+#include "core/Log.h"
+#include "core/TxtParse.h"
 #include "fight/Hit.h"
 #include "fight/Proj.h"
+#include "graphics/Anim.h"
 #include "graphics/scene/AnimPlayer.h"
 #include "support/HitWorld.h"
+#include "support/StateText.h"
 
 namespace {
 
@@ -176,4 +181,30 @@ TEST(Proj, EqualPrioritiesBothLoseAHitAndAPoint) {
     EXPECT_EQ(qa->priority, c.prio1) << c.p1 << " vs " << c.p2;
     EXPECT_EQ(qb->priority, c.prio2) << c.p1 << " vs " << c.p2;
   }
+}
+
+TEST(Proj, ControllerFiresIntoTheOwnersTable) {
+  ProjWorld pw;
+  TxtParseFile *f = StateTextParse("[State 0, 1]\nprojid = 9\nprojanim = 300\nvelocity = 3, 0\n");
+  ASSERT_NE(f, nullptr);
+  TxtParseSelectGroup(f, 0);
+  ProjectileParams b{};
+  ASSERT_TRUE(SCtrlParseProjectile(&b, &pw.w.world.def, f)) << ErrorTextGet();
+  TxtParseClose(f);
+  int slot = SCtrlEvalProjectile(pw.owner, &b, nullptr, pw.owner);
+  SCtrlFreeProjectile(&b);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(ProjCountID(pw.array, 9), 1);
+  Projectile *q = pw.At(slot);
+  ASSERT_NE(q->anim, nullptr);
+  EXPECT_EQ(AnimPlayerAction(q->anim), AnimSetFindAction(pw.w.anims.set, HW_ACTION_PROJ));
+  EXPECT_EQ(q->anim->actionTime, 0);
+}
+
+TEST(Proj, MissingActionFallsBackToTheFirst) {
+  ProjWorld pw;
+  Projectile q = Flying(0);
+  int slot = ProjCreate(pw.array, pw.owner, &q, 999);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(AnimPlayerAction(pw.At(slot)->anim), AnimSetActionAt(pw.w.anims.set, 0));
 }
