@@ -164,7 +164,8 @@ void FightCollide(PlayerSlots *slots) {
   int n = 0;
   for (int s = slots->lowestActive; s >= 1 && s <= slots->highestActive && s <= slots->slotCount; s++) {
     Player *p = slots->players[s];
-    if (!PlayerIsActive(p) || !Element(p) || n >= FIGHT_COLLIDE_MAX) continue;
+    // The decision rows are indexed by slot: a player must sit in its own slot.
+    if (!PlayerIsActive(p) || p->slot != s || !Element(p) || n >= FIGHT_COLLIDE_MAX) continue;
     list[n++] = p;
     if (p->hitImmunity > 0) p->hitImmunity--;
     p->juggleCost = 0;
