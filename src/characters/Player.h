@@ -462,6 +462,9 @@ struct PlayerFightHooks {
   void (*projArrayFree)(ProjArray *array);
   void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
   int (*projCreate)(ProjArray *array, Player *owner, const Projectile *record, int action);  // slot or -1
+  int (*projCount)(ProjArray *array, int id);  // in flight with the id (-1 any)
+  // The last projectile contact: id, kind (1 guarded, 2 hit, 3 cancelled, 0 none) and its time.
+  void (*projContact)(ProjArray *array, int *id, int *kind, int *time);
   void (*afterImageRelease)(Player *p);     // gives p's buffer back to the pool
   int (*aiEnableLearning)(Player *p);       // 1, or 0 on allocation failure
   void (*aiFillFromChar)(Player *p);        // clears p's tables, then merges the definition's

@@ -11,6 +11,12 @@ int DamageLifeSeam(Player *p, const float *args, const void *) {
   return 0;
 }
 
+void ProjContact(ProjArray *array, int *id, int *kind, int *time) {
+  *id = array->contactId;
+  *kind = array->contactKind;
+  *time = array->contactTime;
+}
+
 int DropTargetsSeam(Player *p, const float *, const void *) {
   PlayerDropTargets(p, nullptr);
   return 0;
@@ -24,6 +30,8 @@ void HitInstallHooks(PlayerSlots *slots, PlayerFightState *fight) {
     slots->hooks.projArrayFree = ProjArrayFree;
     slots->hooks.projRemoveAll = ProjRemoveAll;
     slots->hooks.projCreate = ProjCreate;
+    slots->hooks.projCount = ProjCountID;
+    slots->hooks.projContact = ProjContact;
   }
   if (fight) {
     fight->hooks[PLAYER_SEAM_HIT_DAMAGE_LIFE] = DamageLifeSeam;

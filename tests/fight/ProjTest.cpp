@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/PlayerFight.h"
+#include "characters/script/Expr.h"
 #include "characters/script/HitAttr.h"
 #include "characters/script/Projectile.h"
 #include "core/Containers.h"
@@ -207,4 +208,27 @@ TEST(Proj, MissingActionFallsBackToTheFirst) {
   int slot = ProjCreate(pw.array, pw.owner, &q, 999);
   ASSERT_GE(slot, 0);
   EXPECT_EQ(AnimPlayerAction(pw.At(slot)->anim), AnimSetActionAt(pw.w.anims.set, 0));
+}
+
+TEST(Proj, TriggersReadTheTable) {
+  ProjWorld pw;
+  pw.Fire(Flying(0, 5));
+  pw.Fire(Flying(0, 6));
+  pw.array->contactId = 5;
+  pw.array->contactKind = PROJ_CONTACT_HIT;
+  pw.array->contactTime = 4;
+  struct Case {
+    const char *text;
+    int value;
+  } cases[] = {
+      {"numproj", 2},           {"numprojid(6)", 1},    {"numprojid(7)", 0},        {"projhittime(5)", 4},
+      {"projhittime(0)", 4},    {"projhittime(6)", -1}, {"projguardedtime(0)", -1}, {"projcontacttime(5)", 4},
+      {"projcanceltime(0)", -1}};
+  for (const Case &c : cases) {
+    Expr e{};
+    ASSERT_TRUE(ExprCompile(c.text, &e, &pw.w.world.def, nullptr, EXPR_WANT_ANY))
+        << c.text << ": " << ErrorTextGet();
+    EXPECT_EQ(ExprEvalInt(pw.owner, &e, 1), c.value) << c.text;
+    ExprFree(&e);
+  }
 }
