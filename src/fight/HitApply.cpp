@@ -120,6 +120,11 @@ TargetEntry *HitTargetEntry(Player *a, Player *d) {
   return slot < 0 ? nullptr : (TargetEntry *)SlotTableAt(a->targets, slot);
 }
 
+void HitTargetMark(TargetEntry *t, int serial) {
+  t->bindX = t->bindY = t->bindTime = 0;
+  t->hitId = serial;
+}
+
 HitOverrideSlot *HitOverrideFind(Player *p, int attr) {
   for (HitOverrideSlot &o : p->hitOverrides)
     if (o.active && HitAttrMatch(o.attr, attr)) return &o;
@@ -403,8 +408,7 @@ void HitApply(Player *a, Player *d) {
   if (!o) {
     t = HitTargetEntry(a, d);
     if (!t) return;
-    t->bindX = t->bindY = t->bindTime = 0;
-    t->hitId = h->serial;
+    HitTargetMark(t, h->serial);
     a->sprPriority = h->p1SprPriority;
     d->sprPriority = h->p2SprPriority;
   }

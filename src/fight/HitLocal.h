@@ -17,6 +17,8 @@ void HitPlaySound(Player *owner, int group, int number, int common, float x);
 void HitSpark(Player *owner, int anim, int x, int y, int own, int facing, int guard);
 // The attacker's target entry of the defender, inserted when new -> it, or NULL when the list is full.
 TargetEntry *HitTargetEntry(Player *attacker, Player *defender);
+// A fresh strike of the activation serial on the entry: no bind, the serial kept.
+void HitTargetMark(TargetEntry *t, int serial);
 // The first of p's active HitOverride slots matching attr, or NULL.
 HitOverrideSlot *HitOverrideFind(Player *p, int attr);
 // Decides guard or hit, the KO flag and the HitOverride (NULL: none) for a hit of h on d -> 1 guarded,

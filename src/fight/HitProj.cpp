@@ -131,10 +131,7 @@ void ReversalApply(Player *r, Player *a) {
   TargetEntry *t = nullptr;
   if (!ov) {
     t = HitTargetEntry(r, a);
-    if (t) {
-      t->bindX = t->bindY = t->bindTime = 0;
-      t->hitId = h->serial;
-    }
+    if (t) HitTargetMark(t, h->serial);
   }
   r->sprPriority = h->p1SprPriority;
   a->sprPriority = h->p2SprPriority;
