@@ -68,6 +68,20 @@ void LibErrorTextAppend(const char *text);
 void LibErrorTextClear(void);
 const char *LibErrorTextGet(void);
 
+// A thread's own error texts and debug clipboard: a worker that loads beside
+// the main thread binds one, so its messages neither mix with nor overwrite
+// the main thread's; its owner hands them on (ErrorTextAppend) afterwards.
+struct ThreadErrorTexts {
+  char errorText[ERROR_TEXT_SIZE];
+  char libErrorText[LIB_ERROR_TEXT_SIZE];
+  Clipboard *clipboard;  // what DebugClipboardGet gives the thread; NULL drops its notes
+  int noLog;             // 1: its status-log lines are dropped, so they never split the main thread's
+};
+// Binds texts to the calling thread (NULL unbinds): until then every ErrorText*
+// and LibErrorText* call and DebugClipboardGet on that thread use them (and
+// with noLog its LogPrintf and LogPrintLine write nothing).
+void ErrorTextBindThread(ThreadErrorTexts *texts);
+
 // LibErrorCode: one of LIBERR_*.
 int LibErrorCodeGet(void);
 void LibErrorCodeSet(int code);
@@ -119,13 +133,15 @@ void WarnPlayerRedirected(Player *p, Player *from, const char *text);
 // playing behind it. The audio subsystem installs it (NULL removes it).
 typedef void (*ErrExitHookFn)(void);
 void ErrExitSetMusicStopHook(ErrExitHookFn fn);
+// Called after the music stop, to close the sound device (NULL removes it).
+void ErrExitSetSoundStopHook(ErrExitHookFn fn);
 
 // Builds the fatal-error text from LibErrorCode, ErrorText, LibErrorText and
 // OutOfMemoryFlag into out (size bytes, truncated, terminated) and returns
 // the full length. ErrExit shows exactly this text.
 int ErrExitComposeText(char *out, int size);
 
-// Logs "Exit with an error.\n", closes the log, stops the sound, shows the
+// Logs "Exit with an error.\n", closes the log, stops the music and the sound, shows the
 // composed text in the error dialog (standard error) and exits with code 1.
 // A non-NULL text first replaces ErrorText; NULL keeps what the layers below
 // left there.

@@ -138,6 +138,25 @@ TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
   }
 }
 
+TEST(Log, AThreadBoundWithoutLogWritesNoLines)
+{
+  ChildResult r = RunInChild([] {
+    LogPrintf("Loading stage...");
+    std::thread worker([] {
+      ThreadErrorTexts texts{};
+      texts.noLog = 1;
+      ErrorTextBindThread(&texts);
+      LogPrintf("  Loading info...");
+      LogPrintLine("worker line");
+      ErrorTextBindThread(nullptr);
+    });
+    worker.join();
+    LogPrintf("OK\n");
+  });
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.log, std::string(kHeader) + "Loading stage...OK\n");
+}
+
 TEST(Log, LineOfItsOwnEndsAnOpenLine)
 {
   ChildResult r = RunInChild([] {
@@ -205,6 +224,44 @@ TEST(ErrorText, BoundedAndAppended)
   LibErrorTextClear();
 }
 
+// A worker that binds its own texts writes only those; the other threads'
+// texts and the shared clipboard are untouched, and so are its once unbound.
+TEST(ErrorText, ThreadBoundTextsStayWithTheirThread)
+{
+  ErrorTextSet("main");
+  LibErrorTextSet("main lib");
+  Clipboard *shared = ClipboardCreate(4);
+  Clipboard *own = ClipboardCreate(4);
+  DebugClipboardSet(shared);
+  ThreadErrorTexts texts{};
+  texts.clipboard = own;
+  std::string seen;
+  std::thread worker([&] {
+    ErrorTextBindThread(&texts);
+    ErrorTextSet("Can't open w.def");
+    ErrorTextAppendf("\nError loading %s", "w");
+    LibErrorTextSet("line 3: ");
+    LibErrorTextAppend("bad");
+    ClipboardAppendText(DebugClipboardGet(), "worker note");
+    seen = ErrorTextGet();
+    ErrorTextBindThread(nullptr);
+    ErrorTextAppend(" unbound");  // the shared text again
+  });
+  worker.join();
+  EXPECT_EQ(seen, "Can't open w.def\nError loading w");
+  EXPECT_STREQ(texts.errorText, "Can't open w.def\nError loading w");
+  EXPECT_STREQ(texts.libErrorText, "line 3: bad");
+  EXPECT_STREQ(ClipboardLine(own, 0), "worker note");
+  EXPECT_STREQ(ErrorTextGet(), "main unbound");
+  EXPECT_STREQ(LibErrorTextGet(), "main lib");
+  EXPECT_STREQ(ClipboardLine(shared, 0), "");
+  DebugClipboardSet(nullptr);
+  ClipboardFree(shared);
+  ClipboardFree(own);
+  ErrorTextClear();
+  LibErrorTextClear();
+}
+
 TEST(ErrExit, ComposedTexts)
 {
   struct Case {
@@ -249,10 +306,13 @@ void CountMusicStop(void)
   fprintf(stderr, "[music stopped]\n");
 }
 
+void CountSoundStop(void) { fprintf(stderr, "[sound stopped]\n"); }
+
 TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
 {
   ChildResult r = RunInChild([] {
     ErrExitSetMusicStopHook(CountMusicStop);
+    ErrExitSetSoundStopHook(CountSoundStop);
     LogPrintf("Initializing graphics...");
     LibErrorCodeSet(4);
     ErrorTextSet("V");
@@ -265,7 +325,7 @@ TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
                        "Library (built in) message: Can't change video mode.\n\n"
                        "Error message: V\n\n"
                        "\nLog file successfully closed.\n");
-  EXPECT_NE(r.err.find("[music stopped]\nTovak Error\n\n"
+  EXPECT_NE(r.err.find("[music stopped]\n[sound stopped]\nTovak Error\n\n"
                        "Library (built in) message: Can't change video mode.\n\n"
                        "Error message: V\n\n"),
             std::string::npos)
