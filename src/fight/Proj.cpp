@@ -261,7 +261,8 @@ void ProjDrawShadows(ProjArray *array) {
 }
 
 void ProjDrawDebug(ProjArray *array, float scale) {
-  // TODO: body boxes in blue, then attack boxes in red, through DebugDrawClsnBoxes (debug overlay).
+  // TODO: body boxes in blue, then attack boxes in red, through DebugDrawClsnBoxes (debug overlay; its header
+  // and the controller blocks' header both define AfterImageSettings, so one file cannot hold both yet).
   (void)array;
   (void)scale;
 }
