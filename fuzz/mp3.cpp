@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   BGMStreamCallbacks cb = {&m, Read, Seek, Tell, Eof};
   void *inst = t->create();
   if (!inst) return 0;
-  BGMSpec spec = {};
-  spec.loop = loop;
-  spec.loopStart = start;
-  spec.loopEnd = end;
+  BGMSpec req = {};
+  req.loop = loop;
+  req.loopStart = start;
+  req.loopEnd = end;
   BGMLoadResult res;
-  if (t->load(inst, &cb, &spec, &res) == 0 && t->play(inst) == 0) {
+  if (t->load(inst, &cb, &req, &res) == 0 && t->play(inst) == 0) {
     std::vector<unsigned char> buf(4096 + 3);
     for (int i = 0; i < 64; i++) {
       int got = 0, state = 0;

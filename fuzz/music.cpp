@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int g = 0; g < f->groupCount && g < 8; g++) {
     TxtParseSelectGroup(f, g);
     BGMFreePluginConfig(BGMParsePluginConfig(f));
-    BGMSpec spec;
-    BGMReadSpec("bgmusic", &spec, f, "bgmvolume", "bgmloop", "bgmloopstart", "bgmloopend");
-    if (strlen(spec.path) > BGM_PATH_MAX) __builtin_trap();
-    BGMReadSpecKeys(f, "title.bgm", &spec);
-    const char *ext = BGMExtensionOf(spec.path);
+    BGMSpec req;
+    BGMReadSpec("bgmusic", &req, f, "bgmvolume", "bgmloop", "bgmloopstart", "bgmloopend");
+    if (strlen(req.path) > BGM_PATH_MAX) __builtin_trap();
+    BGMReadSpecKeys(f, "title.bgm", &req);
+    const char *ext = BGMExtensionOf(req.path);
     if (ext) BGMListHasItem("mp3,mod,mid", ext);
   }
   TxtParseClose(f);

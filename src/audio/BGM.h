@@ -107,7 +107,7 @@ int BGMRegisterWithExtensions(const BGMSubsystem *table, const char *extensions)
 
 // The host callbacks handed to every subsystem's init.
 const char *BGMExtensionOf(const char *path);
-void BGMLoopInfo(const BGMSpec *spec, int out[3]);
+void BGMLoopInfo(const BGMSpec *req, int out[3]);
 // 1 when ext is an item of the comma-separated list: its first occurrence
 // starts the list or follows a ',' and ends the list or is followed by one.
 int BGMListHasItem(const char *list, const char *ext);

@@ -49,7 +49,7 @@ void BGMRingReset(BlockRing *ring);
 // ---- the player ------------------------------------------------------------
 
 struct BGMPlayer {
-  BGMSpec spec;  // empty path: nothing loaded
+  BGMSpec req;  // empty path: nothing loaded
   MFstream *file;
   const BGMSubsystem *sub;
   void *inst;
@@ -122,14 +122,14 @@ void BGMAudioUnlock(void);
 // Player operations (music thread).
 BGMPlayer *BGMPlayerCreate(int payloadBytes);
 void BGMPlayerFree(BGMPlayer *p);
-int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *spec);
+int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *req);
 int BGMPlayerStart(BGMPlayer *p, int reasons);
 void BGMPlayerHalt(BGMPlayer *p);
 void BGMPlayerUnload(BGMPlayer *p);
 int BGMPlayerSetupConverter(BGMPlayer *p, const AudioFormat *decoded);
 int BGMPlayerLoaded(const BGMPlayer *p);
-// 0: nothing to do (same music playing), 1: empty spec, 2: load it.
-int BGMCompareSpec(const BGMPlayer *p, const BGMSpec *spec);
+// 0: nothing to do (same music playing), 1: empty req, 2: load it.
+int BGMCompareSpec(const BGMPlayer *p, const BGMSpec *req);
 int BGMDecodeInto(BGMPlayer *p, unsigned char *dst, int bytes, int *state);
 void BGMFillBlock(unsigned char *block, int bytes);
 void BGMPostEndEvent(void);
@@ -139,8 +139,8 @@ void BGMUnhookMixer(void);
 void BGMTimingReport(void);
 
 // Command handlers (music thread).
-int BGMDoLoad(const BGMSpec *spec);
-int BGMDoLoadAndStart(const BGMSpec *spec);
+int BGMDoLoad(const BGMSpec *req);
+int BGMDoLoadAndStart(const BGMSpec *req);
 int BGMDoUnload(void);
 int BGMDoStart(void);
 int BGMDoPrebuffer(void);

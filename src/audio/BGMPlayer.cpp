@@ -73,11 +73,11 @@ void BGMPlayerFree(BGMPlayer *p) {
   free(p);
 }
 
-int BGMPlayerLoaded(const BGMPlayer *p) { return p && p->sub && p->inst && p->spec.path[0]; }
+int BGMPlayerLoaded(const BGMPlayer *p) { return p && p->sub && p->inst && p->req.path[0]; }
 
-int BGMCompareSpec(const BGMPlayer *p, const BGMSpec *spec) {
-  if (!spec || !spec->path[0]) return 1;
-  if (p->playing && StrEqNoCase(p->spec.path, spec->path) && p->spec.loop == spec->loop) return 0;
+int BGMCompareSpec(const BGMPlayer *p, const BGMSpec *req) {
+  if (!req || !req->path[0]) return 1;
+  if (p->playing && StrEqNoCase(p->req.path, req->path) && p->req.loop == req->loop) return 0;
   return 2;
 }
 
@@ -110,11 +110,11 @@ int BGMPlayerSetupConverter(BGMPlayer *p, const AudioFormat *decoded) {
   return 1;
 }
 
-int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *spec) {
+int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *req) {
   if (BGMPlayerLoaded(p)) BGMPlayerUnload(p);
-  const BGMSubsystem *sub = BGMFindSubsystem(spec->path);
+  const BGMSubsystem *sub = BGMFindSubsystem(req->path);
   if (!sub) {
-    LogPrintf("playback system not found for %s!", spec->path);
+    LogPrintf("playback system not found for %s!", req->path);
     return 1;
   }
   if (sub != p->sub || !p->inst) {
@@ -124,18 +124,18 @@ int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *spec) {
     p->inst = sub->create ? sub->create() : NULL;
     if (!p->inst) {
       p->sub = NULL;
-      LogPrintf("error opening subsystem instance for %s!\n", spec->path);
+      LogPrintf("error opening subsystem instance for %s!\n", req->path);
       return 0;
     }
   }
   // The request's path is lower-cased for comparisons; the resolver finds the
   // file in whatever case it was written.
-  MFstream *f = MFstreamOpen(spec->path, "rb");
+  MFstream *f = MFstreamOpen(req->path, "rb");
   if (!f) {
-    LogPrintf("Couldn't open BGM file %s!\n", spec->path);
+    LogPrintf("Couldn't open BGM file %s!\n", req->path);
     return 0;
   }
-  BGMSpec copy = *spec;
+  BGMSpec copy = *req;
   if (copy.loopStart < -1) copy.loopStart = -1;
   if (copy.loopEnd < -1) copy.loopEnd = -1;
   if (copy.loopEnd != -1 && copy.loopEnd <= copy.loopStart) copy.loopEnd = -1;
@@ -143,17 +143,17 @@ int BGMPlayerOpenFile(BGMPlayer *p, const BGMSpec *spec) {
   memset(&p->load, 0, sizeof p->load);
   int status = sub->load ? sub->load(p->inst, &p->stream, &copy, &p->load) : 4;
   if (status != 0) {
-    LogPrintf("Error loading file %s: %s\n", spec->path, ErrorTextOf(p, status));
+    LogPrintf("Error loading file %s: %s\n", req->path, ErrorTextOf(p, status));
     MFstreamClose(f);
     return 1;
   }
-  p->spec = copy;
+  p->req = copy;
   p->file = f;
   p->volume = copy.volume;
   if (!p->load.pcm) {
     if (sub->setMuted) sub->setMuted(p->inst, p->muted);
   } else if (!BGMPlayerSetupConverter(p, &p->load.format)) {
-    LogPrintf("Couldn't convert the music of %s to the output format\n", spec->path);
+    LogPrintf("Couldn't convert the music of %s to the output format\n", req->path);
     BGMPlayerUnload(p);
     return 0;
   }
@@ -192,7 +192,7 @@ void BGMPlayerUnload(BGMPlayer *p) {
   if (p->sub && p->inst && p->sub->unload) p->sub->unload(p->inst);
   if (p->file) MFstreamClose(p->file);
   p->file = NULL;
-  memset(&p->spec, 0, sizeof p->spec);
+  memset(&p->req, 0, sizeof p->req);
   p->volume = 0;
   p->playing = 0;
   p->pauseReasons = 0;
@@ -244,16 +244,16 @@ int BGMDoUnload(void) {
   return 0;
 }
 
-int BGMDoLoad(const BGMSpec *spec) {
+int BGMDoLoad(const BGMSpec *req) {
   BGMThreadState *s = BGMState();
   BGMDoStop();
-  if (!spec || !spec->path[0]) {
+  if (!req || !req->path[0]) {
     LogPrintf("loading empty BGM...\n");
     IdleRing();
     return 0;
   }
-  LogPrintf("attempting load of %s...", spec->path);
-  if (BGMPlayerOpenFile(s->player, spec)) {
+  LogPrintf("attempting load of %s...", req->path);
+  if (BGMPlayerOpenFile(s->player, req)) {
     BGMHookMixer();
     BGMApplyMute(s->player, s->muted.load());
     LogPrintf("success!\n");
@@ -278,10 +278,10 @@ int BGMDoStart(void) {
   return r;
 }
 
-int BGMDoLoadAndStart(const BGMSpec *spec) {
+int BGMDoLoadAndStart(const BGMSpec *req) {
   BGMThreadState *s = BGMState();
   LogPrintf("attempting load and start...");
-  switch (BGMCompareSpec(s->player, spec)) {
+  switch (BGMCompareSpec(s->player, req)) {
     case 0:
       LogPrintf("nothing to do!\n");
       return 0;
@@ -292,7 +292,7 @@ int BGMDoLoadAndStart(const BGMSpec *spec) {
       return r;
     }
     default: {
-      int r = BGMDoLoad(spec);
+      int r = BGMDoLoad(req);
       if (!r) r = BGMDoStart();
       if (r || !s->player->playing) {
         IdleRing();

@@ -39,8 +39,8 @@ struct BGMHostCallbacks {
   // Text after the last '.', or NULL when there is none, nothing follows it,
   // or it contains '/', '\' or ':'.
   const char *(*extensionOf)(const char *path);
-  // out[0..2] = loop, loop start, loop end of spec.
-  void (*loopInfo)(const BGMSpec *spec, int out[3]);
+  // out[0..2] = loop, loop start, loop end of req.
+  void (*loopInfo)(const BGMSpec *req, int out[3]);
   void *reserved;  // NULL
 };
 
@@ -70,7 +70,7 @@ struct BGMSubsystem {
   int (*stop)(void *inst);           // 8
   int (*rewind)(void *inst);         // 9
   int (*seek)(void *inst, int position);  // 10
-  int (*load)(void *inst, BGMStreamCallbacks *stream, BGMSpec *spec, BGMLoadResult *out);  // 11
+  int (*load)(void *inst, BGMStreamCallbacks *stream, BGMSpec *req, BGMLoadResult *out);  // 11
   int (*unload)(void *inst);         // 12
   double (*getVolume)(void *inst);   // 13
   int (*setVolume)(void *inst, double percent);  // 14: 0..100

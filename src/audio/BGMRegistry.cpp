@@ -275,11 +275,11 @@ const char *BGMExtensionOf(const char *path) {
   return dot + 1;
 }
 
-void BGMLoopInfo(const BGMSpec *spec, int out[3]) {
-  if (!spec || !out) return;
-  out[0] = spec->loop;
-  out[1] = spec->loopStart;
-  out[2] = spec->loopEnd;
+void BGMLoopInfo(const BGMSpec *req, int out[3]) {
+  if (!req || !out) return;
+  out[0] = req->loop;
+  out[1] = req->loopStart;
+  out[2] = req->loopEnd;
 }
 
 int BGMListHasItem(const char *list, const char *ext) {

@@ -30,9 +30,9 @@ const BGMAudioHooks kSdlHooks = {SdlHookMusic, SdlLock, SdlUnlock};
 BGMAudioHooks g_hooks = kSdlHooks;
 
 void FreePayload(BGMCommand *c) {
-  if (c->ownsPayload) free(c->payload.spec);
+  if (c->ownsPayload) free(c->payload.req);
   c->ownsPayload = 0;
-  c->payload.spec = NULL;
+  c->payload.req = NULL;
 }
 
 // Posts under the queue mutex, then wakes the thread.
@@ -53,20 +53,20 @@ int PostInt(int command, int value) {
   return PostLocked(command, p, 0);
 }
 
-int PostSpec(int command, const BGMSpec *spec, int time, int locked) {
+int PostSpec(int command, const BGMSpec *req, int time, int locked) {
   BGMSpec *copy = (BGMSpec *)malloc(sizeof *copy);
   if (!copy) {
     OutOfMemoryFlagSet(1);
     return 1;
   }
-  if (spec) {
-    *copy = *spec;
+  if (req) {
+    *copy = *req;
     copy->path[BGM_PATH_MAX] = 0;
   } else {
     memset(copy, 0, sizeof *copy);
   }
   BGMPayload p;
-  p.spec = copy;
+  p.req = copy;
   int r = locked ? BGMPostCommand(time, command, p, 1) : PostLocked(command, p, 1);
   if (r) free(copy);
   return r;
@@ -84,17 +84,17 @@ void UpdateStatus(void) {
   st->hooked = s->hooked;
   st->volume = s->lastVolume;
   st->playedSerial = s->playedSerial.load();
-  memcpy(st->path, p ? p->spec.path : "", p ? sizeof st->path : 1);
+  memcpy(st->path, p ? p->req.path : "", p ? sizeof st->path : 1);
 }
 
 void HandleCommand(BGMCommand *c) {
   BGMThreadState *s = &g_state;
   switch (c->command) {
     case BGMCMD_LOAD:
-      BGMDoLoad(c->payload.spec);
+      BGMDoLoad(c->payload.req);
       break;
     case BGMCMD_LOAD_AND_START:
-      BGMDoLoadAndStart(c->payload.spec);
+      BGMDoLoadAndStart(c->payload.req);
       break;
     case BGMCMD_STOP_UNLOAD:
       if (s->player && BGMPlayerLoaded(s->player)) {
@@ -259,20 +259,20 @@ int BGMPostCommand(int time, int command, BGMPayload payload, int owns) {
   return 0;
 }
 
-int BGMPostLoad(const BGMSpec *spec, int time) { return PostSpec(BGMCMD_LOAD, spec, time, 1); }
-int BGMPostLoadAndPlay(const BGMSpec *spec, int time) {
-  return PostSpec(BGMCMD_LOAD_AND_START, spec, time, 1);
+int BGMPostLoad(const BGMSpec *req, int time) { return PostSpec(BGMCMD_LOAD, req, time, 1); }
+int BGMPostLoadAndPlay(const BGMSpec *req, int time) {
+  return PostSpec(BGMCMD_LOAD_AND_START, req, time, 1);
 }
 
 int BGMPostStop(int time) {
   BGMPayload p;
-  p.spec = NULL;
+  p.req = NULL;
   return BGMPostCommand(time, BGMCMD_STOP_UNLOAD, p, 0);
 }
 
 int BGMPostPrebuffer(int time) {
   BGMPayload p;
-  p.spec = NULL;
+  p.req = NULL;
   return BGMPostCommand(time, BGMCMD_PREBUFFER, p, 0);
 }
 
@@ -305,10 +305,10 @@ void BGMSetVolume(double volume) {
   PostLocked(BGMCMD_SET_VOLUME, p, 0);
 }
 
-int BGMLoad(const BGMSpec *spec) { return BGMIsRunning() ? PostSpec(BGMCMD_LOAD, spec, 0, 0) : 1; }
+int BGMLoad(const BGMSpec *req) { return BGMIsRunning() ? PostSpec(BGMCMD_LOAD, req, 0, 0) : 1; }
 
-int BGMLoadAndPlay(const BGMSpec *spec) {
-  return BGMIsRunning() ? PostSpec(BGMCMD_LOAD_AND_START, spec, 0, 0) : 1;
+int BGMLoadAndPlay(const BGMSpec *req) {
+  return BGMIsRunning() ? PostSpec(BGMCMD_LOAD_AND_START, req, 0, 0) : 1;
 }
 
 void BGMPrebuffer(void) {
@@ -378,7 +378,7 @@ int BGMThreadStop(void) {
     for (int i = 0; i < s->queueCount; i++) FreePayload(&s->queue[i]);
     s->queueCount = 0;
     BGMPayload p;
-    p.spec = NULL;
+    p.req = NULL;
     BGMPostCommand(-1, BGMCMD_QUIT, p, 0);
   }
   BGMWake();

@@ -31,7 +31,7 @@ enum { BGM_PAUSE_GAME = 1, BGM_PAUSE_FOCUS = 4 };
 enum { BGM_QUEUE_CAPACITY = 16, BGM_RING_BLOCKS = 32, BGM_END_EVENTS_MAX = 16, BGM_TIMING_SLOTS = 131072 };
 
 union BGMPayload {
-  BGMSpec *spec;  // owned copy
+  BGMSpec *req;  // owned copy
   int bits;
   double value;
 };
@@ -48,8 +48,8 @@ struct BGMCommand {
 void BGMPause(void);                      // pause, reason 1
 void BGMResume(void);                     // resume, reason 1
 void BGMSetVolume(double volume);         // max(volume, 0), or -1 unchanged
-int BGMLoad(const BGMSpec *spec);         // load a copy -> 0, 1 when the queue is full
-int BGMLoadAndPlay(const BGMSpec *spec);  // load and start a copy -> 0 / 1
+int BGMLoad(const BGMSpec *req);         // load a copy -> 0, 1 when the queue is full
+int BGMLoadAndPlay(const BGMSpec *req);  // load and start a copy -> 0 / 1
 void BGMPrebuffer(void);
 void BGMStop(void);  // stop and unload
 
@@ -62,8 +62,8 @@ void BGMWake(void);
 // Caller holds the queue mutex. An owned payload stays the caller's on 1.
 int BGMPostCommand(int time, int command, BGMPayload payload, int owns);
 // Post helpers; caller holds the queue mutex. -> 0, or 1 when the queue is full.
-int BGMPostLoad(const BGMSpec *spec, int time);
-int BGMPostLoadAndPlay(const BGMSpec *spec, int time);
+int BGMPostLoad(const BGMSpec *req, int time);
+int BGMPostLoadAndPlay(const BGMSpec *req, int time);
 int BGMPostStop(int time);
 int BGMPostPrebuffer(int time);
 int BGMPostMute(int muted, int time);

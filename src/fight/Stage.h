@@ -75,7 +75,7 @@ struct StageLoadEnv {
   const char *forcedMusic;  // non-empty: the game flow's music replaces the stage's
   int musicForbidden;       // another music state keeps the stage's music from starting
   // Starts a music request: 1, or 0 with ErrorText set. NULL starts nothing.
-  int (*musicStart)(const BGMSpec *spec);
+  int (*musicStart)(const BGMSpec *req);
   PlayerSlots *slots;        // sized by "helpermax"; helper records go here (NULL skips)
   int *teamCurrentEntry[2];  // both sides' current team entry (NULL skips)
   int debugOn;

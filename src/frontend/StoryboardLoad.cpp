@@ -182,13 +182,13 @@ int ReadScene(Storyboard *sb, TxtParseFile *file, int g, int first, SceneCarry *
   SelectScene(file, g);
 
   scene->musicChange = first || TxtParseGetValue(file, "bgm") != nullptr;
-  BGMSpec spec;
-  if (BGMReadSpecKeys(file, "bgm", &spec)) {
+  BGMSpec req;
+  if (BGMReadSpecKeys(file, "bgm", &req)) {
     char joined[PATH_MAX_LEN];
-    PathJoin(spec.path, joined, sb->folder);
-    snprintf(spec.path, sizeof spec.path, "%s", joined);
+    PathJoin(req.path, joined, sb->folder);
+    snprintf(req.path, sizeof req.path, "%s", joined);
   }
-  scene->music = spec;
+  scene->music = req;
   TxtParseGetIntDef("fadein.time", file, &scene->fadeInTime, 0);
   TxtParseGetIntDef("fadein.col", file, &scene->fadeInColour, 0);
   TxtParseGetIntDef("fadeout.time", file, &scene->fadeOutTime, 0);

@@ -112,9 +112,9 @@ namespace {
 // What one frame of the versus or victory screen draws between the back and front layers.
 typedef void (*ScreenDrawFn)(GameVars *gv, void *ctx, int frame);
 
-void PlayMusic(const BGMSpec *spec, const char *screen) {
-  if (!gGameVars->volume.musicRunning || !spec->path[0]) return;
-  if (BGMLoadAndPlay(spec) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
+void PlayMusic(const BGMSpec *req, const char *screen) {
+  if (!gGameVars->volume.musicRunning || !req->path[0]) return;
+  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
 }
 
 // The loop of the versus and victory screens -> 1 when it ran out, 0 on Escape or quit.

@@ -72,7 +72,7 @@ const BGMSubsystem *FakeTable(void) {
 int g_tick = 0;
 int Tick(void) { return g_tick; }
 
-BGMSpec Spec(const char *path, int loop = 0) {
+BGMSpec MusicRequest(const char *path, int loop = 0) {
   BGMSpec s = {};
   snprintf(s.path, sizeof s.path, "%s", path);
   s.volume = 100;
@@ -126,7 +126,7 @@ class BGMQueue : public ::testing::Test {
     BGMQueueUnlock();
   }
   static void PostPlay(int time, const char *path, int loop = 0) {
-    BGMSpec s = Spec(path, loop);
+    BGMSpec s = MusicRequest(path, loop);
     BGMQueueLock();
     BGMPostLoadAndPlay(&s, time);
     BGMQueueUnlock();
@@ -135,7 +135,7 @@ class BGMQueue : public ::testing::Test {
 
 TEST_F(BGMQueue, TheSeventeenthPostIsDropped) {
   LogMark log;
-  BGMSpec s = Spec("music/ramp.ramp");
+  BGMSpec s = MusicRequest("music/ramp.ramp");
   BGMQueueLock();
   for (int i = 0; i < BGM_QUEUE_CAPACITY; i++) EXPECT_EQ(BGMPostLoad(&s, 3), 0) << i;
   EXPECT_EQ(BGMPostLoad(&s, 3), 1);
@@ -189,7 +189,7 @@ TEST_F(BGMQueue, PauseReasonsAddUp) {
 }
 
 TEST_F(BGMQueue, APrebufferedMusicFillsTheRingAndWaitsForItsResume) {
-  BGMSpec s = Spec("music/ramp.ramp");
+  BGMSpec s = MusicRequest("music/ramp.ramp");
   BGMQueueLock();
   BGMPostLoad(&s, 1);
   BGMPostPrebuffer(1);
@@ -276,7 +276,7 @@ TEST_F(BGMPlayback, TheRampPlaysEveryFrameOnceThenSilence) {
   WriteRamp(total);
   for (int len : {kPayload, 600 * 4, 1500 * 4}) {
     LogMark log;
-    BGMSpec s = Spec("music/ramp.ramp");
+    BGMSpec s = MusicRequest("music/ramp.ramp");
     ASSERT_EQ(BGMLoadAndPlay(&s), 0);
     std::vector<short> heard;  // left channel, silence left out
     bool ended = WaitFor(
@@ -300,7 +300,7 @@ TEST_F(BGMPlayback, TheRampPlaysEveryFrameOnceThenSilence) {
 
 TEST_F(BGMPlayback, VolumeIsScaledByTheMasterVolume) {
   WriteRamp(1000000);
-  BGMSpec s = Spec("music/ramp.ramp", 1);
+  BGMSpec s = MusicRequest("music/ramp.ramp", 1);
   ASSERT_EQ(BGMLoadAndPlay(&s), 0);
   EXPECT_TRUE(WaitFor([] { return Status().playing && Status().volume == 80; }));
   BGMSetVolume(50);
@@ -311,7 +311,7 @@ TEST_F(BGMPlayback, VolumeIsScaledByTheMasterVolume) {
 
 TEST_F(BGMPlayback, TheWindowFocusPausesOrMutesByTheBackgroundMode) {
   WriteRamp(1000000);
-  BGMSpec s = Spec("music/ramp.ramp", 1);
+  BGMSpec s = MusicRequest("music/ramp.ramp", 1);
   ASSERT_EQ(BGMLoadAndPlay(&s), 0);
   ASSERT_TRUE(WaitFor([] { return Status().playing; }));
   BGMSetBackgroundMode(BGM_BACKGROUND_PAUSE);
@@ -337,7 +337,7 @@ TEST_F(BGMPlayback, TheWindowFocusPausesOrMutesByTheBackgroundMode) {
 TEST_F(BGMPlayback, AStalledDecoderNeverHoldsUpShutDown) {
   WriteRamp(1000000);
   __atomic_store_n(&Fake()->stall, 1, __ATOMIC_RELAXED);
-  BGMSpec s = Spec("music/ramp.ramp");
+  BGMSpec s = MusicRequest("music/ramp.ramp");
   ASSERT_EQ(BGMLoadAndPlay(&s), 0);
   EXPECT_TRUE(WaitFor([] { return Status().playing; }));
   for (int i = 0; i < 50; i++) FakeAudio::Get().Pull(kPayload);

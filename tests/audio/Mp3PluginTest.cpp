@@ -75,13 +75,13 @@ class Mp3Plugin : public ::testing::Test {
     file_ = MFstreamOpen(file, "rb");
     ASSERT_NE(file_, nullptr);
     stream_ = BGMStreamCallbacks{file_, StreamRead, StreamSeek, StreamTell, StreamEof};
-    BGMSpec spec = {};
-    snprintf(spec.path, sizeof spec.path, "%s", file);
-    spec.loop = loop;
-    spec.loopStart = start;
-    spec.loopEnd = end;
+    BGMSpec req = {};
+    snprintf(req.path, sizeof req.path, "%s", file);
+    req.loop = loop;
+    req.loopStart = start;
+    req.loopEnd = end;
     BGMLoadResult res = {};
-    ASSERT_EQ(t_->load(inst_, &stream_, &spec, &res), 0);
+    ASSERT_EQ(t_->load(inst_, &stream_, &req, &res), 0);
     EXPECT_EQ(res.pcm, 1);
     ASSERT_EQ(t_->play(inst_), 0);
   }
@@ -259,11 +259,11 @@ TEST_F(Mp3Plugin, TheRingPlaysTheDecodeUnchanged) {
   BGMPluginConfig *list = BGMParsePluginConfig(g.f);
   ASSERT_EQ(BGMInit(list, BGM_RESAMPLE_LIBRESAMPLE, 0, 100), 1);
   BGMFreePluginConfig(list);
-  BGMSpec spec = {};
-  snprintf(spec.path, sizeof spec.path, "sine.mp3");
-  spec.volume = 100;
-  spec.loopStart = spec.loopEnd = -1;
-  ASSERT_EQ(BGMLoadAndPlay(&spec), 0);
+  BGMSpec req = {};
+  snprintf(req.path, sizeof req.path, "sine.mp3");
+  req.volume = 100;
+  req.loopStart = req.loopEnd = -1;
+  ASSERT_EQ(BGMLoadAndPlay(&req), 0);
   // Pull a block only when one is written, so no starvation silence enters.
   BlockRing *ring = BGMState()->ring;
   std::string heard;

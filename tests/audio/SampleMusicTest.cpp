@@ -42,10 +42,10 @@ TEST(SampleMusic, TheStageAndTitleMusicPlay) {
   BGMFreePluginConfig(list);
 
   Group stage(music_test::ReadFile(TOVAK_SOURCE_DIR "/game/stages/terrace.def"), "Music");
-  BGMSpec spec;
-  ASSERT_EQ(BGMReadSpec("bgmusic", &spec, stage.f, "bgmvolume", "bgmloop", "bgmloopstart", "bgmloopend"), 1);
+  BGMSpec req;
+  ASSERT_EQ(BGMReadSpec("bgmusic", &req, stage.f, "bgmvolume", "bgmloop", "bgmloopstart", "bgmloopend"), 1);
   LogMark log;
-  ASSERT_EQ(BGMLoadAndPlay(&spec), 0);
+  ASSERT_EQ(BGMLoadAndPlay(&req), 0);
   ASSERT_TRUE(WaitFor([] { return Status().playing && Status().hooked; })) << log.Since();
   int taken = BGMState()->ring->taken.load();
   EXPECT_TRUE(WaitFor([taken] { return BGMState()->ring->taken.load() >= taken + 20; }, 10000))
@@ -54,8 +54,8 @@ TEST(SampleMusic, TheStageAndTitleMusicPlay) {
 
   // The title screen's music keys, until the screen pack names them.
   Group title("[Music]\ntitle.bgm = Sound/Title.mod\ntitle.bgm.volume = 80\n", "Music");
-  ASSERT_EQ(BGMReadSpecKeys(title.f, "title.bgm", &spec), 1);
-  ASSERT_EQ(BGMLoadAndPlay(&spec), 0);
+  ASSERT_EQ(BGMReadSpecKeys(title.f, "title.bgm", &req), 1);
+  ASSERT_EQ(BGMLoadAndPlay(&req), 0);
   EXPECT_TRUE(WaitFor([] { return Status().playing && !Status().hooked && Mix_PlayingMusic(); }))
       << log.Since();
   EXPECT_DOUBLE_EQ(Status().volume, 80);

@@ -71,13 +71,13 @@ class SdlmixPlugin : public ::testing::Test {
     file_ = MFstreamOpen(path, "rb");
     if (!file_) return -1;
     BGMStreamCallbacks s = {file_, nullptr, nullptr, nullptr, nullptr};
-    BGMSpec spec = {};
-    snprintf(spec.path, sizeof spec.path, "%s", path);
-    spec.loop = loop;
-    spec.volume = 100;
+    BGMSpec req = {};
+    snprintf(req.path, sizeof req.path, "%s", path);
+    req.loop = loop;
+    req.volume = 100;
     BGMLoadResult res;
     res.pcm = 7;
-    int r = t_->load(inst_, &s, &spec, &res);
+    int r = t_->load(inst_, &s, &req, &res);
     EXPECT_EQ(res.pcm, 0);
     return r;
   }

@@ -25,12 +25,12 @@ namespace {
 int Frames(const Mix_Chunk *chunk) { return (int)(chunk->alen / 4); }
 
 std::vector<uint8_t> Wav(int frames, int channels = 1, int bits = 16, unsigned rate = 22050) {
-  WavSpec spec;
-  spec.channels = channels;
-  spec.bits = bits;
-  spec.rate = rate;
-  spec.data = WavSquare(spec, frames);
-  return WavWrite(spec);
+  WavSpec ws;
+  ws.channels = channels;
+  ws.bits = bits;
+  ws.rate = rate;
+  ws.data = WavSquare(ws, frames);
+  return WavWrite(ws);
 }
 
 Mix_Chunk *LoadBytes(std::vector<uint8_t> bytes) {
@@ -109,48 +109,48 @@ TEST_P(SoundFileTest, OddWavs) {
   enum { FAILS = -1 };
   struct Case {
     const char *name;
-    WavSpec spec;
+    WavSpec ws;
     int frames;  // written
     int want;    // device frames loaded, or FAILS
   };
-  auto spec = [](auto change) {
+  auto ws = [](auto change) {
     WavSpec s;
     change(s);
     return s;
   };
   const int n = 300;
   std::vector<Case> cases = {
-      {"fmt 16", spec([](WavSpec &) {}), n, 2 * n},
-      {"fmt 18", spec([](WavSpec &s) { s.fmtSize = 18; }), n, 2 * n},
-      {"fmt 20", spec([](WavSpec &s) { s.fmtSize = 20; }), n, 2 * n},
-      {"odd junk first", spec([](WavSpec &s) { s.junkFirst = 3; }), n, 2 * n},
-      {"data before fmt", spec([](WavSpec &s) { s.dataBeforeFmt = true; }), n, FAILS},
-      {"rate 0", spec([](WavSpec &s) { s.rate = 0; }), n, FAILS},
-      {"3 channels", spec([](WavSpec &s) { s.channels = 3; }), n, FAILS},
-      {"12 bits", spec([](WavSpec &s) { s.bits = 12; }), n, FAILS},
-      {"not PCM", spec([](WavSpec &s) {
+      {"fmt 16", ws([](WavSpec &) {}), n, 2 * n},
+      {"fmt 18", ws([](WavSpec &s) { s.fmtSize = 18; }), n, 2 * n},
+      {"fmt 20", ws([](WavSpec &s) { s.fmtSize = 20; }), n, 2 * n},
+      {"odd junk first", ws([](WavSpec &s) { s.junkFirst = 3; }), n, 2 * n},
+      {"data before fmt", ws([](WavSpec &s) { s.dataBeforeFmt = true; }), n, FAILS},
+      {"rate 0", ws([](WavSpec &s) { s.rate = 0; }), n, FAILS},
+      {"3 channels", ws([](WavSpec &s) { s.channels = 3; }), n, FAILS},
+      {"12 bits", ws([](WavSpec &s) { s.bits = 12; }), n, FAILS},
+      {"not PCM", ws([](WavSpec &s) {
          s.formatTag = 3;
          s.bits = 32;
        }),
        n, FAILS},
-      {"fmt too short", spec([](WavSpec &s) { s.fmtSize = 14; }), n, FAILS},
-      {"data size past the end", spec([](WavSpec &s) { s.dataSizeOverride = 0x7fffffff; }), n, 2 * n},
-      {"data size 2^32 - 2", spec([](WavSpec &s) { s.dataSizeOverride = 0xfffffffeLL; }), n, 2 * n},
-      {"huge junk", spec([](WavSpec &s) { s.junkFirst = 0; }), n, FAILS},
+      {"fmt too short", ws([](WavSpec &s) { s.fmtSize = 14; }), n, FAILS},
+      {"data size past the end", ws([](WavSpec &s) { s.dataSizeOverride = 0x7fffffff; }), n, 2 * n},
+      {"data size 2^32 - 2", ws([](WavSpec &s) { s.dataSizeOverride = 0xfffffffeLL; }), n, 2 * n},
+      {"huge junk", ws([](WavSpec &s) { s.junkFirst = 0; }), n, FAILS},
   };
   for (Case &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.spec.rate == 0 || c.spec.channels == 3) {
-      WavSpec plain = c.spec;
+    if (c.ws.rate == 0 || c.ws.channels == 3) {
+      WavSpec plain = c.ws;
       plain.rate = 22050;
       plain.channels = 1;
-      c.spec.data = WavSquare(plain, c.frames);
-    } else if (c.spec.bits == 8 || c.spec.bits == 16) {
-      c.spec.data = WavSquare(c.spec, c.frames);
+      c.ws.data = WavSquare(plain, c.frames);
+    } else if (c.ws.bits == 8 || c.ws.bits == 16) {
+      c.ws.data = WavSquare(c.ws, c.frames);
     } else {
-      c.spec.data.assign((size_t)c.frames * 4, 0x11);
+      c.ws.data.assign((size_t)c.frames * 4, 0x11);
     }
-    std::vector<uint8_t> bytes = WavWrite(c.spec);
+    std::vector<uint8_t> bytes = WavWrite(c.ws);
     if (std::string(c.name) == "huge junk") memset(&bytes[16], 0xff, 4);  // a chunk size of 2^32 - 1
     ErrorTextClear();
     Mix_Chunk *chunk = LoadBytes(bytes);
@@ -175,10 +175,10 @@ TEST_P(SoundFileTest, FarRates) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.rate);
-    WavSpec spec;
-    spec.rate = c.rate;
-    spec.data = WavSquare(spec, 100);
-    Mix_Chunk *chunk = LoadBytes(WavWrite(spec));
+    WavSpec ws;
+    ws.rate = c.rate;
+    ws.data = WavSquare(ws, 100);
+    Mix_Chunk *chunk = LoadBytes(WavWrite(ws));
     const int want = Resampled() ? c.resampledFrames : c.sdlFrames;
     if (want < 0) {
       EXPECT_EQ(chunk, nullptr);

@@ -27,9 +27,9 @@ struct CharDefDeleter {
 using CharDefPtr = std::unique_ptr<CharDef, CharDefDeleter>;
 
 std::vector<uint8_t> Snd() {
-  WavSpec spec;
-  spec.data = WavSquare(spec, 441);
-  const std::vector<uint8_t> wav = WavWrite(spec);
+  WavSpec ws;
+  ws.data = WavSquare(ws, 441);
+  const std::vector<uint8_t> wav = WavWrite(ws);
   return SndWrite({{0, 0, wav}, {11, 0, wav}});
 }
 

@@ -171,8 +171,8 @@ TEST_F(StageLoadTest, Music) {
   starts = 0;
   result = 1;
   env.musicEnabled = 1;
-  env.musicStart = [](const BGMSpec *spec) {
-    started = *spec;
+  env.musicStart = [](const BGMSpec *req) {
+    started = *req;
     starts++;
     if (!result) ErrorTextSet("music refused");
     return result;

@@ -39,32 +39,32 @@ std::vector<uint8_t> SndWrite(const std::vector<SndSound> &sounds, const SndLayo
   return out;
 }
 
-std::vector<uint8_t> WavWrite(const WavSpec &spec) {
+std::vector<uint8_t> WavWrite(const WavSpec &ws) {
   std::vector<uint8_t> fmt, data, out;
   PutId(fmt, "fmt ");
-  Put32(fmt, (uint32_t)spec.fmtSize);
-  Put16(fmt, (unsigned)spec.formatTag);
-  Put16(fmt, (unsigned)spec.channels);
-  Put32(fmt, spec.rate);
-  const int block = spec.channels * spec.bits / 8;
-  Put32(fmt, spec.rate * (uint32_t)block);
+  Put32(fmt, (uint32_t)ws.fmtSize);
+  Put16(fmt, (unsigned)ws.formatTag);
+  Put16(fmt, (unsigned)ws.channels);
+  Put32(fmt, ws.rate);
+  const int block = ws.channels * ws.bits / 8;
+  Put32(fmt, ws.rate * (uint32_t)block);
   Put16(fmt, (unsigned)block);
-  Put16(fmt, (unsigned)spec.bits);
-  if (spec.fmtSize >= 18) Put16(fmt, (unsigned)(spec.fmtSize - 18));
-  for (int i = 18; i < spec.fmtSize; ++i) fmt.push_back(0xee);
+  Put16(fmt, (unsigned)ws.bits);
+  if (ws.fmtSize >= 18) Put16(fmt, (unsigned)(ws.fmtSize - 18));
+  for (int i = 18; i < ws.fmtSize; ++i) fmt.push_back(0xee);
   PutId(data, "data");
-  Put32(data, spec.dataSizeOverride >= 0 ? (uint32_t)spec.dataSizeOverride : (uint32_t)spec.data.size());
-  data.insert(data.end(), spec.data.begin(), spec.data.end());
-  if (spec.data.size() & 1) data.push_back(0);
+  Put32(data, ws.dataSizeOverride >= 0 ? (uint32_t)ws.dataSizeOverride : (uint32_t)ws.data.size());
+  data.insert(data.end(), ws.data.begin(), ws.data.end());
+  if (ws.data.size() & 1) data.push_back(0);
   PutId(out, "RIFF");
   Put32(out, 0);
   PutId(out, "WAVE");
-  if (spec.junkFirst >= 0) {
+  if (ws.junkFirst >= 0) {
     PutId(out, "junk");
-    Put32(out, (uint32_t)spec.junkFirst);
-    out.insert(out.end(), (size_t)spec.junkFirst + (spec.junkFirst & 1), 0x77);
+    Put32(out, (uint32_t)ws.junkFirst);
+    out.insert(out.end(), (size_t)ws.junkFirst + (ws.junkFirst & 1), 0x77);
   }
-  if (spec.dataBeforeFmt) {
+  if (ws.dataBeforeFmt) {
     out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), fmt.begin(), fmt.end());
   } else {
@@ -75,12 +75,12 @@ std::vector<uint8_t> WavWrite(const WavSpec &spec) {
   return out;
 }
 
-std::vector<uint8_t> WavSquare(const WavSpec &spec, int frames, double amplitude, int period) {
+std::vector<uint8_t> WavSquare(const WavSpec &ws, int frames, double amplitude, int period) {
   std::vector<uint8_t> v;
   for (int f = 0; f < frames; ++f) {
     const double s = (f % period) < period / 2 ? amplitude : -amplitude;
-    for (int c = 0; c < spec.channels; ++c) {
-      if (spec.bits == 8)
+    for (int c = 0; c < ws.channels; ++c) {
+      if (ws.bits == 8)
         v.push_back((uint8_t)(128 + (int)(s * 127)));
       else
         Put16(v, (unsigned)(uint16_t)(int16_t)(s * 32767));

@@ -34,7 +34,7 @@ struct WavSpec {
   std::vector<uint8_t> data;      // sample bytes
 };
 
-std::vector<uint8_t> WavWrite(const WavSpec &spec);
+std::vector<uint8_t> WavWrite(const WavSpec &ws);
 // Sample bytes of frames frames: a square wave of the given amplitude (as a
 // fraction of full scale) in every channel.
-std::vector<uint8_t> WavSquare(const WavSpec &spec, int frames, double amplitude = 0.5, int period = 64);
+std::vector<uint8_t> WavSquare(const WavSpec &ws, int frames, double amplitude = 0.5, int period = 64);

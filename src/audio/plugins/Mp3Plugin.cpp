@@ -332,7 +332,7 @@ int Unload(void *inst) {
   return MP3_OK;
 }
 
-int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *spec, BGMLoadResult *out) {
+int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *req, BGMLoadResult *out) {
   Mp3Inst *m = (Mp3Inst *)inst;
   if (!m || !m->h) return MP3_NOT_LOADED;
   if (m->stream.stream) Unload(m);
@@ -355,8 +355,8 @@ int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *spec, BGMLoadResult *o
     if (q != MP3_OK) return q;
     out->pcm = 1;
     out->format = m->format;
-    m->loop = spec->loop;
-    Mp3SetLoopPoints(m, spec->loopStart, spec->loopEnd);
+    m->loop = req->loop;
+    Mp3SetLoopPoints(m, req->loopStart, req->loopEnd);
     m->position = 0;
     m->sinceLoop = -1;
     return MP3_OK;

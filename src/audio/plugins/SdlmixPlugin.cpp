@@ -179,13 +179,13 @@ int Seek(void *inst, int position) {
   return SDLMIX_OK;
 }
 
-int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *spec, BGMLoadResult *out) {
+int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *req, BGMLoadResult *out) {
   SdlmixInst *m = (SdlmixInst *)inst;
   memset(out, 0, sizeof *out);
   if (!m) return SDLMIX_LOAD_FAILED;
   m->finished.store(0);
   Unload(m);
-  const char *ext = g_mix.host.extensionOf ? g_mix.host.extensionOf(spec->path) : NULL;
+  const char *ext = g_mix.host.extensionOf ? g_mix.host.extensionOf(req->path) : NULL;
   int type = SdlmixTypeOf(ext);
   if (type != SDLMIX_MODULE && type != SDLMIX_MIDI) return SDLMIX_LOAD_FAILED;
   // The host's stream is its MFstream.
@@ -196,9 +196,9 @@ int Load(void *inst, BGMStreamCallbacks *stream, BGMSpec *spec, BGMLoadResult *o
   SDL_RWclose(rw);
   if (!m->music) return SDLMIX_LOAD_FAILED;
   m->type = type;
-  m->loop = spec->loop;
-  m->loopStart = spec->loopStart;
-  m->loopEnd = spec->loopEnd;
+  m->loop = req->loop;
+  m->loopStart = req->loopStart;
+  m->loopEnd = req->loopEnd;
   ApplyVolume(m, m->volume);
   return SDLMIX_OK;
 }

@@ -238,19 +238,19 @@ void Bind(Player *p, const SCtrlElem *c, Player *to, const char *missing) {
 
 // Copies a validated conversion with every width and precision cut to the
 // buffer's size, so content cannot ask the formatter for more.
-void SafeSpec(const char *spec, int length, char *out, int size) {
+void SafeSpec(const char *conv, int length, char *out, int size) {
   int o = 0;
   for (int i = 0; i < length && o < size - 6;) {
-    if (spec[i] >= '0' && spec[i] <= '9' && i > 0) {
+    if (conv[i] >= '0' && conv[i] <= '9' && i > 0) {
       long n = 0;
-      while (i < length && spec[i] >= '0' && spec[i] <= '9') {
-        if (n < CLIP_BUFFER) n = n * 10 + (spec[i] - '0');
+      while (i < length && conv[i] >= '0' && conv[i] <= '9') {
+        if (n < CLIP_BUFFER) n = n * 10 + (conv[i] - '0');
         i++;
       }
       if (n > CLIP_BUFFER) n = CLIP_BUFFER;
       o += snprintf(out + o, (size_t)(size - o), "%ld", n);
     } else {
-      out[o++] = spec[i++];
+      out[o++] = conv[i++];
     }
   }
   out[o] = 0;
@@ -329,8 +329,8 @@ int SCtrlFormatClipboard(Player *p, const SCtrlElem *c, char *out, int size) {
   for (int i = 0; i < f->count && i < CLIPFMT_MAX_CONVERSIONS; i++) {
     Append(out, size, &used, text + at, f->positions[i] - at);
     at = f->positions[i] + f->lengths[i];
-    char spec[32];
-    SafeSpec(text + f->positions[i], f->lengths[i], spec, (int)sizeof spec);
+    char conv[32];
+    SafeSpec(text + f->positions[i], f->lengths[i], conv, (int)sizeof conv);
     int iv = 0;
     float fv = 0;
     int kind = ExprEval(p, &c->params[i], &iv, &fv);
@@ -343,9 +343,9 @@ int SCtrlFormatClipboard(Player *p, const SCtrlElem *c, char *out, int size) {
     else if (f->kinds[i] == CLIPFMT_INT && kind == EXPR_EVAL_FLOAT)
       n = snprintf(piece, sizeof piece, "%g", (double)fv);
     else if (f->kinds[i] == CLIPFMT_INT)
-      n = snprintf(piece, sizeof piece, spec, iv);
+      n = snprintf(piece, sizeof piece, conv, iv);
     else if (f->kinds[i] == CLIPFMT_FLOAT)
-      n = snprintf(piece, sizeof piece, spec, kind == EXPR_EVAL_FLOAT ? (double)fv : (double)iv);
+      n = snprintf(piece, sizeof piece, conv, kind == EXPR_EVAL_FLOAT ? (double)fv : (double)iv);
     if (n > 0) Append(out, size, &used, piece, n < (int)sizeof piece ? n : (int)sizeof piece - 1);
   }
   Append(out, size, &used, text + at, (int)strlen(text + at));

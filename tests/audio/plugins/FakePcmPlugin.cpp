@@ -61,7 +61,7 @@ int Seek(void *i, int pos) {
   ((Inst *)i)->pos = pos;
   return 0;
 }
-int Load(void *i, BGMStreamCallbacks *s, BGMSpec *spec, BGMLoadResult *out) {
+int Load(void *i, BGMStreamCallbacks *s, BGMSpec *req, BGMLoadResult *out) {
   g_state.loads++;
   char text[32] = {0};
   int n = s->read(text, 1, (int)sizeof text - 1, s->stream);
@@ -70,9 +70,9 @@ int Load(void *i, BGMStreamCallbacks *s, BGMSpec *spec, BGMLoadResult *out) {
   in->total = atoi(text);
   in->pos = 0;
   in->loaded = 1;
-  in->loop = spec->loop;
+  in->loop = req->loop;
   g_state.framesDone = 0;
-  snprintf(g_state.lastPath, sizeof g_state.lastPath, "%s", spec->path);
+  snprintf(g_state.lastPath, sizeof g_state.lastPath, "%s", req->path);
   out->pcm = 1;
   out->format = g_out;
   return 0;
