@@ -303,6 +303,8 @@ struct Player {
   int *powerMax;
   int ownPower;
   int ownPowerMax;
+  int displayedLife;          // the front of the life bar
+  int redLife;                // the end of its red part
   int displayedPower;
   int lastPowerLevel;
   int roundsExisted;

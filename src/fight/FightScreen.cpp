@@ -417,9 +417,18 @@ int FightLoadData(FightScreen *fs, const char *path, const FightLoadEnv *env) {
     return 0;
   }
   LogPrintf("    Allocating explods...");
-  // TODO: fs->explods = ElemListNew(env->explodMax, the fight's draw list) ("Can't allocate explods") and
-  // fs->sysElems = ElemListNew(env->sysExplodMax, NULL) ("Can't allocate sysexplods") once display elements
-  // land.
+  fs->explods = ElemListNew(env->explodMax, env->drawList);
+  if (!fs->explods) {
+    FightScreenFree(fs);
+    ErrorTextSet("Can't allocate explods");
+    return 0;
+  }
+  fs->sysElems = ElemListNew(env->sysExplodMax, nullptr);
+  if (!fs->sysElems) {
+    FightScreenFree(fs);
+    ErrorTextSet("Can't allocate sysexplods");
+    return 0;
+  }
   LogPrintf("OK\n");
   return 1;
 }
@@ -434,6 +443,7 @@ void FightScreenFree(FightScreen *fs, const Font *keep) {
     if (font != keep) FontFree(font);
   SoundSetFree(fs->sounds);
   SoundSetFree(fs->commonSounds);
-  // TODO: free both element lists (ElemListFree) once display elements land.
+  ElemListFree(fs->explods);
+  ElemListFree(fs->sysElems);
   memset(fs, 0, sizeof *fs);
 }

@@ -11,6 +11,7 @@ struct SpriteSet;
 struct AnimSet;
 struct SoundSet;
 struct ElemList;
+struct DrawList;
 
 enum { FIGHT_BAR_BGS = 3, FIGHT_POWER_LEVELS = 10, FIGHT_ROUNDS = 9, FIGHT_ICON_LIMIT = 9 };
 
@@ -145,6 +146,7 @@ struct FightLoadEnv {
   int gameWidth, gameHeight;  // the centre default of the announcements
   int targetWidth;            // drawing target width: team 2's combo start x
   int explodMax, sysExplodMax;
+  DrawList *drawList;  // the fight's draw list, which the explods draw through
 };
 
 // Reads the fight-screen file at path into fs (emptied first) and creates the

@@ -10,6 +10,7 @@
 #include "core/Path.h"
 #include "core/Video.h"
 #include "core/Random.h"
+#include "fight/AfterImage.h"
 #include "graphics/scene/DrawList.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
@@ -80,7 +81,8 @@ int GameVarsInit(void) {
   if (!gv->drawList) return FailInit("Can't create priority sprites layer 1.");
   gv->animObjects = AnimObjectListCreate();
   if (!gv->animObjects) return FailInit("Can't create persistent animation array.");
-  // TODO: afterimage pool: AfterImagePoolCreate(c->afterImageMax) ("Can't init afterimages.")
+  gv->afterImages = AfterImagePoolCreate(c->afterImageMax);
+  if (!gv->afterImages) return FailInit("Can't init afterimages.");
   gv->palFX = PalFXListCreate();
   if (!gv->palFX) return FailInit("Can't create palgroup array.");
   if (!IntRingInit(&gv->fightKeys, FIGHT_KEY_RING_SIZE)) return FailInit(nullptr);
@@ -126,7 +128,8 @@ void GameVarsFree(void) {
   SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);
-  // TODO: afterimage pool: AfterImagePoolFree(gv->afterImages)
+  AfterImagePoolFree(gv->afterImages);
+  gv->afterImages = nullptr;
   AnimObjectListFree(gv->animObjects);
   DrawListFree(gv->drawList);
   if (gv->sprCache) SprCacheShutdown();

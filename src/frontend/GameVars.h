@@ -19,6 +19,7 @@ struct PalFXList;
 struct SprCache;
 struct BGMPluginConfig;
 struct Player;
+struct FightScreen;
 
 enum {
   GV_PATH_SIZE = 512,
@@ -151,7 +152,8 @@ struct GameVars {
   PalFXList *palFX;
   SlotTable *afterImages;
   SprCache *sprCache;
-  // element lists
+  // the fight screen with both element lists (NULL until the screen pack loads it)
+  FightScreen *fightScreen;
   int lifebarsShown;
   // screen pack file; its folder is the file finder's (FileFindGetMotifDir)
   char motifFile[GV_PATH_SIZE];

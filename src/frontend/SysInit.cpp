@@ -17,6 +17,7 @@
 #include "core/Path.h"
 #include "core/StrUtil.h"
 #include "fight/AiLearn.h"
+#include "fight/FightScreen.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
 
@@ -237,8 +238,12 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
 }
 
 void FightDataFree(void) {
-  // TODO: fight-screen data: its ten fonts (not the shared 4x6), sprites, animations, sound sets, hit sparks
-  // TODO: element lists: the system and fight element lists
+  GameVars *gv = gGameVars;
+  if (!gv || !gv->fightScreen) return;
+  // The block holds the fonts (not the shared 4x6), sprites, animations, sound sets, effects and both element lists.
+  FightScreenFree(gv->fightScreen, gv->font4x6);
+  free(gv->fightScreen);
+  gv->fightScreen = nullptr;
 }
 
 void FocusHandler(int gained) {

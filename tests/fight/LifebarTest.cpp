@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "characters/Player.h"
+#include "fight/FightContext.h"
+#include "fight/FightScreen.h"
+#include "fight/Lifebar.h"
+#include "fight/Round.h"
+
+namespace {
+
+struct LifebarFixture : ::testing::Test {
+  FightContext ctx{};
+  FightScreen fs{};
+  RoundBlock round{};
+  void SetUp() override {
+    ctx.screen = &fs;
+    ctx.round = &round;
+    ctx.gameWidth = 320;
+    fs.combo[0].posX = 10;
+    fs.combo[0].startX = -40;
+    fs.combo[0].displayTime = 90;
+    FightContextSet(&ctx);
+  }
+  void TearDown() override { FightContextSet(nullptr); }
+};
+
+TEST_F(LifebarFixture, LifeDrainsFrontFirstThenRedOnceTheHitIsOver) {
+  Player p{};
+  p.lifeMax = 1000;
+  p.displayedLife = p.redLife = 1000;
+  p.life = 0;
+  p.moveType = MOVETYPE_H;
+  LifebarLifeTick(&p);
+  EXPECT_EQ(p.displayedLife, 891);  // a tenth of the gap and 9
+  int ticks = 1;
+  while (p.displayedLife > 0 && ticks < 100) {
+    LifebarLifeTick(&p);
+    ticks++;
+  }
+  EXPECT_EQ(p.displayedLife, 0);
+  EXPECT_LT(ticks, 40);
+  EXPECT_EQ(p.redLife, 1000);  // waits while being hit
+  p.moveType = MOVETYPE_I;
+  LifebarLifeTick(&p);
+  EXPECT_EQ(p.redLife, 900);
+  for (int t = 0; t < 200; t++) LifebarLifeTick(&p);
+  EXPECT_EQ(p.redLife, 0);
+  round.slowCounter = 5;  // no step in slow motion
+  p.life = 500;
+  LifebarLifeTick(&p);
+  EXPECT_EQ(p.displayedLife, 0);
+}
+
+TEST_F(LifebarFixture, ComboCountsFromTwoHitsAndShowsAtMost999) {
+  ComboAddHits(1, 1);
+  EXPECT_EQ(ctx.combo[0].shown, 0);  // a single hit shows nothing
+  EXPECT_EQ(ctx.combo[0].displayTimer, 0);
+  ComboAddHits(1, 999);
+  EXPECT_EQ(ctx.combo[0].shown, 999);
+  EXPECT_EQ(ctx.combo[0].total, 1000);
+  EXPECT_EQ(ctx.combo[0].x, -40);
+  EXPECT_EQ(ctx.combo[0].displayTimer, 90);
+}
+
+TEST_F(LifebarFixture, ComboSlidesInEndsWhenNotRenewedAndSlidesOut) {
+  ComboAddHits(1, 2);
+  ctx.combo[0].alive = 1;
+  ComboSlide(1);
+  EXPECT_EQ(ctx.combo[0].x, -40 + 50 / 8 + 1);
+  EXPECT_EQ(ctx.combo[0].total, 2);
+  ComboSlide(1);  // not renewed: the combo is over
+  EXPECT_EQ(ctx.combo[0].total, 0);
+  for (int t = 0; t < 200; t++) ComboSlide(1);
+  EXPECT_EQ(ctx.combo[0].x, -40);
+  EXPECT_EQ(ctx.combo[0].shown, 0);
+}
+
+TEST_F(LifebarFixture, PowerRisesByAStepAndFallsAtOnce) {
+  Player p{};
+  int power = 3000, powerMax = 3000;
+  p.power = &power;
+  p.powerMax = &powerMax;
+  LifebarPowerTick(&p);
+  EXPECT_EQ(p.displayedPower, 3000 / 20 + 15);
+  EXPECT_EQ(p.lastPowerLevel, 3);
+  power = 100;
+  LifebarPowerTick(&p);
+  EXPECT_EQ(p.displayedPower, 100);
+}
+
+}  // namespace
