@@ -270,7 +270,8 @@ void CountWin(RoundFlow *f, int side) {
   r->ended = 1;
   if (MatchResult(f) != 0) return;
   const TeamSide *ts = &f->teams->sides[side - 1];
-  if (ts->currentEntry < 0 || ts->currentEntry >= TEAM_MAX_ENTRIES) return;
+  // With life refilled every round the fraction (0 in a plain match) would only empty the winners' bars.
+  if (ts->refillEachRound || ts->currentEntry < 0 || ts->currentEntry >= TEAM_MAX_ENTRIES) return;
   const TeamEntry *e = &ts->entries[ts->currentEntry];
   int fraction = SurvivalLifeFraction(side - 1);
   for (int m = 0; m < e->memberCount && m < TEAM_MAX_MEMBERS; m++) {
