@@ -113,6 +113,9 @@ void RoundFlowSet(RoundFlow *flow);
 // The running round flow, or NULL.
 RoundFlow *RoundFlowGet(void);
 
+// Sets the players' win-kind hooks (winIconRecord, winIconSet) to the round flow's.
+void RoundInstallPlayerHooks(PlayerSlots *slots);
+
 // One tick of the round state machine -> 1 on the round's last tick, else 0.
 int RoundTick(void);
 // Stores side's win kind (-1: derived from the hit attributes) at its win count's index, with its perfect mark.

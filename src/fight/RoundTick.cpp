@@ -6,6 +6,7 @@
 #include "fight/Elem.h"
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
+#include "fight/RoundLocal.h"
 #include "graphics/Palette.h"
 
 namespace {
@@ -13,15 +14,6 @@ namespace {
 RoundFlow *gFlow;
 
 bool MainActive(const Player *p) { return PlayerIsActive(p) && !p->helper; }
-
-void Brightness(RoundFlow *f, int level) {
-  if (level < 0) level = 0;
-  if (level > 256) level = 256;
-  if (f->hooks.setBrightness)
-    f->hooks.setBrightness(level);
-  else
-    PalGlobalEffectSetMul(level, level, level);
-}
 
 void Sound(RoundFlow *f, const int sound[2]) {
   if (f->hooks.playSound && sound[0] >= 0) f->hooks.playSound(sound);
@@ -116,7 +108,7 @@ void IntroSkip(RoundFlow *f) {
   r->introSkip = 0;
   r->state = ROUND_FIGHT;
   ResetPositions(f);
-  Brightness(f, 256);
+  RoundBrightness(f, 256);
   r->stateTime = -1;
   if (f->hooks.wipeStart) f->hooks.wipeStart();
   EachMain(f, [](Player *p) {
@@ -141,9 +133,9 @@ void IntroSkip(RoundFlow *f) {
 void FadeIn(RoundFlow *f) {
   RoundBlock *r = f->round;
   r->hitsEnabled = 0;
-  Brightness(f, (r->stateTime - 2) * 16);
+  RoundBrightness(f, (r->stateTime - 2) * 16);
   if (r->stateTime >= f->def->startWaitTime) {
-    Brightness(f, 256);
+    RoundBrightness(f, 256);
     EnterState(r, ROUND_INTRO);
   }
 }
@@ -312,7 +304,7 @@ int WinPoses(RoundFlow *f) {
   if (r->stateTime == d->overWinTime) WinTime(f);
   if (f->assertRoundNotOver && !r->winPoseSkip) r->fadeOutEnd = r->stateTime + 19;
   int left = r->fadeOutEnd - r->stateTime;
-  if (left < 16) Brightness(f, left * 16);
+  if (left < 16) RoundBrightness(f, left * 16);
   if (r->stateTime < r->fadeOutEnd) return 0;
   int result = MatchResult(f);
   if (result != 0) {
@@ -350,6 +342,15 @@ void SyncPlayers(RoundFlow *f) {
 }
 
 }  // namespace
+
+void RoundBrightness(RoundFlow *f, int level) {
+  if (level < 0) level = 0;
+  if (level > 256) level = 256;
+  if (f->hooks.setBrightness)
+    f->hooks.setBrightness(level);
+  else
+    PalGlobalEffectSetMul(level, level, level);
+}
 
 void RoundFlowSet(RoundFlow *flow) { gFlow = flow; }
 

@@ -9,18 +9,9 @@
 #include "fight/Elem.h"
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
-#include "graphics/Palette.h"
+#include "fight/RoundLocal.h"
 
 namespace {
-
-void Brightness(RoundFlow *f, int level) {
-  if (level < 0) level = 0;
-  if (level > 256) level = 256;
-  if (f->hooks.setBrightness)
-    f->hooks.setBrightness(level);
-  else
-    PalGlobalEffectSetMul(level, level, level);
-}
 
 void StoreKind(RoundBlock *r, int side, int kind) {
   if (side < 1 || side > 2) return;
@@ -47,7 +38,7 @@ int ResultPhaseStep(RoundFlow *f) {
     s->phase++;
     s->count = 0;
     if (s->phase >= 3) {
-      Brightness(f, 0);
+      RoundBrightness(f, 0);
       s->done = 1;
       if (f->hooks.endLoop) f->hooks.endLoop();
       return 1;
@@ -55,8 +46,8 @@ int ResultPhaseStep(RoundFlow *f) {
     t = times[s->phase];
   }
   // A fade of no time is already complete.
-  if (s->phase == 0) Brightness(f, t > 0 ? s->count * 256 / t : 256);
-  if (s->phase == 2) Brightness(f, t > 0 ? 256 - s->count * 256 / t : 0);
+  if (s->phase == 0) RoundBrightness(f, t > 0 ? s->count * 256 / t : 256);
+  if (s->phase == 2) RoundBrightness(f, t > 0 ? 256 - s->count * 256 / t : 0);
   return 0;
 }
 
@@ -78,7 +69,16 @@ void ResultTick(RoundFlow *f, const char *text) {
   f->result.count++;
 }
 
+// The players name the winner first.
+void RecordFromPlayers(int winnerSide, int loserSide, int attr) { WinIconRecord(loserSide, winnerSide, attr); }
+
 }  // namespace
+
+void RoundInstallPlayerHooks(PlayerSlots *slots) {
+  if (!slots) return;
+  slots->hooks.winIconRecord = RecordFromPlayers;
+  slots->hooks.winIconSet = WinIconSet;
+}
 
 void WinIconSet(int kind, int side, int attr) {
   RoundFlow *f = RoundFlowGet();
@@ -142,7 +142,7 @@ int DemoFightEndTick(void) {
   RoundFlow *f = RoundFlowGet();
   if (!f || !f->round || !f->demo || f->round->state != ROUND_FIGHT) return 0;
   int t = f->demoTick, end = f->fightEndTime;
-  if (t >= end - 120) Brightness(f, (end - t) * 256 / 120);
+  if (t >= end - 120) RoundBrightness(f, (end - t) * 256 / 120);
   if (t >= end) {
     if (f->hooks.endLoop) f->hooks.endLoop();
     if (++f->demoFightCount >= f->demoFightLimit) {

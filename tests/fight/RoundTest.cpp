@@ -193,6 +193,26 @@ TEST_F(RoundTest, ASelfKOGivesTheOtherSideTheTeammateKind) {
   EXPECT_EQ(w_->round.winKind[0][0], WINICON_THROW);
 }
 
+TEST_F(RoundTest, AKOThroughThePlayersRecordsTheWinKind) {
+  struct Case {
+    int attackerSide;  // the KO'd player is on side 2
+    int attr;
+    int side, kind;    // where the icon goes
+  } cases[] = {{1, 0x40, 1, WINICON_THROW}, {1, 0x20, 1, WINICON_HYPER}, {2, 0x10, 1, WINICON_TEAMMATE}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attr);
+    SetUp();
+    RoundInstallPlayerHooks(&w_->slots);
+    w_->ToFight();
+    Player *ko = w_->Member(1, 0);
+    ko->hitVars.attacker = w_->Member(c.attackerSide - 1, 0);
+    ko->hitVars.attr = c.attr;
+    PlayerSetLife(ko, 0);
+    EXPECT_EQ(w_->round.winKind[c.side - 1][0], c.kind);
+    EXPECT_EQ(w_->round.winKind[2 - c.side][0], -1);
+  }
+}
+
 TEST_F(RoundTest, SurvivalLifeFraction) {
   struct Case {
     int fightingTime, framesPerCount;
