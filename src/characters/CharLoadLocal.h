@@ -9,11 +9,11 @@ struct AiLearnTables;
 struct TxtParseFile;
 struct MFstream;
 
-// TODO: StateDefLoadFile (state definitions) compiles the first state file here.
+// Compiles the first state file (StateDefLoadFile).
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
-// TODO: StateDefAppendFile (state definitions) appends a further state file here.
+// Appends a further state file (StateDefAppendFile).
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
-// TODO: StateDefFreeTable (state definitions) frees the table with its controllers.
+// Frees the table with its controllers (StateDefFreeTable).
 void CharStateDefFreeTable(StateDefTable *table);
 // TODO: SndFileRead (sound files) reads the character's sounds here.
 SoundSet *CharSndFileRead(MFstream *stream);

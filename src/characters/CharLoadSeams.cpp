@@ -5,20 +5,17 @@
 
 #include "characters/CharDef.h"
 #include "characters/CharLoadLocal.h"
+#include "characters/script/StateDef.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 
-StateDefTable *CharStateDefLoadFile(TxtParseFile *, CharDef *) {
-  return (StateDefTable *)MemCalloc(1, sizeof(StateDefTable));
+StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def) { return StateDefLoadFile(file, def); }
+
+int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def) {
+  return StateDefAppendFile(file, table, def);
 }
 
-int CharStateDefAppendFile(TxtParseFile *, StateDefTable *table, CharDef *) { return table != nullptr; }
-
-void CharStateDefFreeTable(StateDefTable *table) {
-  if (!table) return;
-  SlotTableFree(table->states);
-  free(table);
-}
+void CharStateDefFreeTable(StateDefTable *table) { StateDefFreeTable(table); }
 
 SoundSet *CharSndFileRead(MFstream *) { return nullptr; }
 

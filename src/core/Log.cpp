@@ -248,6 +248,12 @@ void LibErrorTextSetf(const char *fmt, ...)
   LibErrorTextSet(buf);
 }
 
+void LibErrorTextAppend(const char *text)
+{
+  std::lock_guard<std::mutex> lock(g_errMutex);
+  AppendText(g_libErrorText, sizeof g_libErrorText, text);
+}
+
 void LibErrorTextClear(void)
 {
   std::lock_guard<std::mutex> lock(g_errMutex);

@@ -64,6 +64,7 @@ void ErrorTextCopy(char *out, int size);
 // LibErrorText (256 bytes): one-line diagnostics of parsers and loaders.
 void LibErrorTextSet(const char *text);
 void LibErrorTextSetf(const char *fmt, ...) TOVAK_PRINTF(1, 2);
+void LibErrorTextAppend(const char *text);
 void LibErrorTextClear(void);
 const char *LibErrorTextGet(void);
 

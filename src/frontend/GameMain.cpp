@@ -2,6 +2,7 @@
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameMain.h"
+#include "frontend/Storyboard.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
 
@@ -28,7 +29,7 @@ int GameMain(int argc, char **argv) {
   LogPrintf("OK\n");
 
   if (args.storyboard[0]) {
-    // TODO: storyboard: StoryboardPlay(args.storyboard)
+    StoryboardPlay(args.storyboard);
   } else {
     if (normalMode) {
       // TODO: logo storyboard: StoryboardPlay of the screen pack's logo storyboard

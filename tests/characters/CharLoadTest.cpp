@@ -217,7 +217,7 @@ TEST(CharLoad, LogLines) {
       "  Loading cns tamsk.cns...OK\n",
       "  Loading cmd state entry tamsk.cmd...OK\n  Unloading command names...OK\n"
       "  Loading sff Sprites\\Tamsk.sff...OK\n  Loading anim tamsk.air...OK\n  Loading pals...(1,2)OK\n",
-      "  0 expressions (0 on trigger lines)\nCharacter tamsk.def loaded OK\n",
+      "  11 expressions (5 on trigger lines)\nCharacter tamsk.def loaded OK\n",
   };
   for (const char *l : lines) EXPECT_NE(std::string::npos, log.find(l)) << l;
   d = LoadZip(TestCharDefault());
@@ -325,7 +325,7 @@ TEST(CharLoad, LearnedAiFileName) {
 }
 
 TEST(CharLoad, CommonStatesFoundThroughTheFileSearch) {
-  ASSERT_EQ(0, system("mkdir -p data && echo '[Statedef 5000]' > data/shared.cns"));
+  ASSERT_EQ(0, system("mkdir -p data && printf '[Statedef 5000]\\n[State 5000, 1]\\ntype = Null\\ntrigger1 = 1\\n' > data/shared.cns"));
   TestCharFiles c = TestCharDefault();
   ASSERT_TRUE(c.Replace(kTestCharDef, "[Files]\n", "[Files]\nstcommon = shared.cns\n"));
   EXPECT_TRUE(LoadFolder(c)) << ErrorTextGet();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/RunCommand.h"
+#include "support/SffWriter.h"
 #include "FrontendTestDir.h"
 
 namespace {
@@ -129,11 +130,33 @@ TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
   EXPECT_EQ("", FrontendTestDir::Read("match.txt")) << "the match log starts empty";
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_EQ(std::string::npos, log.find("Entering main loop"));
+  EXPECT_NE(std::string::npos, log.find("Playing storyboard intro.def: scene\nStoryboard file not found: intro.def\n"));
   EXPECT_NE(std::string::npos, log.find("Freeing game variables...OK\n"));
   EXPECT_NE(std::string::npos, log.find("Deinitializing graphics...OK\n"));
   const std::string end = "Successful program termination.\n\nLog file successfully closed.\n";
   ASSERT_GE(log.size(), end.size());
   EXPECT_EQ(end, log.substr(log.size() - end.size()));
+}
+
+TEST_F(ProgramTest, StoryboardPlaysToItsEndAndExitsZero) {
+  SffV2Palette pal;
+  pal.colours.assign(256 * 4, 200);
+  SffV2Sprite spr;
+  spr.width = spr.height = 8;
+  spr.pixels.assign(64, 1);
+  ASSERT_TRUE(TestWriteFile("data/sb.sff", SffWriteV2({pal}, {spr})));
+  FrontendTestDir::Write("data/sb.def",
+                         "[SceneDef]\nspr = sb.sff\n[Begin Action 1]\n0,0, 0,0, -1\n"
+                         "[Scene 1]\nfadein.time = 5\nclearcolor = 0,0,90\nlayer0.anim = 1\nend.time = 12\n"
+                         "[Scene 2]\nlayer0.text = \"Fin\"\nlayer0.font = 0\nend.time = 6\n");
+  CommandResult r = RunTovak("-nosound -storyboard sb.def");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos,
+            log.find("Playing storyboard sb.def: scene\nStoryboard playback finished OK\n"
+                     "Finished playing storyboard sb.def: scene\n"))
+      << log;
+  EXPECT_NE(std::string::npos, log.find("Successful program termination.\n"));
 }
 
 TEST_F(ProgramTest, BrokenConfigurationIsFatal) {

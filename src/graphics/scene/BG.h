@@ -146,6 +146,8 @@ void BGMarkLayers(BGSet *set);
 
 // Sets every layer's draw scale.
 void BGSetScale(BGSet *set, float scaleX, float scaleY);
+// Shifts every layer window left by shiftX (a scaled screen drawn with an offset).
+void BGSetWindowShift(BGSet *set, int shiftX);
 // Places every layer for the camera.
 void BGUpdatePositions(BGSet *set, float cameraX, float cameraY, float offsetX, float offsetY);
 // One tick: controllers, animations, sine times, controller velocities.

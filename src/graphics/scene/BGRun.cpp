@@ -391,6 +391,12 @@ void BGSetScale(BGSet *set, float scaleX, float scaleY)
     }
 }
 
+void BGSetWindowShift(BGSet *set, int shiftX)
+{
+    if (set)
+        set->windowShiftX = shiftX;
+}
+
 void BGUpdatePositions(BGSet *set, float cameraX, float cameraY, float offsetX, float offsetY)
 {
     if (!set)

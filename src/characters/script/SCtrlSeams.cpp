@@ -1,0 +1,97 @@
+// Stand-ins for the modules the controller blocks call into; each records
+// what it was asked.
+#include "characters/script/SCtrlSeams.h"
+
+#include <cstring>
+
+#include "characters/CharDef.h"
+
+namespace {
+
+// The stand-ins' state: read and written on the main thread only, as the
+// evaluations that call them are.
+SCtrlSeamLog gSeam;
+AfterImageSettings gAfterImage;
+int gAfterImageBuffer;  // the one buffer the stand-in pool lends
+
+void Defaults(SCtrlSeamLog *s)
+{
+  *s = SCtrlSeamLog{};
+  s->attackLifeToPowerMul = 3.0f;
+  s->getHitLifeToPowerMul = 2.0f;
+  s->gameWidth = 320;
+  s->stageBoundLeft = -150.0f;
+  s->stageBoundRight = 150.0f;
+  s->stageScale = 1.0f;
+  s->afterImageCapacity = 60;
+}
+
+struct Init {
+  Init() { Defaults(&gSeam); }
+} gInit;
+
+}  // namespace
+
+SCtrlSeamLog *SCtrlSeamGet(void) { return &gSeam; }
+
+void SCtrlSeamReset(void) { Defaults(&gSeam); }
+
+float SCtrlRulesLifeToPowerMul(int attack)
+{
+  return attack ? gSeam.attackLifeToPowerMul : gSeam.getHitLifeToPowerMul;
+}
+
+int SCtrlNextHitSerial(void) { return gSeam.nextHitSerial++; }
+
+int SCtrlProjCreate(ProjArray *, Player *, const Projectile *proj, int action)
+{
+  if (gSeam.projTableFull) return -1;
+  gSeam.lastProj = *proj;
+  gSeam.projAction = action;
+  return gSeam.projCreated++;
+}
+
+float SCtrlCameraViewX(void) { return gSeam.cameraX; }
+
+int SCtrlGameWidth(void) { return gSeam.gameWidth; }
+
+void SCtrlStageBounds(float *left, float *right, float *scale)
+{
+  *left = gSeam.stageBoundLeft;
+  *right = gSeam.stageBoundRight;
+  *scale = gSeam.stageScale;
+}
+
+AfterImageBuffer *SCtrlAfterImageTake(void)
+{
+  return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)&gAfterImageBuffer;
+}
+
+void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSettings *settings)
+{
+  gAfterImage = *settings;
+  gSeam.lastAfterImage = &gAfterImage;
+  gSeam.afterImageSet++;
+}
+
+int SCtrlAfterImageCapacity(AfterImageBuffer *) { return gSeam.afterImageCapacity; }
+
+void SCtrlSndPlay(Player *, int common, int group, int number, int channel)
+{
+  gSeam.sndCommon = common;
+  gSeam.sndGroup = group;
+  gSeam.sndNumber = number;
+  gSeam.sndChannel = channel;
+  gSeam.sndPlayed++;
+}
+
+void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime)
+{
+  if (kind < 0 || kind > 1) return;
+  gSeam.pauseTime[kind] = time;
+  gSeam.pauseMoveTime[kind] = moveTime;
+  gSeam.pauseBG[kind] = pauseBG;
+  gSeam.pauseEndCmdBufTime[kind] = endCmdBufTime;
+}
+
+PalFX *SCtrlPalFXTarget(int) { return nullptr; }

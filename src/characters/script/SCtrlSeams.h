@@ -1,0 +1,62 @@
+// Calls from the controller blocks into modules built later. Each stand-in
+// records its last call so the blocks can be tested before those modules.
+#pragma once
+
+#include "characters/script/Projectile.h"
+#include "characters/script/SCtrlBlock.h"
+
+struct Player;
+struct ShakeRecord;
+struct PalFX;
+struct PauseSettings;
+struct AfterImageBuffer;
+struct AnimPlayer;
+struct AfterImageSettings;
+
+// What the stand-ins saw and what they answer.
+struct SCtrlSeamLog {
+  // answers
+  float attackLifeToPowerMul;  // [Rules] "default.attack.lifetopowermul"
+  float getHitLifeToPowerMul;  // [Rules] "default.gethit.lifetopowermul"
+  int nextHitSerial;           // the game's hit-activation counter
+  float cameraX;               // the camera view's x
+  int gameWidth;               // integer game coordinate width
+  float stageBoundLeft, stageBoundRight, stageScale;
+  int projTableFull;           // ProjCreate answers -1
+  int afterImagePoolEmpty;
+  int afterImageCapacity;      // frames of a pool buffer
+  // records
+  Projectile lastProj;
+  int projCreated;
+  int projAction;
+  AfterImageSettings *lastAfterImage;  // points into the stand-in's buffer
+  int afterImageSet;
+  int sndGroup, sndNumber, sndChannel, sndCommon, sndPlayed;
+  int pauseTime[2], pauseMoveTime[2], pauseBG[2], pauseEndCmdBufTime[2];
+};
+
+// The stand-ins' log; tests reset it with SCtrlSeamReset.
+SCtrlSeamLog *SCtrlSeamGet(void);
+void SCtrlSeamReset(void);
+
+// TODO: the [Rules] life-to-power settings of the configuration.
+float SCtrlRulesLifeToPowerMul(int attack);
+// TODO: the game variables' hit-activation counter: the next serial.
+int SCtrlNextHitSerial(void);
+// TODO: ProjCreate (projectiles) copies the record into the owner's table -> slot or -1.
+int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action);
+// TODO: the camera view's x and the stage bounds (camera and stage modules).
+float SCtrlCameraViewX(void);
+int SCtrlGameWidth(void);
+void SCtrlStageBounds(float *left, float *right, float *scale);
+// TODO: the afterimage pool (afterimages): a free buffer, NULL when exhausted.
+AfterImageBuffer *SCtrlAfterImageTake(void);
+// TODO: AfterImageBuffer's settings and frame capacity (afterimages).
+void SCtrlAfterImageSetup(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings);
+int SCtrlAfterImageCapacity(AfterImageBuffer *buffer);
+// TODO: SndAssignOnId and the channel start (sound effects).
+void SCtrlSndPlay(Player *p, int common, int group, int number, int channel);
+// TODO: the game's pause records (game loop).
+void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime);
+// TODO: the stage's and the screen's PalFX (stage and game loop); NULL while absent.
+PalFX *SCtrlPalFXTarget(int kind);
