@@ -141,7 +141,7 @@ void AfterImageDraw(AfterImageBuffer *b, int dx, int dy, int cap) {
     cmd.dst = s->alphaDst;
     cmd.flip = fr->flip;
     cmd.angle = fr->angle;
-    cmd.kind = fr->angle != 0 ? DRAW_KIND_ROTATED
+    cmd.kind = fr->angle != 0                               ? DRAW_KIND_ROTATED
                : (fr->xScale == 1.0f && fr->yScale == 1.0f) ? DRAW_KIND_PLAIN
                                                             : DRAW_KIND_SCALED;
     if (b->source->drawList) DrawListAdd(&cmd, b->source->drawList);
@@ -180,8 +180,8 @@ AfterImageBuffer *AfterImagePoolTake(SlotTable *pool) {
   return nullptr;
 }
 
-void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour, int flags,
-                        int fill) {
+void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour,
+                        int flags, int fill) {
   if (!l || xScale == 0 || yScale == 0) return;
   float s = (flags & 1) ? -1.0f : 1.0f;
   const int edge = PalPack565(32, 32, 32);

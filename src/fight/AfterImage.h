@@ -63,8 +63,8 @@ void AfterImagePoolFree(SlotTable *pool);
 AfterImageBuffer *AfterImagePoolTake(SlotTable *pool);
 
 // Outlines (or fills) every box of l at (x, y) scaled and flipped, in colour.
-void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour, int flags,
-                        int fill);
+void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour,
+                        int flags, int fill);
 // Prints the clipboard's lines from its oldest at x 10 from y down.
 void DebugDrawTextRing(Font *font, const Clipboard *c, int y);
 // The debug information lines about the player of slot n (0: nothing).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "characters/Player.h"
+#include "core/StrUtil.h"
 #include "fight/FightContext.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
@@ -13,14 +14,10 @@
 
 namespace {
 
-int RoundF(float v) { return (int)floorf(v + 0.5f); }
-
-float CharScale(const Player *p) { return p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f; }
-
 // Edge widths of p: the left one is the back edge when facing right.
 void EdgeWidths(const Player *p, int *left, int *right) {
-  float s = CharScale(p);
-  int back = RoundF(p->widthEdgeBack * s), front = RoundF(p->widthEdgeFront * s);
+  float s = FightCharScale(p);
+  int back = RoundHalfUp(p->widthEdgeBack * s), front = RoundHalfUp(p->widthEdgeFront * s);
   *left = p->facing == 1 ? back : front;
   *right = p->facing == 1 ? front : back;
 }
@@ -76,7 +73,7 @@ void CameraUpdate(void) {
     EdgeWidths(R, &rlw, &rrw);
     float dl = (int)L->x - c->x + W / 2 - T - llw;
     float dr = (W - 1 - T) - ((int)R->x - c->x + W / 2) - rrw;
-    int le = RoundF(L->x) - llw, re = RoundF(R->x) + rrw;
+    int le = RoundHalfUp(L->x) - llw, re = RoundHalfUp(R->x) + rrw;
     if ((dl < 0 && dr < 0) || ((dl < -1 || dr < -1) && dl + dr < 0))
       c->targetX = (float)((le + re) / 2);
     else if (dl < -1)
@@ -153,15 +150,16 @@ void CameraSetView(void) {
   Stage *stage = f->stage;
   const StageSettings *st = &stage->settings;
   int slow = f->round && f->round->slowCounter > 0;
-  // TODO: the result screens' background flags (loop kinds 6 to 8) are the game loop's; it skips the step there.
+  // TODO: the result screens' background flags (loop kinds 6 to 8) are the game loop's; it skips the step
+  // there.
   if (!(f->pauseKind != FIGHT_PAUSE_NONE && f->pauseStopsBg) && !f->paused && !slow) BGTick(stage->bg);
   float ss = FightStageScale();
   float xs = st->xScale != 0 ? st->xScale : 1.0f, ys = st->yScale != 0 ? st->yScale : 1.0f;
   float k = st->hires ? 0.5f : 1.0f;
   BGSetScale(stage->bg, ss * xs, ss * ys);
   // TODO: the background's whole-pixel flag truncates the x position here once the background record has one.
-  BGUpdatePositions(stage->bg, f->camera.x / ss * k / xs, f->camera.y / ss * k / ys, -f->camera.viewOffsetX / xs,
-                    -f->camera.viewOffsetY / ys);
+  BGUpdatePositions(stage->bg, f->camera.x / ss * k / xs, f->camera.y / ss * k / ys,
+                    -f->camera.viewOffsetX / xs, -f->camera.viewOffsetY / ys);
   stage->zOffset = stage->zOffsetConfigured;
   if (stage->zOffsetLink >= 0) {
     BGLayer *layer = BGFindLayerById(stage->bg, stage->zOffsetLink);

@@ -152,7 +152,8 @@ int ElemAddSprite(int group, int number, ElemList *list, SpriteSet *sprites) {
   return i;
 }
 
-int ElemAddText(ElemList *list, const char *text, Font *font, int bank, int align, int red, int green, int blue) {
+int ElemAddText(ElemList *list, const char *text, Font *font, int bank, int align, int red, int green,
+                int blue) {
   int i = TakeSlot(list);
   if (i < 0) return -1;
   Elem *e = &list->slots[i];
@@ -264,8 +265,8 @@ void ElemDraw(Elem *e) {
       if (!e->font) break;
       int wrap = TextWrapMode;
       TextWrapMode = e->textWrap;
-      FontPrint(e->externalText ? e->externalText : e->text, e->font, x, y, e->scaleX, e->scaleY, e->align, e->bank,
-                e->red, e->green, e->blue);
+      FontPrint(e->externalText ? e->externalText : e->text, e->font, x, y, e->scaleX, e->scaleY, e->align,
+                e->bank, e->red, e->green, e->blue);
       TextWrapMode = wrap;
       break;
     }
@@ -292,7 +293,9 @@ void ElemListNewFrame(ElemList *list) {
 
 namespace {
 
-int Matches(const Elem *e, int ownerId, int id) { return e->active && e->ownerId == ownerId && (id == -1 || e->id == id); }
+int Matches(const Elem *e, int ownerId, int id) {
+  return e->active && e->ownerId == ownerId && (id == -1 || e->id == id);
+}
 
 }  // namespace
 
@@ -321,8 +324,8 @@ int ExplodCount(ElemList *list, int id, int ownerId) {
   return n;
 }
 
-void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int intCount, const char *const *texts,
-                    int textCount) {
+void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int intCount,
+                    const char *const *texts, int textCount) {
   if (!out || size <= 0) return;
   int n = 0, ni = 0, nt = 0;
   auto put = [&](const char *s, int len) {

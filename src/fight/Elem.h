@@ -71,8 +71,8 @@ struct Elem {
   int posType;
   int bindTime;  // -1 forever, else ticks left
   int layer;
-  int flip;   // ELEM_FLIP_*
-  int world;  // position in the world, moves with the camera
+  int flip;    // ELEM_FLIP_*
+  int world;   // position in the world, moves with the camera
   int shadow;  // 0 none, -1 the stage's colour, else a screen colour
   int removeOnGetHit;
   int ignoreHitPause;
@@ -111,7 +111,8 @@ int ElemAddAnim(SpriteSet *sprites, int action, ElemList *list, AnimSet *anims, 
 // Adds a sprite element -> slot, or -1 (sprite missing or list full).
 int ElemAddSprite(int group, int number, ElemList *list, SpriteSet *sprites);
 // Adds a text element -> slot, or -1 (list full).
-int ElemAddText(ElemList *list, const char *text, Font *font, int bank, int align, int red, int green, int blue);
+int ElemAddText(ElemList *list, const char *text, Font *font, int bank, int align, int red, int green,
+                int blue);
 // Marks slot index inactive without touching the count.
 void ElemDeactivate(ElemList *list, int index);
 // Removes slot index (count - 1).
@@ -143,8 +144,8 @@ void ExplodSetBindTime(ElemList *list, int time, int id, int ownerId);
 int ExplodCount(ElemList *list, int id, int ownerId);
 
 // Instantiates def into list (found again by its unique id) -> slot, or -1.
-int ElemDefSpawn(ElemList *list, const ElemDef *def, SpriteSet *sprites, AnimSet *anims, Font *const *fonts, int x,
-                 int y);
+int ElemDefSpawn(ElemList *list, const ElemDef *def, SpriteSet *sprites, AnimSet *anims, Font *const *fonts,
+                 int x, int y);
 // ElemDefSpawn into the fight screen's system list with its sources, then scaled.
 int ElemDefSpawnFight(const ElemDef *def, int x, int y);
 // ElemDefSpawnFight and ElemDrawOnce when layer is def's (or -1) -> slot or -1.
@@ -161,8 +162,8 @@ void DustSpawn(Player *p);
 // Formats template into out (size bytes, always terminated) substituting only
 // %i (ints in order), %s (texts in order) and %%; anything else prints as it
 // stands, and a conversion with no value left prints nothing.
-void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int intCount, const char *const *texts,
-                    int textCount);
+void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int intCount,
+                    const char *const *texts, int textCount);
 
 // The values of an Explod or ModifyExplod controller, evaluated for the player.
 // An int not given holds EXPLOD_UNSET (a float EXPLOD_UNSET_F), so a modify

@@ -3,32 +3,29 @@
 #include <cstring>
 
 #include "characters/CharDef.h"
-#include "core/Log.h"
-#include "graphics/render/Font.h"
 #include "characters/Player.h"
+#include "core/Log.h"
+#include "core/StrUtil.h"
 #include "fight/Elem.h"
 #include "fight/FightContext.h"
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
 #include "graphics/Anim.h"
 #include "graphics/Sprite.h"
+#include "graphics/render/Font.h"
 #include "graphics/scene/AnimPlayer.h"
 
 namespace {
-
-int RoundF(float v) { return (int)floorf(v + 0.5f); }
 
 int ActionTotalTime(const Elem *e) {
   const AnimAction *a = e->anim ? AnimPlayerAction(e->anim) : nullptr;
   return a ? a->totalTime : -1;
 }
 
-float CharScale(const Player *p) { return p && p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f; }
-
 }  // namespace
 
-int ElemDefSpawn(ElemList *list, const ElemDef *def, SpriteSet *sprites, AnimSet *anims, Font *const *fonts, int x,
-                 int y) {
+int ElemDefSpawn(ElemList *list, const ElemDef *def, SpriteSet *sprites, AnimSet *anims, Font *const *fonts,
+                 int x, int y) {
   if (!list || !def || def->kind == ELEMDEF_NONE) return -1;
   int i = ElemFindById(list, def->uniqueId, def->ownerId);
   int created = i < 0;
@@ -43,8 +40,8 @@ int ElemDefSpawn(ElemList *list, const ElemDef *def, SpriteSet *sprites, AnimSet
       case ELEMDEF_TEXT:
         if (fonts && def->number >= 0 && def->number < FONT_LIST_SIZE && fonts[def->number] &&
             (def->text[0] || def->externalText))
-          i = ElemAddText(list, def->text, fonts[def->number], def->subNumber, def->align, def->red, def->green,
-                          def->blue);
+          i = ElemAddText(list, def->text, fonts[def->number], def->subNumber, def->align, def->red,
+                          def->green, def->blue);
         break;
       default:
         LogPrintf("element definition of unknown kind %i\n", def->kind);
@@ -102,8 +99,8 @@ void ElemScale(int index, float factor, float imageFactor) {
   ElemList *list = f && f->screen ? f->screen->sysElems : nullptr;
   if (!list || index < 0 || index >= list->capacity) return;
   Elem *e = &list->slots[index];
-  e->bindOffsetX = RoundF(e->bindOffsetX * factor);
-  e->bindOffsetY = RoundF(e->bindOffsetY * factor);
+  e->bindOffsetX = RoundHalfUp(e->bindOffsetX * factor);
+  e->bindOffsetY = RoundHalfUp(e->bindOffsetY * factor);
   e->x *= factor;
   e->y *= factor;
   e->velX *= factor;
@@ -111,11 +108,11 @@ void ElemScale(int index, float factor, float imageFactor) {
   e->scaleX *= factor * imageFactor;
   e->scaleY *= factor * imageFactor;
   if (e->windowRight == -1) return;
-  e->windowLeft = RoundF(e->windowLeft * factor);
-  e->windowTop = RoundF(e->windowTop * factor);
+  e->windowLeft = RoundHalfUp(e->windowLeft * factor);
+  e->windowTop = RoundHalfUp(e->windowTop * factor);
   if (factor <= 1.0f) {
-    e->windowRight = RoundF(e->windowRight * factor);
-    e->windowBottom = RoundF(e->windowBottom * factor);
+    e->windowRight = RoundHalfUp(e->windowRight * factor);
+    e->windowBottom = RoundHalfUp(e->windowBottom * factor);
   } else {
     // The far edges cover the last source pixel whole.
     e->windowRight = (int)floorf(factor * (e->windowRight + 1) - 1 + 0.5f);
@@ -148,7 +145,7 @@ int SparkSpawn(int sparkNo, Player *p, int x, int y, int own, int flip, int guar
   if (own) {
     AnimSet *anims = p->def ? p->def->anims : nullptr;
     i = ElemAddAnim(p->ownSprites ? p->ownSprites : p->sprites, sparkNo, fs->explods, anims, 1);
-    scale = CharScale(p);
+    scale = FightCharScale(p);
   } else {
     i = ElemAddAnim(fs->fxSprites, sparkNo, fs->explods, fs->fxAnims, 0);
     scale = (f->screenScale > 0 ? f->screenScale : 1.0f) * fs->fxScale;
@@ -172,8 +169,8 @@ void DustSpawn(Player *p) {
   if (!f || !f->screen || !f->round || !p) return;
   if (f->round->stateTime % 3 != 0) return;
   int landing = p->stateno == 52;
-  int standing = p->y == 0.0f && p->stateType != STATETYPE_A && p->stateType != STATETYPE_L &&
-                 p->moveType == MOVETYPE_H;
+  int standing =
+      p->y == 0.0f && p->stateType != STATETYPE_A && p->stateType != STATETYPE_L && p->moveType == MOVETYPE_H;
   if (!landing && !standing) return;
   FightScreen *fs = f->screen;
   int i = ElemAddAnim(fs->fxSprites, 120, fs->explods, fs->fxAnims, 0);

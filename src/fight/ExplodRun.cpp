@@ -13,8 +13,6 @@
 
 namespace {
 
-float CharScale(const Player *p) { return p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f; }
-
 int Given(int v) { return v != EXPLOD_UNSET; }
 int GivenF(float v) { return v != EXPLOD_UNSET_F; }
 
@@ -55,20 +53,21 @@ Anchor ResolvePosType(Player *p, int type) {
 }  // namespace
 
 void ExplodValuesClear(ExplodValues *v) {
-  int *ints[] = {&v->id, &v->anim, &v->ownPal, &v->posType, &v->random[0], &v->random[1], &v->superMove,
-                 &v->superMoveTime, &v->pauseMoveTime, &v->removeTime, &v->bindTime, &v->sprPriority, &v->onTop,
-                 &v->facing, &v->vFacing, &v->shadow[0], &v->shadow[1], &v->shadow[2], &v->removeOnGetHit,
-                 &v->ignoreHitPause, &v->trans, &v->alpha[0], &v->alpha[1]};
+  int *ints[] = {&v->id,        &v->anim,        &v->ownPal,        &v->posType,        &v->random[0],
+                 &v->random[1], &v->superMove,   &v->superMoveTime, &v->pauseMoveTime,  &v->removeTime,
+                 &v->bindTime,  &v->sprPriority, &v->onTop,         &v->facing,         &v->vFacing,
+                 &v->shadow[0], &v->shadow[1],   &v->shadow[2],     &v->removeOnGetHit, &v->ignoreHitPause,
+                 &v->trans,     &v->alpha[0],    &v->alpha[1]};
   for (int *i : ints) *i = EXPLOD_UNSET;
-  float *floats[] = {&v->pos[0], &v->pos[1], &v->vel[0], &v->vel[1], &v->accel[0], &v->accel[1], &v->scale[0],
-                     &v->scale[1]};
+  float *floats[] = {&v->pos[0],   &v->pos[1],   &v->vel[0],   &v->vel[1],
+                     &v->accel[0], &v->accel[1], &v->scale[0], &v->scale[1]};
   for (float *x : floats) *x = EXPLOD_UNSET_F;
   v->fightFx = 0;
 }
 
 void ExplodApplyParams(Elem *e, Player *p, const ExplodValues *v, int modify) {
   FightContext *f = FightContextGet();
-  float cs = CharScale(p);
+  float cs = FightCharScale(p);
   if (!modify) {
     e->id = Given(v->id) ? v->id : -1;
     if (e->id < 0 && Given(v->id)) {
@@ -209,7 +208,8 @@ int ExplodRun(Player *p, const ExplodValues *v) {
   if (i < 0) return -1;
   Elem *e = &fs->explods->slots[i];
   // Fight effects are drawn at the fight screen's scale, given here in the player's units.
-  if (v->fightFx) e->effectScale = fs->fxScale / CharScale(p) * (f->screenScale > 0 ? f->screenScale : 1.0f);
+  if (v->fightFx)
+    e->effectScale = fs->fxScale / FightCharScale(p) * (f->screenScale > 0 ? f->screenScale : 1.0f);
   ExplodApplyParams(e, p, v, 0);
   return i;
 }

@@ -1,8 +1,12 @@
 #include "fight/FightContext.h"
 
 #include "characters/Player.h"
+#include "fight/FightScreen.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
+#include "graphics/PalFX.h"
+#include "graphics/render/Font.h"
+#include "graphics/scene/BG.h"
 
 const char *const FightPauseKindNames[FIGHT_PAUSE_KIND_COUNT] = {"none", "pause", "superpause"};
 const char *const RoundStateKindNames[ROUND_STATE_KIND_COUNT] = {"fade-in", "intro", "fight", "round over",
@@ -43,6 +47,10 @@ float CameraViewY(void) {
   return f ? f->camera.y + f->camera.viewOffsetY * FightStageScale() : 0.0f;
 }
 
+float FightCharScale(const Player *p) {
+  return p && p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f;
+}
+
 Player *FightPlayer(int n) {
   FightContext *f = gFight;
   if (!f || !f->players || n < 1 || n > f->players->slotCount) return nullptr;
@@ -59,3 +67,26 @@ Player *FightPlayerById(int id) {
   }
   return nullptr;
 }
+
+void FightPalFXSources(void) {
+  FightContext *f = gFight;
+  if (!f) return;
+  if (f->players) {
+    for (int i = 1; i <= f->players->slotCount; i++) {
+      Player *p = f->players->players[i];
+      if (!p) continue;
+      const int *m = p->palFXMask;
+      if (m[0] || m[1] || m[2] || m[3] || m[4]) PalFXListAddSet(p->ownSprites, m[0], m[1], m[2], m[3], m[4]);
+    }
+  }
+  if (f->stage && f->stage->bg) PalFXListAddSet(f->stage->bg->sprites, PALFX_MASK_STAGE, 0, 0, 0, 0);
+  FightScreen *fs = f->screen;
+  if (!fs) return;
+  PalFXListAddSet(fs->sprites, PALFX_MASK_SCREEN, 0, 0, 0, 0);
+  // TODO: the eight life-bar face sprite sets that the match set-up prepares join the screen's mask here.
+  PalFXListAddSet(fs->fxSprites, PALFX_MASK_EFFECTS, 0, 0, 0, 0);
+  for (Font *font : fs->fonts)
+    if (font && font->glyphs) PalFXListAddSet(font->glyphs, PALFX_MASK_FONTS, 0, 0, 0, 0);
+}
+
+void FightInstallPalFXSources(void) { PalFXListSetSources(FightPalFXSources); }

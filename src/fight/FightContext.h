@@ -34,7 +34,12 @@ struct ComboState {
 };
 
 // Pause kinds a Pause or SuperPause sets.
-enum FightPauseKind { FIGHT_PAUSE_NONE = 0, FIGHT_PAUSE_PAUSE = 1, FIGHT_PAUSE_SUPER = 2, FIGHT_PAUSE_KIND_COUNT };
+enum FightPauseKind {
+  FIGHT_PAUSE_NONE = 0,
+  FIGHT_PAUSE_PAUSE = 1,
+  FIGHT_PAUSE_SUPER = 2,
+  FIGHT_PAUSE_KIND_COUNT
+};
 extern const char *const FightPauseKindNames[FIGHT_PAUSE_KIND_COUNT];
 
 struct FightContext {
@@ -48,15 +53,16 @@ struct FightContext {
   Font *font4x6;       // the debug texts' system font
   float gameWidth, gameHeight;
   float screenScale;  // the fight screen's coordinate scale (game width / its local width)
-  int pauseKind;   // FightPauseKind
+  int pauseKind;      // FightPauseKind
   int pauseStopsBg;
-  int paused;      // the game is paused (debug pause)
+  int paused;  // the game is paused (debug pause)
   int frameSkipped;
-  int debug;       // the debug display is on
-  int shadowsOn;   // [Config] "drawshadows"
+  int debug;      // the debug display is on
+  int vretrace;   // the working vertical-retrace flag the debug line shows
+  int shadowsOn;  // [Config] "drawshadows"
   int gameTick;
   int demo;
-  int survivalSide;  // the side opposite to the one whose teammates are hidden; 0 none
+  int survivalSide;      // the side opposite to the one whose teammates are hidden; 0 none
   int teamEntries[2];    // team entries per side (Turns layout from 2 on)
   int teamCurrent[2];    // index of the entry now fighting
   uint32_t randomState;  // the match random stream when no hook is set
@@ -75,7 +81,17 @@ float CameraViewX(void);
 float CameraViewY(void);
 // The stage scale (1 without a stage).
 float FightStageScale(void);
+// p's coordinate scale (1 without a definition).
+float FightCharScale(const Player *p);
 // The active player in slot n, or NULL.
 Player *FightPlayer(int n);
 // The first active player with unique id, or NULL.
 Player *FightPlayerById(int id);
+
+// Owner masks of the fight's own palettes in the first mask word.
+enum { PALFX_MASK_STAGE = 256, PALFX_MASK_SCREEN = 512, PALFX_MASK_EFFECTS = 1024, PALFX_MASK_FONTS = 2048 };
+// Adds the running fight's palettes to the palette list: players, stage, fight screen and faces, effects,
+// fonts.
+void FightPalFXSources(void);
+// Makes FightPalFXSources the palette list's source.
+void FightInstallPalFXSources(void);

@@ -5,6 +5,7 @@
 
 #include "characters/Player.h"
 #include "core/Containers.h"
+#include "core/StrUtil.h"
 #include "fight/Elem.h"
 #include "fight/FightContext.h"
 #include "fight/FightScreen.h"
@@ -15,17 +16,14 @@
 
 namespace {
 
-int RoundF(float v) { return (int)floorf(v + 0.5f); }
-
 float Scale(const FightContext *f) { return f->screenScale > 0 ? f->screenScale : 1.0f; }
 
 int Paused(const FightContext *f) { return f->paused || (f->round && f->round->slowCounter > 0); }
 
-// Spawns a copy of def with its text formatted from the template.
-void SpawnFormatted(const ElemDef *def, int layer, int x, int y, const int *ints, int ni, const char *const *texts,
-                    int nt) {
+// Spawns a copy of def showing the number.
+void SpawnNumber(const ElemDef *def, int layer, int x, int y, int n) {
   ElemDef d = *def;
-  ElemFormatText(d.text, sizeof d.text, def->text, ints, ni, texts, nt);
+  snprintf(d.text, sizeof d.text, "%i", n);
   ElemDefSpawnOnLayer(layer, &d, x, y);
 }
 
@@ -66,7 +64,7 @@ void LifebarDrawLife(Player *p, const FightBarDef *b, int layer) {
   FightContext *f = FightContextGet();
   if (!f || !p || !b) return;
   float s = Scale(f);
-  int a = RoundF(s * (b->posX + b->rangeX1)), z = RoundF(s * (b->posX + b->rangeX2));
+  int a = RoundHalfUp(s * (b->posX + b->rangeX1)), z = RoundHalfUp(s * (b->posX + b->rangeX2));
   int reversed = z < a;
   int left = reversed ? z : a, right = reversed ? a : z;
   int w = right - left;
@@ -91,7 +89,7 @@ void LifebarDrawLife(Player *p, const FightBarDef *b, int layer) {
     int clip[4];
     SaveClip(clip);
     DrawSetClip(left, 0, DrawTargetGet()->height - 1, right);
-    int y = RoundF(s * b->posY) + 5;
+    int y = RoundHalfUp(s * b->posY) + 5;
     char num[16];
     snprintf(num, sizeof num, "%i", p->life);
     if (reversed)
@@ -111,7 +109,7 @@ void LifebarDrawBar(int n, Player *p, int x1, int x2, int layer) {
   if (!f || !f->screen || !p || n < 1 || n > 2) return;
   const FightBarDef *b = &f->screen->powerbar[n - 1];
   float s = Scale(f);
-  int a = RoundF(s * x1), z = RoundF(s * x2);
+  int a = RoundHalfUp(s * x1), z = RoundHalfUp(s * x2);
   int reversed = z < a;
   int left = reversed ? z : a, right = reversed ? a : z;
   int powerMax = p->powerMax ? *p->powerMax : 0;
@@ -189,10 +187,13 @@ void ComboDraw(int s) {
   if (d->counterShake) {
     int t = d->displayTime - c->displayTimer;
     float unit = f->gameWidth / 320.0f;
-    if (t == 2) shake = (int)(2 * unit);
-    else if (t == 1 || t == 3 || t == 5 || t == 7) shake = (int)unit;
+    if (t == 2)
+      shake = (int)(2 * unit);
+    else if (t == 1 || t == 3 || t == 5 || t == 7)
+      shake = (int)unit;
   }
-  Font *cf = counter.number >= 0 && counter.number < FONT_LIST_SIZE ? f->screen->fonts[counter.number] : nullptr;
+  Font *cf =
+      counter.number >= 0 && counter.number < FONT_LIST_SIZE ? f->screen->fonts[counter.number] : nullptr;
   Font *tf = text.number >= 0 && text.number < FONT_LIST_SIZE ? f->screen->fonts[text.number] : nullptr;
   if (s == 1) {
     int w = cf ? (int)(FontTextWidth(counter.text, cf) * counter.scaleX) : 0;
@@ -215,13 +216,16 @@ void ComboSlide(int s) {
   if (c->displayTimer > 0) {
     int target = d->posX, dist = target - c->x;
     int step = (dist < 0 ? -dist : dist) / 8 + 1;
-    c->x = dist > 0 ? (c->x + step > target ? target : c->x + step) : (c->x - step < target ? target : c->x - step);
+    c->x = dist > 0 ? (c->x + step > target ? target : c->x + step)
+                    : (c->x - step < target ? target : c->x - step);
     c->displayTimer--;
   } else if (c->total <= 1 && c->shown) {
     int target = d->startX, step = (int)f->gameWidth * 3 / 320;
     if (step < 1) step = 1;
-    if (c->x < target) c->x = c->x + step > target ? target : c->x + step;
-    else if (c->x > target) c->x = c->x - step < target ? target : c->x - step;
+    if (c->x < target)
+      c->x = c->x + step > target ? target : c->x + step;
+    else if (c->x > target)
+      c->x = c->x - step < target ? target : c->x - step;
     if (c->x == target) c->shown = 0;
   }
 }
@@ -266,16 +270,18 @@ void LifebarDrawLayer(int layer) {
     Player *p = FightPlayer(n);
     if (!p) continue;
     LifebarDrawBar(n, p, b->posX + b->rangeX1, b->posX + b->rangeX2, layer);
-    int level = p->displayedPower / 1000;
-    SpawnFormatted(&b->counter, layer, b->posX, b->posY, &level, 1, nullptr, 0);
+    SpawnNumber(&b->counter, layer, b->posX, b->posY, p->displayedPower / 1000);
   }
-  // TODO: the Turns teammates' backgrounds, faces and KO marks come here once the match set-up prepares their faces.
+  // TODO: the Turns teammates' backgrounds, faces and KO marks come here once the match set-up prepares their
+  // faces.
   for (int n = 1; n <= 4; n++) {
     Player *p = FightPlayer(n);
     int side = SideOf(n);
     if (!p || (n > 2 && Layout(f, side) != 2)) continue;
     int lay = Layout(f, side);
-    const FightFaceDef *fd = lay == 2 ? &fs->simulFace[n - 1] : lay == 1 ? &fs->turnsFace[side] : &fs->face[side];
+    const FightFaceDef *fd = lay == 2   ? &fs->simulFace[n - 1]
+                             : lay == 1 ? &fs->turnsFace[side]
+                                        : &fs->face[side];
     for (int i = 0; i < FIGHT_BAR_BGS; i++) ElemDefSpawnOnLayer(layer, &fd->bg[i], fd->posX, fd->posY);
     if (fd->face.kind != ELEMDEF_NONE && fd->face.layer == layer && p->def) {
       // The face comes from the fighter's own sprites, drawn at its own scale and removed at once.
@@ -294,7 +300,9 @@ void LifebarDrawLayer(int layer) {
     int side = SideOf(n);
     if (!p || (n > 2 && Layout(f, side) != 2)) continue;
     int lay = Layout(f, side);
-    const FightNameDef *nd = lay == 2 ? &fs->simulName[n - 1] : lay == 1 ? &fs->turnsName[side] : &fs->name[side];
+    const FightNameDef *nd = lay == 2   ? &fs->simulName[n - 1]
+                             : lay == 1 ? &fs->turnsName[side]
+                                        : &fs->name[side];
     ElemDefSpawnOnLayer(layer, &nd->bg, nd->posX, nd->posY);
     ElemDef name = nd->name;
     snprintf(name.text, sizeof name.text, "%.63s", DisplayName(p));
@@ -304,7 +312,8 @@ void LifebarDrawLayer(int layer) {
   ElemDefSpawnOnLayer(layer, &td->bg, td->posX, td->posY);
   ElemDef timer = td->counter;
   if (f->round && f->round->timer >= 0) {
-    if (td->framesPerCount > 0) snprintf(timer.text, sizeof timer.text, "%i", f->round->timer / td->framesPerCount);
+    if (td->framesPerCount > 0)
+      snprintf(timer.text, sizeof timer.text, "%i", f->round->timer / td->framesPerCount);
   } else {
     snprintf(timer.text, sizeof timer.text, "%c", 111);
   }
@@ -315,7 +324,7 @@ void LifebarDrawLayer(int layer) {
     int wins = f->round->wins[side];
     if (wins > fs->useIconUpTo) {
       ElemDefSpawnOnLayer(layer, &wd->bg0, wd->posX, wd->posY);
-      SpawnFormatted(&wd->counter, layer, wd->posX, wd->posY, &wins, 1, nullptr, 0);
+      SpawnNumber(&wd->counter, layer, wd->posX, wd->posY, wins);
       continue;
     }
     int toWin = fs->round.matchWins < fs->useIconUpTo ? fs->round.matchWins : fs->useIconUpTo;
@@ -344,7 +353,8 @@ void LifebarRoundTick(void) {
     ElemFormatText(d.text, sizeof d.text, rd->roundDefault.text, &r->roundNo, 1, nullptr, 0);
     ElemDefSpawnFight(&d, x, y);
   }
-  if (r->state == ROUND_FIGHT && r->stateTime == rd->fightTime + 1 && !f->demo) ElemDefSpawnFight(&rd->fight, x, y);
+  if (r->state == ROUND_FIGHT && r->stateTime == rd->fightTime + 1 && !f->demo)
+    ElemDefSpawnFight(&rd->fight, x, y);
   if (r->state == ROUND_WIN_POSES && r->stateTime == rd->winTime + 1) {
     const char *names[2];
     if (r->winner == 1 || r->winner == 2) {
@@ -362,10 +372,12 @@ void LifebarRoundTick(void) {
       ElemDefSpawnFight(&d, x, y);
     }
   }
-  int since = r->state == ROUND_OVER ? r->stateTime : r->state == ROUND_WIN_POSES ? r->overTimeCopy + r->stateTime : -1;
+  int since = r->state == ROUND_OVER        ? r->stateTime
+              : r->state == ROUND_WIN_POSES ? r->overTimeCopy + r->stateTime
+                                            : -1;
   if (since >= 0 && since == rd->koTime + 1) {
-    const ElemDef *d = r->endKind == ROUND_END_KO    ? &rd->ko
-                       : r->endKind == ROUND_END_DKO ? &rd->dko
+    const ElemDef *d = r->endKind == ROUND_END_KO         ? &rd->ko
+                       : r->endKind == ROUND_END_DKO      ? &rd->dko
                        : r->endKind == ROUND_END_TIMEOVER ? &rd->to
                                                           : nullptr;
     if (d) ElemDefSpawnFight(d, x, y);

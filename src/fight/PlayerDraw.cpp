@@ -21,8 +21,6 @@
 
 namespace {
 
-float CharScale(const Player *p) { return p->def && p->def->coordMap.xScale > 0 ? p->def->coordMap.xScale : 1.0f; }
-
 // The x shake of a player being hit: every other tick one step towards its back.
 float HitShakeX(const Player *p, const FightContext *f) {
   if (p->moveType != MOVETYPE_H || p->hitVars.hitShakeTime <= 0) return 0;
@@ -38,8 +36,8 @@ struct ShadowSpec {
 };
 
 ShadowSpec StageShadow(const StageSettings *st) {
-  ShadowSpec s = {st->shadowIntensity, st->shadowColour, st->shadowYScale, st->shadowFadeRange[0],
-                  st->shadowFadeRange[1], st->reflectionIntensity};
+  ShadowSpec s = {st->shadowIntensity,    st->shadowColour,       st->shadowYScale,
+                  st->shadowFadeRange[0], st->shadowFadeRange[1], st->reflectionIntensity};
   return s;
 }
 
@@ -78,7 +76,7 @@ void DrawShade(SpriteSet *set, int slot, float x, float y, float sx, float sy, f
 void PlayerDraw(Player *p, float s) {
   FightContext *f = FightContextGet();
   if (!f || !p || !p->anim) return;
-  float cs = CharScale(p);
+  float cs = FightCharScale(p);
   float xs = p->constants.xscale != 0 ? p->constants.xscale : 1.0f;
   float ys = p->constants.yscale != 0 ? p->constants.yscale : 1.0f;
   float ax = p->angleDraw ? p->angleScaleX : 1.0f, ay = p->angleDraw ? p->angleScaleY : 1.0f;
@@ -115,7 +113,7 @@ void PlayerDrawShadow(Player *p, const StageSettings *shadow, const StageSetting
   if (!e || a->spriteSlot < 0 || !a->sprites) return;
   ShadowSpec s = StageShadow(shadow);
   s.reflection = reflection->reflectionIntensity;
-  float cs = CharScale(p);
+  float cs = FightCharScale(p);
   float ys = p->constants.yscale != 0 ? p->constants.yscale : 1.0f;
   float xs = p->constants.xscale != 0 ? p->constants.xscale : 1.0f;
   int flipH = (p->facing != 1) ^ ((e->flags & ANIM_FLIP_H) ? 1 : 0);
@@ -126,14 +124,16 @@ void PlayerDrawShadow(Player *p, const StageSettings *shadow, const StageSetting
   float worldY = -(p->y + p->drawOffsetY);
   // TODO: the rotated forms of the shade blitters draw an AngleDraw player's shade at its angle.
   if (s.reflection > 0) {
-    float ry = zoffset - (p->y + p->drawOffsetY) / cs * (ys * cs) - CameraViewY() + p->constants.shadowOffset * cs;
+    float ry =
+        zoffset - (p->y + p->drawOffsetY) / cs * (ys * cs) - CameraViewY() + p->constants.shadowOffset * cs;
     DrawShade(a->sprites, a->spriteSlot, x, ry - ys * cs * e->y, sx, ys * cs * (flipV ? -1 : 1), worldY, 0, s,
               0, 1);
   }
   float Y = ys * cs * (p->angleDraw ? p->angleScaleY : 1.0f);
   float shY = s.yScale;
   float sy = Y * shY * (flipV ? 1.0f : -1.0f);
-  float y = zoffset + (1 + Y) * p->constants.shadowOffset - (p->y + p->drawOffsetY) / cs * Y * shY - CameraViewY();
+  float y =
+      zoffset + (1 + Y) * p->constants.shadowOffset - (p->y + p->drawOffsetY) / cs * Y * shY - CameraViewY();
   int alphaDst = p->trans == BLEND_ADDALPHA ? p->alphaDst : 0;
   DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, s.colour, s, alphaDst, 0);
 }
@@ -150,8 +150,9 @@ void ElemDrawShadow(Elem *e) {
   float zoffset = (float)f->stage->zOffset;
   float worldY = zoffset - y;
   float shY = -sy * s.yScale;
-  DrawShade(e->anim->sprites, e->anim->spriteSlot, x + sx * ae->x, zoffset + (zoffset - y) * s.yScale + shY * ae->y,
-            sx, shY, worldY, colour, s, e->blend == BLEND_ADDALPHA ? e->alphaDst : 0, 0);
+  DrawShade(e->anim->sprites, e->anim->spriteSlot, x + sx * ae->x,
+            zoffset + (zoffset - y) * s.yScale + shY * ae->y, sx, shY, worldY, colour, s,
+            e->blend == BLEND_ADDALPHA ? e->alphaDst : 0, 0);
 }
 
 void ElemListDrawShadows(ElemList *list) {
@@ -164,7 +165,7 @@ void PlayerDrawDebug(Player *p, float s) {
   FightContext *f = FightContextGet();
   if (!f || !p || !p->anim) return;
   const AnimElement *e = p->anim->element;
-  float cs = CharScale(p) * s;
+  float cs = FightCharScale(p) * s;
   int x = (int)p->screenX, y = (int)p->screenY;
   int flags = p->facing != 1 ? 1 : 0;
   int mask = p->hittable[0] & p->hittable[1];
@@ -193,8 +194,8 @@ void PlayerDrawDebug(Player *p, float s) {
   int white = PalPack565(255, 255, 255);
   DrawHLine(x - 2, x + 2, y, white);
   DrawVLine(y - 2, y + 2, x, white);
-  int front = (int)(p->constants.groundFront * CharScale(p)) + p->widthPlayerFront;
-  int back = (int)(p->constants.groundBack * CharScale(p)) + p->widthPlayerBack;
+  int front = (int)(p->constants.groundFront * FightCharScale(p)) + p->widthPlayerFront;
+  int back = (int)(p->constants.groundBack * FightCharScale(p)) + p->widthPlayerBack;
   int green = PalPack565(64, 127, 0);
   DrawVLine(y - 20, y, x + front * p->facing, green);
   DrawVLine(y - 20, y, x - back * p->facing, green);
@@ -212,7 +213,8 @@ void PlayerDrawDebug(Player *p, float s) {
   int first = 1;
   for (void *r = SlotTableFirst(p->targets); r && n < (int)sizeof line; r = SlotTableNext(p->targets)) {
     const TargetEntry *t = (const TargetEntry *)r;
-    n += snprintf(line + n, sizeof line - n, "%s%i %i", first ? "" : ", ", t->target ? t->target->id : 0, t->juggle);
+    n += snprintf(line + n, sizeof line - n, "%s%i %i", first ? "" : ", ", t->target ? t->target->id : 0,
+                  t->juggle);
     first = 0;
   }
   FontPrint(line, f->font4x6, x - 20, y + 12, 1, 1, 1, 0, 256, 192, 256);

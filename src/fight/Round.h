@@ -15,7 +15,13 @@ enum RoundStateKind {
 };
 extern const char *const RoundStateKindNames[ROUND_STATE_KIND_COUNT];
 
-enum RoundEndKind { ROUND_END_NONE = 0, ROUND_END_KO = 1, ROUND_END_DKO = 2, ROUND_END_TIMEOVER = 3, ROUND_END_KIND_COUNT };
+enum RoundEndKind {
+  ROUND_END_NONE = 0,
+  ROUND_END_KO = 1,
+  ROUND_END_DKO = 2,
+  ROUND_END_TIMEOVER = 3,
+  ROUND_END_KIND_COUNT
+};
 extern const char *const RoundEndKindNames[ROUND_END_KIND_COUNT];
 
 struct RoundBlock {
@@ -27,9 +33,9 @@ struct RoundBlock {
   int introCounter;
   int overTimeCopy;
   int fadeOutEnd;
-  int state;    // RoundStateKind
-  int winner;   // 0 none or draw, 1, 2
-  int endKind;  // RoundEndKind
+  int state;      // RoundStateKind
+  int winner;     // 0 none or draw, 1, 2
+  int endKind;    // RoundEndKind
   int stateTime;  // -1 right after an intro skip
   int timer;      // ticks left; -1 when the round has no timer
   int fightingTime;

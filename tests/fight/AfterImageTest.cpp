@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "core/Containers.h"
+#include "fight/AfterImage.h"
+#include "fight/FightContext.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
+#include "graphics/render/Font.h"
 #include "graphics/scene/AnimPlayer.h"
 #include "graphics/scene/DrawList.h"
-#include "fight/AfterImage.h"
 #include "support/AnimBGFixtures.h"
 
 namespace {
@@ -89,8 +92,46 @@ TEST(DebugBoxes, FlippedBoxCoversItsMirroredColumns) {
   l.boxes = &box;
   l.count = 1;
   DebugDrawClsnBoxes(&l, 100, 0, 1, 1, PalPack565(0, 0, 255), 1, 1);
-  for (int x = 85; x <= 100; x++)
-    EXPECT_EQ(target.Pixel(x, 15) != 0, x >= 90 && x <= 95) << x;
+  for (int x = 85; x <= 100; x++) EXPECT_EQ(target.Pixel(x, 15) != 0, x >= 90 && x <= 95) << x;
+}
+
+}  // namespace
+
+namespace {
+
+// Rows y0..y1 hold a drawn pixel.
+bool RowsDrawn(const FixtureTarget &t, int y0, int y1) {
+  for (int y = y0; y <= y1; y++)
+    for (int x = 0; x < t.width; x++)
+      if (t.Pixel(x, y)) return true;
+  return false;
+}
+
+TEST(DebugText, RingPrintsFromTheOldestLineAndInfoNamesAMissingPlayer) {
+  FixtureTarget target(320, 240);
+  Font *font = FontLoadFile(TOVAK_SOURCE_DIR "/game/font/f-4x6.def", 0);
+  ASSERT_NE(font, nullptr);
+  Clipboard *c = ClipboardCreate(3);
+  ClipboardAppendText(c, "first\n");
+  ClipboardAppendText(c, "second\n");
+  DebugDrawTextRing(font, c, 20);
+  int step = font->sizeH + font->spacingY;
+  EXPECT_TRUE(RowsDrawn(target, 20 - step + 1, 20));        // "first" on its baseline
+  EXPECT_TRUE(RowsDrawn(target, 20 + 1, 20 + step));        // "second" below it
+  EXPECT_FALSE(RowsDrawn(target, 20 + 2 * step + 1, 239));  // the empty current line prints nothing
+  ClipboardFree(c);
+
+  target.Fill(0);
+  FightContext ctx{};
+  ctx.font4x6 = font;
+  FightContextSet(&ctx);
+  DebugDrawInfo(0);
+  EXPECT_FALSE(RowsDrawn(target, 0, 239));
+  DebugDrawInfo(2);  // no players: the frame line and "Player 1 Disabled"
+  EXPECT_TRUE(RowsDrawn(target, 240 - 39 - step, 240 - 39));
+  EXPECT_TRUE(RowsDrawn(target, 240 - 39 + 8 - step + 1, 240 - 39 + 8));
+  FightContextSet(nullptr);
+  FontFree(font);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ struct CameraFixture : ::testing::Test {
 
 TEST_F(CameraFixture, FightersBeyondBothTensionLinesAimAtTheirEdgesMidpoint) {
   round.state = ROUND_FADE_IN;  // snaps to the target
-  p1.x = -140;  // 30 beyond the left line
-  p2.x = 170;   // 61 beyond the right line
+  p1.x = -140;                  // 30 beyond the left line
+  p2.x = 170;                   // 61 beyond the right line
   CameraUpdate();
   EXPECT_FLOAT_EQ(ctx.camera.targetX, 15);
   EXPECT_FLOAT_EQ(ctx.camera.x, 15);
@@ -92,10 +92,10 @@ TEST_F(CameraFixture, VerticalSplitOfTallAndShortStages) {
     int height, cutHigh, cutLow, overdrawLow, shake;
     int high, low, offset;
   } cases[] = {
-      {240, 0, 0, 0, 3, 0, 0, 3},      // no split: the shake alone
-      {300, 0, 0, 0, 0, 60, 0, 60},    // no cuts: all at the top
-      {300, 20, 40, 0, 0, 20, 40, 20}, // shared by the cuts
-      {300, 30, 10, 0, 0, 50, 10, 50}, // the low part held at cutlow
+      {240, 0, 0, 0, 3, 0, 0, 3},       // no split: the shake alone
+      {300, 0, 0, 0, 0, 60, 0, 60},     // no cuts: all at the top
+      {300, 20, 40, 0, 0, 20, 40, 20},  // shared by the cuts
+      {300, 30, 10, 0, 0, 50, 10, 50},  // the low part held at cutlow
       {200, 0, 0, 30, 0, -20, -20, -20},
       {200, 0, 0, 10, 0, -30, -10, -30},  // overdrawlow limits the low part
   };

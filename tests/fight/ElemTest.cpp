@@ -43,9 +43,8 @@ TEST(ElemFormat, SubstitutesOnlyItsOwnConversions) {
     const char *tmpl;
     const char *want;
   } cases[] = {
-      {"Round %i", "Round 3"},   {"100%%", "100%"},        {"%s wins", "Avel wins"},
-      {"%n%x%d%5i", "%n%x%d%5i"}, {"%s & %s", "Avel & "},   {"%i%i", "3"},
-      {"end %", "end %"},
+      {"Round %i", "Round 3"}, {"100%%", "100%"}, {"%s wins", "Avel wins"}, {"%n%x%d%5i", "%n%x%d%5i"},
+      {"%s & %s", "Avel & "},  {"%i%i", "3"},     {"end %", "end %"},
   };
   int n = 3;
   const char *names[] = {"Avel"};
@@ -175,10 +174,10 @@ TEST_F(ElemFixture, ScaleRoundsOffsetsAndWidensFarWindowEdges) {
   e->windowRight = 9;
   e->windowBottom = 4;
   ElemScale(i, 2.5f, 1.0f);
-  EXPECT_EQ(e->bindOffsetX, 8);   // 7.5 rounds up
-  EXPECT_EQ(e->windowLeft, 3);    // 2.5 rounds up
-  EXPECT_EQ(e->windowRight, 24);  // 2.5 x 10 - 1
-  EXPECT_EQ(e->windowBottom, 12); // 2.5 x 5 - 1 = 11.5
+  EXPECT_EQ(e->bindOffsetX, 8);    // 7.5 rounds up
+  EXPECT_EQ(e->windowLeft, 3);     // 2.5 rounds up
+  EXPECT_EQ(e->windowRight, 24);   // 2.5 x 10 - 1
+  EXPECT_EQ(e->windowBottom, 12);  // 2.5 x 5 - 1 = 11.5
   EXPECT_FLOAT_EQ(e->scaleX, 2.5f);
 }
 
