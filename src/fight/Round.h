@@ -124,9 +124,9 @@ void RoundInstallPlayerHooks(PlayerSlots *slots);
 
 // One tick of the round state machine -> 1 on the round's last tick, else 0.
 int RoundTick(void);
-// Stores side's win kind (-1: derived from the hit attributes) at its win count's index, with its perfect mark.
+// Stores side's win kind (-1: from the hit attributes) at its win count's index, with its perfect mark.
 void WinIconSet(int kind, int side, int attr);
-// A KO of side koSide by attackerSide: kind 7 to the other side on a self or teammate KO, else WinIconSet(-1).
+// A KO of koSide by attackerSide: kind 7 to the other side on a self or teammate KO, else WinIconSet(-1).
 void WinIconRecord(int koSide, int attackerSide, int attr);
 // 1 when no active non-helper player of side has life below its maximum.
 int TeamIsPerfect(int side);

@@ -28,11 +28,20 @@ void ResetPositions(RoundFlow *f) {
 void EndKindSound(RoundFlow *f) {
   const RoundBlock *r = f->round;
   switch (r->endKind) {
-    case ROUND_END_NONE: break;
-    case ROUND_END_KO: Sound(f, f->def->koSnd); break;
-    case ROUND_END_DKO: Sound(f, f->def->dkoSnd); break;
-    case ROUND_END_TIMEOVER: Sound(f, f->def->toSnd); break;
-    default: LogPrintf("round flow: unknown end kind %i\n", r->endKind); break;
+    case ROUND_END_NONE:
+      break;
+    case ROUND_END_KO:
+      Sound(f, f->def->koSnd);
+      break;
+    case ROUND_END_DKO:
+      Sound(f, f->def->dkoSnd);
+      break;
+    case ROUND_END_TIMEOVER:
+      Sound(f, f->def->toSnd);
+      break;
+    default:
+      LogPrintf("round flow: unknown end kind %i\n", r->endKind);
+      break;
   }
 }
 
@@ -323,11 +332,20 @@ int WinPoses(RoundFlow *f) {
 
 int RunState(RoundFlow *f) {
   switch (f->round->state) {
-    case ROUND_FADE_IN: FadeIn(f); return 0;
-    case ROUND_INTRO: Intro(f); return 0;
-    case ROUND_FIGHT: Fight(f); return 0;
-    case ROUND_OVER: Over(f); return 0;
-    case ROUND_WIN_POSES: return WinPoses(f);
+    case ROUND_FADE_IN:
+      FadeIn(f);
+      return 0;
+    case ROUND_INTRO:
+      Intro(f);
+      return 0;
+    case ROUND_FIGHT:
+      Fight(f);
+      return 0;
+    case ROUND_OVER:
+      Over(f);
+      return 0;
+    case ROUND_WIN_POSES:
+      return WinPoses(f);
     default:
       LogPrintf("round flow: unknown round state %i\n", f->round->state);
       f->round->state = ROUND_FIGHT;

@@ -70,7 +70,9 @@ void ResultTick(RoundFlow *f, const char *text) {
 }
 
 // The players name the winner first.
-void RecordFromPlayers(int winnerSide, int loserSide, int attr) { WinIconRecord(loserSide, winnerSide, attr); }
+void RecordFromPlayers(int winnerSide, int loserSide, int attr) {
+  WinIconRecord(loserSide, winnerSide, attr);
+}
 
 }  // namespace
 

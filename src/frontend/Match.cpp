@@ -196,7 +196,8 @@ int MatchGetResult(void) {
   MatchEnv *m = gMatch;
   if (!m || !m->round || !m->teams || !m->screen) return 0;
   const RoundBlock *r = m->round;
-  if (r->state < ROUND_OVER || (r->state == ROUND_OVER && r->stateTime < m->screen->round.overHitTime)) return 0;
+  if (r->state < ROUND_OVER || (r->state == ROUND_OVER && r->stateTime < m->screen->round.overHitTime))
+    return 0;
   const TeamSide *side = m->teams->sides;
   int w1 = r->wins[0], w2 = r->wins[1];
   if (!r->ended) {

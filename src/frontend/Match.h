@@ -18,13 +18,14 @@ struct BGSet;
 
 // What the match calls that is not built here. NULL entries are skipped.
 struct MatchHooks {
-  void (*soundHaltAll)(void);  // halts every mixer channel when the device is open
+  void (*soundHaltAll)(void);      // halts every mixer channel when the device is open
   void (*clearMatchSeeded)(void);  // TODO: the match stream's seeded flag is cleared here
-  void (*setupRandomTeams)(TeamSide *other, int sideIndex, int flag);  // TODO: the survival's next random team
-  void (*screenClearPresent)(void);  // black screen buffer, pacing reset and presented
-  void (*framePacingReset)(void);    // FrameResetPacing when NULL
+  void (*setupRandomTeams)(TeamSide *other, int sideIndex,
+                           int flag);   // TODO: the survival's next random team
+  void (*screenClearPresent)(void);     // black screen buffer, pacing reset and presented
+  void (*framePacingReset)(void);       // FrameResetPacing when NULL
   void (*inputPauseToggleClear)(void);  // TODO: the input layer's pause toggle
-  void (*pausesClear)(void);  // TODO: the game loop's Pause and SuperPause times and the env shake
+  void (*pausesClear)(void);            // TODO: the game loop's Pause and SuperPause times and the env shake
   void (*sideReload)(TeamSides *teams, int s);  // SideReload when NULL
 };
 
@@ -43,14 +44,14 @@ struct MatchEnv {
   int optLife;       // the options' Life, Time and Team.1VS2Life
   int optTime;       // -1 "None"
   int optTeam1VS2Life;
-  int seed;          // the command line's "-seed"
+  int seed;                                              // the command line's "-seed"
   int overrideAi[4], overrideLife[4], overridePower[4];  // per player 1..4, -1 not given
   ElemList *elemLists[2];
-  SlotTable *afterImages;      // the afterimage pool
-  uint8_t *globalAsserts;      // the eleven global AssertSpecial flags
+  SlotTable *afterImages;  // the afterimage pool
+  uint8_t *globalAsserts;  // the eleven global AssertSpecial flags
   int globalAssertCount;
-  char *victoryQuote;          // emptied at the match start
-  int *hitDefCounter;          // numbers executed hit definitions
+  char *victoryQuote;  // emptied at the match start
+  int *hitDefCounter;  // numbers executed hit definitions
   PalFX *stagePalFX, *screenPalFX;
   MatchHooks hooks;
 };

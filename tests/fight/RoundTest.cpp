@@ -18,7 +18,8 @@
 
 namespace {
 
-const ::testing::Environment *const kEnv = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_round"));
+const ::testing::Environment *const kEnv =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_round"));
 
 void SetLife(Player *p, int life) {
   p->life = life;
@@ -197,7 +198,7 @@ TEST_F(RoundTest, AKOThroughThePlayersRecordsTheWinKind) {
   struct Case {
     int attackerSide;  // the KO'd player is on side 2
     int attr;
-    int side, kind;    // where the icon goes
+    int side, kind;  // where the icon goes
   } cases[] = {{1, 0x40, 1, WINICON_THROW}, {1, 0x20, 1, WINICON_HYPER}, {2, 0x10, 1, WINICON_TEAMMATE}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.attr);

@@ -15,7 +15,8 @@
 
 namespace {
 
-const ::testing::Environment *const kEnv = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_match"));
+const ::testing::Environment *const kEnv =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_match"));
 
 struct SideSpec {
   int mode;
@@ -36,7 +37,8 @@ class MatchTest : public ::testing::Test {
 };
 
 TEST_F(MatchTest, MatchValuesOfTheTeamLayouts) {
-  const SideSpec single{TEAM_MODE_SINGLE, {1}}, pair{TEAM_MODE_SIMUL, {2}}, turns3{TEAM_MODE_SINGLE, {1, 1, 1}};  // entries in turns carry mode 0
+  const SideSpec single{TEAM_MODE_SINGLE, {1}}, pair{TEAM_MODE_SIMUL, {2}},
+      turns3{TEAM_MODE_SINGLE, {1, 1, 1}};  // entries in turns carry mode 0
   struct Case {
     const char *name;
     SideSpec a, b;
@@ -146,7 +148,7 @@ TEST_F(MatchTest, NextTeamMemberAndLifeCarriedOver) {
   EXPECT_EQ(w->teams.sides[0].currentEntry, 1);
   EXPECT_EQ(w->teams.sides[1].currentEntry, 0);
   EXPECT_EQ(w->Member(0, 0)->life, w->Member(0, 0)->lifeMax);  // the next member starts full
-  EXPECT_EQ(w->Member(1, 0)->life, 300);                        // the winner's life carries over
+  EXPECT_EQ(w->Member(1, 0)->life, 300);                       // the winner's life carries over
   EXPECT_EQ(w->round.state, ROUND_FADE_IN);
 }
 
