@@ -86,6 +86,8 @@ SideJudge JudgeSide(RoundFlow *f, int s) {
 
 void Judge(RoundFlow *f) {
   RoundBlock *r = f->round;
+  // Once the wins are counted the result stands: the life refill must not turn a time over around.
+  if (r->ended) return;
   SideJudge a = JudgeSide(f, 0), b = JudgeSide(f, 1);
   if (!a.counts || !b.counts) return;
   if (a.down && b.down) {
@@ -388,7 +390,9 @@ int RoundTick(void) {
     last = RunState(f);
     if (last || r->state == before) break;
   }
-  if (r->slowDuration > 0 && --r->slowDuration == 0 && r->slowStep) {
+  // A duration run out, or cut to 0 by the win poses, ends the slow motion.
+  if (r->slowDuration > 0) r->slowDuration--;
+  if (r->slowDuration == 0 && r->slowStep) {
     r->slowStep = 0;
     r->slowCounter = 0;
   }

@@ -88,6 +88,51 @@ TEST_F(RoundTest, RoundsEndByKODoubleKOOrTimeOver) {
   }
 }
 
+TEST_F(RoundTest, AKOSlowsDownInSteps) {
+  w_->ToFight();
+  SetLife(w_->Member(1, 0), 0);
+  std::vector<int> steps;  // after each round-over tick, slow.time 20
+  for (int i = 0; i < 21; i++) {
+    for (int s = 0; s < 2; s++) w_->Member(s, 0)->ctrl = 0;  // nobody idle: the round-over phase goes on
+    RoundTick();
+    steps.push_back(w_->round.slowStep);
+  }
+  EXPECT_EQ(steps[0], 500);
+  EXPECT_EQ(steps[4], 500);
+  EXPECT_EQ(steps[5], 200);
+  EXPECT_EQ(steps[10], 100);
+  EXPECT_EQ(steps[14], 50);
+  EXPECT_EQ(steps[18], 25);
+  EXPECT_EQ(steps[19], 0);  // the slow motion ran out
+}
+
+TEST_F(RoundTest, TheWinPosesEndTheSlowMotion) {
+  w_->ToFight();
+  SetLife(w_->Member(1, 0), 0);
+  while (w_->round.state != ROUND_WIN_POSES) RoundTick();
+  EXPECT_EQ(w_->round.stateTime, 1);
+  EXPECT_EQ(w_->round.slowStep, 0);
+}
+
+TEST_F(RoundTest, ATeamTimeOverKeepsItsWinnerThroughTheLifeRefill) {
+  w_.reset();
+  w_.reset(new MatchWorld());
+  w_->Side(0, TEAM_MODE_SINGLE, {1, 1});
+  w_->Side(1, TEAM_MODE_SINGLE, {1, 1});
+  MatchSetup();
+  w_->ToFight();
+  w_->Member(0, 0)->life = 600;
+  w_->Member(1, 0)->life = 500;
+  w_->round.timer = 1;
+  w_->TickUntilEnd(2000);
+  EXPECT_EQ(w_->round.wins[0], 1);
+  EXPECT_EQ(w_->round.wins[1], 0);
+  // The loser brings in its next member; the winner goes on with its refilled life.
+  EXPECT_EQ(w_->teams.sides[0].currentEntry, 0);
+  EXPECT_EQ(w_->teams.sides[1].currentEntry, 1);
+  EXPECT_LT(w_->Member(0, 0)->life, 500);
+}
+
 TEST_F(RoundTest, NoKOHoldsTheFight) {
   w_->ToFight();
   SetLife(w_->Member(1, 0), 0);
