@@ -133,6 +133,42 @@ TEST_F(RoundTest, ATeamTimeOverKeepsItsWinnerThroughTheLifeRefill) {
   EXPECT_LT(w_->Member(0, 0)->life, 500);
 }
 
+TEST_F(RoundTest, IntroAndFightSoundsAndControl) {
+  for (int demo : {0, 1}) {
+    SCOPED_TRACE(demo);
+    SetUp();
+    w_->flow.demo = demo;
+    w_->sounds.clear();
+    w_->ToFight();
+    std::vector<std::string> expect;
+    if (!demo) expect = {"round", "fight"};
+    EXPECT_EQ(w_->sounds, expect);
+    EXPECT_EQ(w_->Member(0, 0)->ctrl, 1);
+    EXPECT_EQ(w_->Member(0, 0)->stateno, 0);  // out of the round-start state 5900
+  }
+}
+
+int gRemoved;
+
+TEST_F(RoundTest, AnIntroSkipStartsTheFight) {
+  gRemoved = 0;
+  w_->flow.hooks.projRemoveAll = [](Player *) { gRemoved++; };
+  RoundTick();
+  ASSERT_EQ(w_->round.state, ROUND_FADE_IN);
+  w_->round.introSkip = 1;
+  RoundTick();
+  EXPECT_EQ(w_->round.state, ROUND_FIGHT);
+  EXPECT_EQ(w_->round.stateTime, 0);
+  EXPECT_EQ(w_->round.introSkip, 0);
+  EXPECT_EQ(w_->Member(1, 0)->stateno, 0);
+  EXPECT_EQ(w_->Member(1, 0)->prevStateno, 5900);
+  EXPECT_EQ(gRemoved, 2);
+  // A request after the intro is dropped.
+  w_->round.introSkip = 1;
+  RoundTick();
+  EXPECT_EQ(w_->round.introSkip, 0);
+}
+
 TEST_F(RoundTest, NoKOHoldsTheFight) {
   w_->ToFight();
   SetLife(w_->Member(1, 0), 0);
