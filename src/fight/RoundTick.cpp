@@ -318,7 +318,7 @@ int WinPoses(RoundFlow *f) {
   if (left < 16) RoundBrightness(f, left * 16);
   if (r->stateTime < r->fadeOutEnd) return 0;
   int result = MatchResult(f);
-  if (result != 0) {
+  if (result == 1 || result == 2) {
     r->matchWinner = result;
     r->matchWinnerTeam = f->teams->sides[result - 1].entries[0].mode;
     r->matchOver = 1;

@@ -3,6 +3,7 @@
 // survival rules), the next team member between rounds, and who won.
 #include "frontend/Match.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "characters/Player.h"
@@ -158,7 +159,8 @@ void TeamSetLife(TeamSide *side, int refill) {
     int slot = e->members[i].slot;
     if (slot < 1 || slot > ps->slotCount || !ps->players[slot]) continue;
     Player *p = ps->players[slot];
-    p->lifeMax = (int)((double)p->constants.life * side->lifeRatio * m->optLife / 100 + 0.5);
+    double max = (double)p->constants.life * side->lifeRatio * m->optLife / 100 + 0.5;
+    p->lifeMax = max >= INT32_MAX ? INT32_MAX : max <= 0 ? 0 : (int)max;
     if (p->life > p->lifeMax || refill == 1) p->life = p->displayedLife = p->redLife = p->lifeMax;
   }
 }

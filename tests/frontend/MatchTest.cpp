@@ -3,6 +3,7 @@
 // facings, the life carried over, the next team member, and who won.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,16 @@ TEST_F(MatchTest, CommandLineLifeAndPower) {
   EXPECT_EQ(p1->lifeMax, 0);
   EXPECT_EQ(*p2->power, 2000);
   EXPECT_EQ(p2->aiControlled, 0);
+}
+
+TEST_F(MatchTest, TeamLifeOfAHugeLifeConstantSaturates) {
+  MatchWorld *w = New({TEAM_MODE_SINGLE, {1}}, {TEAM_MODE_SINGLE, {1}});
+  MatchSetup();
+  w->env.optLife = 300;
+  w->Member(0, 0)->constants.life = 2000000000;
+  TeamSetLife(&w->teams.sides[0], 1);
+  EXPECT_EQ(w->Member(0, 0)->lifeMax, INT32_MAX);
+  EXPECT_EQ(w->Member(0, 0)->life, INT32_MAX);
 }
 
 TEST_F(MatchTest, NextTeamMemberAndLifeCarriedOver) {
