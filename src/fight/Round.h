@@ -49,6 +49,7 @@ struct RoundBlock {
 };
 
 struct FightRoundDef;
+struct FightScreen;
 struct PlayerSlots;
 struct TeamSides;
 struct ElemList;
@@ -59,8 +60,8 @@ struct Player;
 
 // What the round flow calls above it. The front end fills these; NULL entries are skipped.
 struct RoundHooks {
-  void (*resetPositions)(void);         // RoundResetPositions
-  int (*matchGetResult)(void);          // 0 undecided, else the winning side; NULL: 0
+  void (*resetPositions)(void);  // RoundResetPositions
+  int (*matchGetResult)(void);   // 0 undecided, else the winning side; NULL: 0
   void (*matchNextTeamMember)(void);
   void (*playSound)(const int sound[2]);  // a fight-screen sound on a free channel
   void (*setBrightness)(int level);       // all three global multipliers; NULL: PalGlobalEffectSetMul
@@ -69,11 +70,11 @@ struct RoundHooks {
   void (*projRemoveAll)(Player *p);       // p's projectiles with their afterimages off
   void (*helperRemove)(Player *helper);
   void (*precacheQueueTeam)(int sideIndex, int entry);  // TODO: the precache thread goes here
-  void (*precacheQueueNextOpponents)(void);            // TODO: the precache thread goes here
-  void (*precacheStart)(void);                         // TODO: the precache thread goes here
-  void (*precacheWait)(void);                          // TODO: the precache thread goes here
-  void (*matchLogWriteRound)(void);                    // TODO: the match log goes here
-  void (*screenClearPresent)(void);  // black screen presented (twice when the first was skipped)
+  void (*precacheQueueNextOpponents)(void);             // TODO: the precache thread goes here
+  void (*precacheStart)(void);                          // TODO: the precache thread goes here
+  void (*precacheWait)(void);                           // TODO: the precache thread goes here
+  void (*matchLogWriteRound)(void);                     // TODO: the match log goes here
+  void (*screenClearPresent)(void);            // black screen presented (twice when the first was skipped)
   void (*spawnMotifText)(const ElemDef *def);  // ElemDefSpawnMotif of a result screen's text
   void (*darkenPalettes)(void);  // halves the own multipliers of palettes with a first mask word set
   void (*endLoop)(void);         // ends the game loop (the demo's fight)
@@ -82,8 +83,8 @@ struct RoundHooks {
 // A result screen that runs on the fight engine (win screen, survival results).
 struct RoundResultScreen {
   int fadeInTime, displayTime, fadeOutTime;
-  int phase;  // 0 fade-in, 1 display, 2 fade-out, 3 done
-  int count;  // ticks in the phase
+  int phase;      // 0 fade-in, 1 display, 2 fade-out, 3 done
+  int count;      // ticks in the phase
   ElemDef *text;  // NULL: none; the survival results' text is a template holding "%i"
   int done;       // 1 once the fade-out ended
 };
@@ -99,12 +100,12 @@ struct RoundFlow {
   ElemList *elemLists[2];  // explods and system elements, cleared by an intro skip
   // AssertSpecial's global flags of this tick (TODO: the fight tick copies them in and the intro flag back)
   int assertIntro, assertRoundNotOver, assertNoKO, assertNoKOSlow, assertTimerFreeze;
-  int noKO;          // training and demo: no round ends by KO
+  int noKO;  // training and demo: no round ends by KO
   int demo;
   int teamLoseOnKO;  // the options' "Team.LoseOnKO"
   int pauseActive;   // a Pause or SuperPause runs
   int precacheOn;
-  int humanSide;     // the select screen's human side, 0 none
+  int humanSide;  // the select screen's human side, 0 none
   // the demo's fight
   int fightEndTime;  // the screen pack's demo "fight.endtime"
   int demoTick;
@@ -114,6 +115,10 @@ struct RoundFlow {
   RoundHooks hooks;
 };
 
+// Zeroes flow and points it at the round block, the fight screen's [Round] timings, timer speed and
+// element lists, the players and the teams.
+void RoundFlowInit(RoundFlow *flow, RoundBlock *round, FightScreen *screen, PlayerSlots *players,
+                   TeamSides *teams);
 // Makes flow the running round flow (NULL: none).
 void RoundFlowSet(RoundFlow *flow);
 // The running round flow, or NULL.

@@ -372,6 +372,21 @@ void RoundBrightness(RoundFlow *f, int level) {
     PalGlobalEffectSetMul(level, level, level);
 }
 
+void RoundFlowInit(RoundFlow *flow, RoundBlock *round, FightScreen *screen, PlayerSlots *players,
+                   TeamSides *teams) {
+  if (!flow) return;
+  *flow = RoundFlow{};
+  flow->round = round;
+  flow->players = players;
+  flow->teams = teams;
+  flow->framesPerCount = 1;
+  if (!screen) return;
+  flow->def = &screen->round;
+  flow->framesPerCount = screen->time.framesPerCount;
+  flow->elemLists[0] = screen->explods;
+  flow->elemLists[1] = screen->sysElems;
+}
+
 void RoundFlowSet(RoundFlow *flow) { gFlow = flow; }
 
 RoundFlow *RoundFlowGet(void) { return gFlow; }

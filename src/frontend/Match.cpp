@@ -14,6 +14,7 @@
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
+#include "frontend/GameVars.h"
 #include "graphics/scene/BG.h"
 
 namespace {
@@ -68,6 +69,30 @@ float *LifeHandicap(TeamSide *a, TeamSide *b, int team1VS2Life) {
 }
 
 }  // namespace
+
+void MatchEnvFromGameVars(MatchEnv *env) {
+  const GameVars *g = gGameVars;
+  if (!env || !g) return;
+  env->modeClass = g->modeClass;
+  env->quickMatch = g->QuickVsFlag;
+  env->optLife = g->options.life;
+  env->optTime = g->options.time;
+  env->optTeam1VS2Life = g->options.team1VS2Life;
+  env->seed = g->cmd.seed;
+  for (int i = 0; i < 4; i++) {
+    env->overrideAi[i] = g->cmd.ai[i];
+    env->overrideLife[i] = g->cmd.life[i];
+    env->overridePower[i] = g->cmd.power[i];
+  }
+  env->afterImages = g->afterImages;
+  if (g->fightScreen) {
+    env->screen = g->fightScreen;
+    env->elemLists[0] = g->fightScreen->explods;
+    env->elemLists[1] = g->fightScreen->sysElems;
+  }
+  // TODO: the match runner sets the teams, round block, fight context, human and survival sides and demo
+  // flag.
+}
 
 void MatchEnvSet(MatchEnv *env) { gMatch = env; }
 

@@ -56,6 +56,9 @@ struct MatchEnv {
   MatchHooks hooks;
 };
 
+// Fills env's settings from the game variables: options, command-line overrides and seed, mode class,
+// quick match, the fight screen's element lists and the afterimage pool. The blocks and sides stay.
+void MatchEnvFromGameVars(MatchEnv *env);
 // Makes env the running match (NULL: none); RoundFlowInstallMatch wires the round flow to it.
 void MatchEnvSet(MatchEnv *env);
 // The running match, or NULL.

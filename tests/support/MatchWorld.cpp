@@ -84,11 +84,7 @@ MatchWorld::MatchWorld() : screen(new FightScreen()) {
   env.hooks.framePacingReset = [] {};
   MatchEnvSet(&env);
 
-  flow.round = &round;
-  flow.def = &screen->round;
-  flow.framesPerCount = 60;
-  flow.players = &slots;
-  flow.teams = &teams;
+  RoundFlowInit(&flow, &round, screen.get(), &slots, &teams);
   flow.hooks.playSound = RecordSound;
   flow.hooks.setBrightness = [](int) {};
   RoundFlowInstallMatch(&flow);
