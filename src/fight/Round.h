@@ -76,7 +76,7 @@ struct RoundHooks {
   void (*matchLogWriteRound)(void);                     // TODO: the match log goes here
   void (*screenClearPresent)(void);            // black screen presented (twice when the first was skipped)
   void (*spawnMotifText)(const ElemDef *def);  // ElemDefSpawnMotif of a result screen's text
-  void (*darkenPalettes)(void);  // halves the own multipliers of palettes with a first mask word set
+  void (*darkenPalettes)(void);  // NULL: halves the own multipliers of palettes with a first mask word set
   void (*endLoop)(void);         // ends the game loop (the demo's fight)
 };
 

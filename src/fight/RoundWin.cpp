@@ -10,6 +10,8 @@
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
 #include "fight/RoundLocal.h"
+#include "graphics/PalFX.h"
+#include "graphics/Palette.h"
 
 namespace {
 
@@ -51,9 +53,19 @@ int ResultPhaseStep(RoundFlow *f) {
   return 0;
 }
 
+// The fight's own palettes (a first mask word set) at half their colour behind the result text.
+void DarkenPalettes(void) {
+  PalFXList *list = PalFXListGet();
+  for (int i = 0; list && i < list->count; i++)
+    if (list->entries[i].mask[0] != 0) PaletteMulEffect(list->entries[i].palette, 128, 128, 128);
+}
+
 void ResultTick(RoundFlow *f, const char *text) {
   ResultPhaseStep(f);
-  if (f->hooks.darkenPalettes) f->hooks.darkenPalettes();
+  if (f->hooks.darkenPalettes)
+    f->hooks.darkenPalettes();
+  else
+    DarkenPalettes();
   ElemDef *def = f->result.text;
   if (def && f->hooks.spawnMotifText) {
     if (text) {

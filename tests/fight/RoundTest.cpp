@@ -13,6 +13,8 @@
 #include "fight/Elem.h"
 #include "fight/Round.h"
 #include "frontend/Match.h"
+#include "graphics/PalFX.h"
+#include "graphics/Palette.h"
 #include "support/MatchWorld.h"
 #include "support/TempWorkDir.h"
 
@@ -338,6 +340,26 @@ TEST_F(RoundTest, SurvivalResultsFadeAndShowTheWins) {
   EXPECT_STREQ(text.text, "%i won %d %s%");
   EXPECT_EQ(gBright, (std::vector<int>{0, 128, 256, 128, 0}));
   EXPECT_EQ(w_->flow.result.done, 1);
+}
+
+TEST_F(RoundTest, TheWinScreenDarkensTheFightsPalettes) {
+  PalFXList *list = PalFXListCreate();
+  ASSERT_TRUE(list);
+  uint8_t colours[4 * 2] = {};
+  Palette fight{}, other{};
+  ASSERT_TRUE(PaletteInit(&fight, 2, colours, 1));
+  ASSERT_TRUE(PaletteInit(&other, 2, colours, 1));
+  PalFXListAdd(&fight, 1, 0, 0, 0, 0);
+  PalFXListAdd(&other, 0, 1, 0, 0, 0);
+  w_->flow.result = RoundResultScreen{10, 10, 10, 0, 0, nullptr, 0};
+  WinScreenTick();
+  WinScreenTick();
+  EXPECT_EQ(fight.effect.mulR, 64);  // halved every tick
+  EXPECT_NE(fight.flags & PalFlagDirty, 0);
+  EXPECT_EQ(other.effect.mulR, 256);
+  PalFXListFree(list);
+  PaletteFree(&fight);
+  PaletteFree(&other);
 }
 
 TEST_F(RoundTest, ResultScreensWithoutFadeTimes) {
