@@ -362,6 +362,63 @@ TEST_F(RoundTest, TheWinScreenDarkensTheFightsPalettes) {
   PaletteFree(&other);
 }
 
+TEST_F(RoundTest, TheDemoFightFadesOutAndEnds) {
+  gBright.clear();
+  w_->flow.hooks.setBrightness = [](int b) { gBright.push_back(b); };
+  w_->flow.demo = 1;
+  w_->flow.fightEndTime = 200;
+  w_->flow.demoFightLimit = 2;
+  w_->flow.demoFightCount = 1;
+  w_->flow.demoTitleFlag = 1;
+  w_->round.state = ROUND_FIGHT;
+  int ended = 0, tick = 0;
+  for (; tick < 300 && !ended; tick++) ended = DemoFightEndTick();
+  EXPECT_EQ(tick, 201);
+  ASSERT_EQ(gBright.size(), 121u);
+  EXPECT_EQ(gBright[0], 256);
+  EXPECT_EQ(gBright[60], 128);
+  EXPECT_EQ(gBright[120], 0);
+  EXPECT_EQ(w_->flow.demoFightCount, 0);  // the limit was reached
+  EXPECT_EQ(w_->flow.demoTitleFlag, 0);
+}
+
+std::vector<std::string> gPrecache;
+
+TEST_F(RoundTest, PrecachingAtOverHitTime) {
+  struct Case {
+    int entries1, humanSide, koSide;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {2, 0, 1, {"team 0 1", "start"}},   // the losing side has a next entry
+      {1, 1, 2, {"opponents", "start"}},  // the human side 1 takes the match: the next opponents
+      {1, 2, 2, {"start"}},               // the human side loses a round it does not need to
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries1 << " " << c.humanSide);
+    w_.reset();
+    w_.reset(new MatchWorld());
+    w_->Side(0, TEAM_MODE_SINGLE, std::vector<int>(c.entries1, 1));
+    w_->Side(1, TEAM_MODE_SINGLE, {1});
+    MatchSetup();
+    w_->teams.sides[0].roundsToWin = w_->teams.sides[1].roundsToWin = 1;
+    gPrecache.clear();
+    w_->flow.precacheOn = 1;
+    w_->flow.humanSide = c.humanSide;
+    w_->flow.hooks.precacheQueueTeam = [](int s, int e) {
+      gPrecache.push_back("team " + std::to_string(s) + " " + std::to_string(e));
+    };
+    w_->flow.hooks.precacheQueueNextOpponents = [] { gPrecache.push_back("opponents"); };
+    w_->flow.hooks.precacheStart = [] { gPrecache.push_back("start"); };
+    w_->ToFight();
+    SetLife(w_->Member(c.koSide - 1, 0), 0);
+    while (w_->round.state != ROUND_WIN_POSES) {
+      for (int s = 0; s < 2; s++) w_->Member(s, 0)->ctrl = 0;  // round over past over.hittime
+      RoundTick();
+    }
+    EXPECT_EQ(gPrecache, c.expect);
+  }
+}
+
 TEST_F(RoundTest, ResultScreensWithoutFadeTimes) {
   gBright.clear();
   w_->flow.result = RoundResultScreen{0, 0, 0, 0, 0, nullptr, 0};
