@@ -15,6 +15,8 @@
 #include "fight/Round.h"
 #include "fight/Stage.h"
 #include "frontend/GameVars.h"
+#include "graphics/render/Draw.h"
+#include "graphics/render/ScreenBuffer.h"
 #include "graphics/scene/BG.h"
 
 namespace {
@@ -66,6 +68,14 @@ float *LifeHandicap(TeamSide *a, TeamSide *b, int team1VS2Life) {
   }
   b->lifeRatio = 1 / (1 / d);
   return &b->lifeRatio;
+}
+
+// A black screen while the next member loads.
+void ScreenClearPresent(void) {
+  if (!gGameVars || !gGameVars->screen) return;
+  DrawClear(0);
+  FrameResetPacing();
+  ScreenBufferPresent(gGameVars->screen);
 }
 
 }  // namespace
@@ -199,7 +209,10 @@ void MatchNextTeamMember(void) {
     if (r->winner == i + 1) continue;
     TeamSide *side = &m->teams->sides[i];
     if (side->currentEntry + 1 < side->entryCount) {
-      if (m->hooks.screenClearPresent) m->hooks.screenClearPresent();
+      if (m->hooks.screenClearPresent)
+        m->hooks.screenClearPresent();
+      else
+        ScreenClearPresent();
       side->currentEntry++;
       SideRotateOrder(m->teams, i);
       Reload(m, i);

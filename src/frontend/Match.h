@@ -18,11 +18,11 @@ struct BGSet;
 
 // What the match calls that is not built here. NULL entries are skipped.
 struct MatchHooks {
-  void (*soundHaltAll)(void);      // halts every mixer channel when the device is open
+  void (*soundHaltAll)(void);      // TODO: the sound device halts every mixer channel here when open
   void (*clearMatchSeeded)(void);  // TODO: the match stream's seeded flag is cleared here
   void (*setupRandomTeams)(TeamSide *other, int sideIndex,
                            int flag);   // TODO: the survival's next random team
-  void (*screenClearPresent)(void);     // black screen buffer, pacing reset and presented
+  void (*screenClearPresent)(void);     // NULL: the screen buffer cleared black and presented
   void (*framePacingReset)(void);       // FrameResetPacing when NULL
   void (*inputPauseToggleClear)(void);  // TODO: the input layer's pause toggle
   void (*pausesClear)(void);            // TODO: the game loop's Pause and SuperPause times and the env shake
