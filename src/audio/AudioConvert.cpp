@@ -15,16 +15,16 @@ const char *const ConverterStateNames[CONV_STATE_COUNT] = {"output ready", "need
 static_assert(sizeof ConverterStateNames / sizeof ConverterStateNames[0] == CONV_STATE_COUNT);
 
 struct ConverterData {
-  void *resampler;   // NULL when the rates are equal
+  void *resampler;  // NULL when the rates are equal
   int resampling;
-  double ratio;      // output rate / input rate
-  int framesPerCall; // F
-  int inCapacity;    // J
-  int resampledCap;  // K
-  int outCapacity;   // C
-  int mid;           // h, the channels of the float stage
-  float *inFloat;    // J x h
-  float *resampled;  // K x h
+  double ratio;       // output rate / input rate
+  int framesPerCall;  // F
+  int inCapacity;     // J
+  int resampledCap;   // K
+  int outCapacity;    // C
+  int mid;            // h, the channels of the float stage
+  float *inFloat;     // J x h
+  float *resampled;   // K x h
   unsigned char *out;
   int outFrameBytes;
   int buffered;
@@ -43,7 +43,8 @@ struct ConverterData {
 
 namespace {
 
-AudioConverter *ImplCreate(const AudioFormat *out, const AudioFormat *in, int framesPerCall, const int *quality);
+AudioConverter *ImplCreate(const AudioFormat *out, const AudioFormat *in, int framesPerCall,
+                           const int *quality);
 ConverterFactory *ImplFactoryNew(const AudioFormat *out, int framesPerCall, const int *quality);
 
 void ImplDestroy(AudioConverter *conv) {
@@ -89,7 +90,8 @@ int ResampleInto(ConverterData *d, const float *in, int frames, int last, int *u
 void Flush(ConverterData *d) {
   while (d->flushing && d->buffered < d->outCapacity) {
     int used = 0;
-    const int got = ResampleInto(d, d->inFloat + (size_t)d->pendingOffset * d->mid, d->pendingFrames, 1, &used);
+    const int got =
+        ResampleInto(d, d->inFloat + (size_t)d->pendingOffset * d->mid, d->pendingFrames, 1, &used);
     if (used > d->pendingFrames) used = d->pendingFrames;
     d->pendingOffset += used;
     d->pendingFrames -= used;
@@ -165,11 +167,13 @@ int ImplInputCapacity(AudioConverter *conv) { return conv->state->inCapacity; }
 int ImplFramesPerCall(AudioConverter *conv) { return conv->state->framesPerCall; }
 
 const ConverterOps kStreamOps = {
-    ImplCreate, ImplFactoryNew, ImplDestroy, ImplInputRoom, ImplState, ImplPut, ImplGet,
-    ImplInFormat, ImplOutFormat, ImplReset, ImplInputCapacity, ImplFramesPerCall,
+    ImplCreate, ImplFactoryNew, ImplDestroy,   ImplInputRoom, ImplState,         ImplPut,
+    ImplGet,    ImplInFormat,   ImplOutFormat, ImplReset,     ImplInputCapacity, ImplFramesPerCall,
 };
 
-int FormatUsable(const AudioFormat *f) { return f && f->rate > 0 && std::isfinite(f->rate) && f->channels >= 1; }
+int FormatUsable(const AudioFormat *f) {
+  return f && f->rate > 0 && std::isfinite(f->rate) && f->channels >= 1;
+}
 
 // Frame counts of the buffers, in double first so that extreme ratios are
 // refused rather than wrapped.
@@ -179,7 +183,8 @@ int SizeFrames(double frames, int *out) {
   return 1;
 }
 
-AudioConverter *ImplCreate(const AudioFormat *out, const AudioFormat *in, int framesPerCall, const int *quality) {
+AudioConverter *ImplCreate(const AudioFormat *out, const AudioFormat *in, int framesPerCall,
+                           const int *quality) {
   if (!FormatUsable(out) || !FormatUsable(in) || framesPerCall < 1) return nullptr;
   const double r = out->rate / in->rate;
   const int h = out->channels < in->channels ? out->channels : in->channels;
@@ -283,9 +288,15 @@ int ConverterState(AudioConverter *conv) { return conv ? conv->ops->state(conv) 
 int ConverterPut(AudioConverter *conv, const void *data, int frames, int last) {
   return conv ? conv->ops->put(conv, data, frames, last) : 0;
 }
-int ConverterGet(AudioConverter *conv, void *dst, int frames) { return conv ? conv->ops->get(conv, dst, frames) : 0; }
-const AudioFormat *ConverterInFormat(AudioConverter *conv) { return conv ? conv->ops->inFormat(conv) : nullptr; }
-const AudioFormat *ConverterOutFormat(AudioConverter *conv) { return conv ? conv->ops->outFormat(conv) : nullptr; }
+int ConverterGet(AudioConverter *conv, void *dst, int frames) {
+  return conv ? conv->ops->get(conv, dst, frames) : 0;
+}
+const AudioFormat *ConverterInFormat(AudioConverter *conv) {
+  return conv ? conv->ops->inFormat(conv) : nullptr;
+}
+const AudioFormat *ConverterOutFormat(AudioConverter *conv) {
+  return conv ? conv->ops->outFormat(conv) : nullptr;
+}
 void ConverterReset(AudioConverter *conv) {
   if (conv) conv->ops->reset(conv);
 }

@@ -31,11 +31,7 @@ unsigned char FloatToU8(float x);
 SampleConvertFn SampleConverterFor(const AudioFormat *in, const AudioFormat *out);
 
 // ConverterState results.
-enum ConverterStateCode {
-  CONV_OUTPUT_READY = 0,
-  CONV_NEEDS_INPUT = 1,
-  CONV_DRAINED = 2
-};
+enum ConverterStateCode { CONV_OUTPUT_READY = 0, CONV_NEEDS_INPUT = 1, CONV_DRAINED = 2 };
 enum { CONV_STATE_COUNT = 3 };
 extern const char *const ConverterStateNames[CONV_STATE_COUNT];
 
@@ -52,7 +48,8 @@ struct AudioConverter {
 
 // The operations of a converter, slots in this order.
 struct ConverterOps {
-  AudioConverter *(*create)(const AudioFormat *out, const AudioFormat *in, int framesPerCall, const int *quality);
+  AudioConverter *(*create)(const AudioFormat *out, const AudioFormat *in, int framesPerCall,
+                            const int *quality);
   ConverterFactory *(*factoryNew)(const AudioFormat *out, int framesPerCall, const int *quality);
   void (*destroy)(AudioConverter *conv);
   int (*inputRoom)(AudioConverter *conv);

@@ -17,9 +17,13 @@ int AudioFrameBytes(const AudioFormat *format) { return SampleFormatBytes(format
 
 const char *AudioSampleCodeName(int code) {
   switch (code) {
-    case AUDIO_CODE_U8: return AudioSampleCodeNames[0];
-    case AUDIO_CODE_S16: return AudioSampleCodeNames[1];
-    case AUDIO_CODE_F32: return AudioSampleCodeNames[2];
-    default: return "unknown";
+    case AUDIO_CODE_U8:
+      return AudioSampleCodeNames[0];
+    case AUDIO_CODE_S16:
+      return AudioSampleCodeNames[1];
+    case AUDIO_CODE_F32:
+      return AudioSampleCodeNames[2];
+    default:
+      return "unknown";
   }
 }

@@ -109,10 +109,14 @@ SampleConvertFn SampleConverterFor(const AudioFormat *in, const AudioFormat *out
   };
   auto index = [](int code) {
     switch (code) {
-      case AUDIO_CODE_U8: return 0;
-      case AUDIO_CODE_S16: return 1;
-      case AUDIO_CODE_F32: return 2;
-      default: return -1;
+      case AUDIO_CODE_U8:
+        return 0;
+      case AUDIO_CODE_S16:
+        return 1;
+      case AUDIO_CODE_F32:
+        return 2;
+      default:
+        return -1;
     }
   };
   const int i = index(in->format), o = index(out->format);

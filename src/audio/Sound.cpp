@@ -36,7 +36,8 @@ struct SoundDevice {
   SoundSettings settings;
 };
 
-SoundDevice g_dev = {0, 0, {0, 0, 0}, 0, 0, 0, 100.0, SND_RESAMPLE_SDL, 0, nullptr, nullptr, kDefaultSettings};
+SoundDevice g_dev = {0,       0,       {0, 0, 0},       0, 0, 0, 100.0, SND_RESAMPLE_SDL, 0,
+                     nullptr, nullptr, kDefaultSettings};
 
 SoundChannel *Chan(int channel) {
   if (g_dev.soundOn != 1 || !g_dev.channels || channel < 0 || channel >= SND_CHANNEL_COUNT) return nullptr;
@@ -76,14 +77,16 @@ void CloseDevice() {
 
 }  // namespace
 
-void SoundConfigure(const SoundSettings *settings) { g_dev.settings = settings ? *settings : kDefaultSettings; }
+void SoundConfigure(const SoundSettings *settings) {
+  g_dev.settings = settings ? *settings : kDefaultSettings;
+}
 
 const SoundSettings *SoundSettingsGet(void) { return &g_dev.settings; }
 
 int SoundInit(int bitDepth, int channels, int bufferExponent, const SoundInitParams *params) {
   const SoundInitParams none = {8, 44100, SND_RESAMPLE_LIBRESAMPLE, 0};
   if (!params) params = &none;
-  g_dev.format.rate = params->rate;
+  if (!g_dev.open) g_dev.format.rate = params->rate;  // an open device keeps its format
   if (bitDepth != 8 && bitDepth != 16) return 0;
   if (bufferExponent < 8) bufferExponent = 8;
   if (bufferExponent > 15) bufferExponent = 15;
@@ -103,8 +106,10 @@ int SoundInit(int bitDepth, int channels, int bufferExponent, const SoundInitPar
   Mix_QuerySpec(&rate, &format, &grantedChannels);
   g_dev.format.rate = rate;
   g_dev.format.channels = grantedChannels;
-  if (format == AUDIO_U8) g_dev.format.format = AUDIO_CODE_U8;
-  else if (format == AUDIO_S16SYS) g_dev.format.format = AUDIO_CODE_S16;
+  if (format == AUDIO_U8)
+    g_dev.format.format = AUDIO_CODE_U8;
+  else if (format == AUDIO_S16SYS)
+    g_dev.format.format = AUDIO_CODE_S16;
   else {
     CloseDevice();
     return 0;
@@ -157,8 +162,10 @@ void SndSetMuted(int muted) {
   if (muted == g_dev.muted) return;
   g_dev.muted = muted;
   if (!g_dev.open) return;
-  if (muted) Mix_Volume(-1, 0);
-  else SndChanRefreshVolumes();
+  if (muted)
+    Mix_Volume(-1, 0);
+  else
+    SndChanRefreshVolumes();
 }
 
 int SndIsMuted(void) { return g_dev.muted; }
@@ -199,7 +206,7 @@ int SndChanAssign(int channel, SoundSet *set, int group, int number) {
   if (!chunk) return -1;
   c->chunk = chunk;
   if (c->mixerChannel < 0) {
-    // a free mixer channel may still be held by a channel bound but not started
+    // a sound that ended since the reclaim: the channel that held it lets go
     int m = MixChanFindFree();
     if (m < 0) return -1;
     for (int i = 0; i < SND_CHANNEL_COUNT; ++i)
@@ -332,9 +339,12 @@ int SndPanFromX(int x) {
   const int width = g_dev.settings.gameWidth;
   if (width <= 0) return 0;
   long long a = (long long)x * 320 / width;
-  if (a < -40) a += 40;
-  else if (a > 40) a -= 40;
-  else a = 0;
+  if (a < -40)
+    a += 40;
+  else if (a > 40)
+    a -= 40;
+  else
+    a = 0;
   const int w = g_dev.settings.panningWidth - 20;
   // no ramp left: anything outside the dead zone pans fully
   if (w <= 0) return a > 0 ? 127 : a < 0 ? -127 : 0;

@@ -37,10 +37,10 @@ const SoundSettings *SoundSettingsGet(void);
 
 // What SoundInit takes besides bit depth, channels and buffer exponent.
 struct SoundInitParams {
-  int mixerChannels;   // "wavchannels"
-  int rate;            // "samplerate"
-  int resampleMethod;  // SND_RESAMPLE_*
-  int resampleQuality; // 0 or 1, for libresample
+  int mixerChannels;    // "wavchannels"
+  int rate;             // "samplerate"
+  int resampleMethod;   // SND_RESAMPLE_*
+  int resampleQuality;  // 0 or 1, for libresample
 };
 
 // Opens the device -> 1, or 0: a bit depth other than 8 or 16, a device

@@ -14,8 +14,8 @@
 #include "audio/Sound.h"
 #include "core/Containers.h"
 #include "core/Log.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Stream.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ void SoundChunkFree(Mix_Chunk *chunk) {
 
 void SoundSetFree(SoundSet *set) {
   if (!set) return;
-  for (SoundEntry *e = (SoundEntry *)SlotTableFirst(set->sounds); e; e = (SoundEntry *)SlotTableNext(set->sounds))
+  for (SoundEntry *e = (SoundEntry *)SlotTableFirst(set->sounds); e;
+       e = (SoundEntry *)SlotTableNext(set->sounds))
     if (e->kind == SOUND_KIND_CHUNK) SoundChunkFree(e->chunk);
   SlotTableFree(set->sounds);
   free(set);
@@ -82,7 +83,9 @@ void SoundSetFree(SoundSet *set) {
 void SoundSetBufferedRead(int on) { g_bufferedRead = on ? 1 : 0; }
 int SoundGetBufferedRead(void) { return g_bufferedRead; }
 
-SoundSet *SndFileRead(MFstream *stream) {
+namespace {
+
+SoundSet *ReadContainer(MFstream *stream) {
   const int64_t start = MFstreamTell(stream);
   const int64_t total = MFstreamSize(stream);
   unsigned char header[SND_HEADER_SIZE];
@@ -104,9 +107,17 @@ SoundSet *SndFileRead(MFstream *stream) {
   }
   SoundSet *set = SoundSetNew(count);
   if (!set) return nullptr;
+  int64_t previous = -1;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char sub[SND_SUBHEADER_SIZE];
     const int64_t at = start + offset;
+    // each sound lies after the one before, so a file is read at most once
+    if (at <= previous) {
+      ErrorTextSetf("Sound %d of the sound file does not follow the one before", (int)i);
+      SoundSetFree(set);
+      return nullptr;
+    }
+    previous = at;
     if (offset < 0 || at + SND_SUBHEADER_SIZE > total || MFstreamSeek(stream, (int)at, 0) != 0 ||
         MFstreamRead(sub, SND_SUBHEADER_SIZE, 1, stream) != 1) {
       ErrorTextSetf("Sound %d of the sound file lies outside it", (int)i);
@@ -129,8 +140,10 @@ SoundSet *SndFileRead(MFstream *stream) {
       return nullptr;
     }
     Mix_Chunk *chunk = nullptr;
-    if (length == 0 || MFstreamRead(data, (int)length, 1, stream) == 1) chunk = SoundLoadWav(wav);
-    else ErrorTextSetf("Sound %d,%d can't be read", group, number);
+    if (length == 0 || MFstreamRead(data, (int)length, 1, stream) == 1)
+      chunk = SoundLoadWav(wav);
+    else
+      ErrorTextSetf("Sound %d,%d can't be read", group, number);
     MFstreamClose(wav);
     if (!chunk || !SoundSetAdd(set, group, number, chunk)) {
       if (chunk) SoundChunkFree(chunk);
@@ -140,7 +153,15 @@ SoundSet *SndFileRead(MFstream *stream) {
     }
     offset = (uint32_t)LE32(sub);
   }
-  MFstreamSeek(stream, (int)start, 0);
+  return set;
+}
+
+}  // namespace
+
+SoundSet *SndFileRead(MFstream *stream) {
+  const int start = MFstreamTell(stream);
+  SoundSet *set = ReadContainer(stream);
+  if (start >= 0) MFstreamSeek(stream, start, 0);
   return set;
 }
 
@@ -174,8 +195,10 @@ SoundSet *SoundLoadFile(const char *path) {
 Mix_Chunk *SoundLoadWav(MFstream *stream) {
   const int method = SoundResampleMethodGet();
   switch (method) {
-    case SND_RESAMPLE_SDL: return SoundLoadWavMixer(stream);
-    case SND_RESAMPLE_LIBRESAMPLE: return SoundLoadWavResampled(stream);
+    case SND_RESAMPLE_SDL:
+      return SoundLoadWavMixer(stream);
+    case SND_RESAMPLE_LIBRESAMPLE:
+      return SoundLoadWavResampled(stream);
     default:
       ErrorTextSetf("Unknown sound resample method %d", method);
       return nullptr;

@@ -1,7 +1,7 @@
 // Sound sets and sound files: the "TarvonelSnd" container of WAV files keyed
 // by (group, number), single WAV files, and the reading of WAV data into
-// SDL_mixer chunks in the device format, by SDL_mixer's loader (with a repair
-// pass for files it refuses) or by our own reader and the sample converter.
+// SDL_mixer chunks in the device format, by SDL_mixer's loader (on a clean
+// copy of the file) or by our own reader and the sample converter.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ enum { SOUND_KIND_CHUNK = 1 };
 
 // One sound of a set.
 struct SoundEntry {
-  int kind;         // SOUND_KIND_CHUNK
+  int kind;  // SOUND_KIND_CHUNK
   Mix_Chunk *chunk;
 };
 
@@ -54,7 +54,8 @@ SoundSet *SndFileRead(MFstream *stream);
 // One WAV at the stream's position by the effects resample method; the
 // stream is left there. NULL (ErrorText set) on failure.
 Mix_Chunk *SoundLoadWav(MFstream *stream);
-// Through SDL_mixer's loader, retrying once on a repaired copy.
+// Through SDL_mixer's loader, on the clean copy WavRepair makes (so only
+// what our reader accepts reaches SDL).
 Mix_Chunk *SoundLoadWavMixer(MFstream *stream);
 // Through our reader and the effects converter factory.
 Mix_Chunk *SoundLoadWavResampled(MFstream *stream);
@@ -65,9 +66,9 @@ MFstream *WavRepair(MFstream *stream);
 // What a WAV holds; the first three fields are its AudioFormat.
 struct WavInfo {
   double rate;
-  int format;     // AUDIO_CODE_U8 or AUDIO_CODE_S16
-  int channels;   // 1 or 2
-  int formatTag;  // 1 (PCM)
+  int format;          // AUDIO_CODE_U8 or AUDIO_CODE_S16
+  int channels;        // 1 or 2
+  int formatTag;       // 1 (PCM)
   int64_t dataOffset;  // stream position of the first sample byte
   int64_t dataSize;    // bytes of sample data (within the stream)
   int64_t frameCount;  // dataSize / bytes per frame
@@ -84,10 +85,6 @@ struct WavReader {
 // Finds the "fmt " and "data" chunks of the WAV at the stream's position ->
 // 0 with info filled, 1 otherwise (ErrorText says why).
 int WavReadHeader(MFstream *stream, WavInfo *info);
-// The rate and channel count of the first "fmt " chunk of a RIFF WAVE file at
-// the stream's position -> 1, or 0 (not such a file, or no such chunk). The
-// stream is left where it was.
-int WavPeekFormat(MFstream *stream, unsigned *rate, unsigned *channels);
 // Reads a "fmt " chunk body of size bytes at the stream's position -> 0 or 1.
 int WavReadFmt(int64_t size, MFstream *stream, WavInfo *info);
 // A reader positioned at the data; NULL when the tag is not 1 or the seek fails.

@@ -25,6 +25,9 @@ void PutLE32(unsigned char *p, uint32_t v) {
   p[3] = (unsigned char)(v >> 24);
 }
 
+// SDL's converter takes rates at most this factor apart.
+const double kMixerMaxRatio = 16.0;
+
 // Frames of a converted chunk: a buffer of at most this many bytes.
 const double kMaxChunkBytes = (double)(INT_MAX / 2);
 
@@ -83,8 +86,10 @@ Mix_Chunk *SoundLoadWavResampled(MFstream *stream) {
   unsigned char *in = reader ? (unsigned char *)MemCalloc(ConverterInputCapacity(conv), inBytes) : nullptr;
   unsigned char *out = in ? (unsigned char *)MemCalloc(capacity, outBytes) : nullptr;
   if (!out) {
-    if (!conv) ErrorTextSetf("Can't convert a %s sound at %g Hz", AudioSampleCodeName(info.format), info.rate);
-    else ErrorTextSet("Can't read the sound's samples");
+    if (!conv)
+      ErrorTextSetf("Can't convert a %s sound at %g Hz", AudioSampleCodeName(info.format), info.rate);
+    else
+      ErrorTextSet("Can't read the sound's samples");
     free(in);
     WavCloseReader(reader);
     ConverterDestroy(conv);
@@ -99,8 +104,9 @@ Mix_Chunk *SoundLoadWavResampled(MFstream *stream) {
       if (ConverterPut(conv, in, n, dry) != n) break;  // the rules were kept: cannot happen
     } else {
       if (produced >= capacity) {
-        LogPrintf("Warning: Resampled PCM data exceeds estimated length %ld (engine's fault); truncating...\n",
-                  (long)capacity);
+        LogPrintf(
+            "Warning: Resampled PCM data exceeds estimated length %ld (engine's fault); truncating...\n",
+            (long)capacity);
         break;
       }
       const int got = ConverterGet(conv, out + (size_t)produced * outBytes, capacity - produced);
@@ -144,13 +150,15 @@ MFstream *WavRepair(MFstream *stream) {
   memcpy(p + 8, "WAVE", 4);
   p += 12;
   const int64_t fmtBytes = 8 + info.fmtSize;
-  int ok = MFstreamSeek(stream, (int)info.fmtOffset, 0) == 0 && MFstreamRead(p, (int)fmtBytes, 1, stream) == 1;
+  int ok =
+      MFstreamSeek(stream, (int)info.fmtOffset, 0) == 0 && MFstreamRead(p, (int)fmtBytes, 1, stream) == 1;
   p += fmtBytes;
   memcpy(p, "data", 4);
   PutLE32(p + 4, (uint32_t)(info.dataSize + silence));
   p += 8;
   if (ok && info.dataSize > 0)
-    ok = MFstreamSeek(stream, (int)info.dataOffset, 0) == 0 && MFstreamRead(p, (int)info.dataSize, 1, stream) == 1;
+    ok = MFstreamSeek(stream, (int)info.dataOffset, 0) == 0 &&
+         MFstreamRead(p, (int)info.dataSize, 1, stream) == 1;
   p += info.dataSize;
   if (silence) memset(p, info.format == AUDIO_CODE_U8 ? 128 : 0, (size_t)silence);
   MFstreamSeek(stream, pos, 0);
@@ -161,30 +169,31 @@ MFstream *WavRepair(MFstream *stream) {
 
 Mix_Chunk *SoundLoadWavMixer(MFstream *stream) {
   const int pos = MFstreamTell(stream);
-  // SDL's converter never finishes on a rate of 0
-  unsigned rate = 0, channels = 0;
-  if (WavPeekFormat(stream, &rate, &channels) && (rate == 0 || channels == 0)) {
-    ErrorTextSetf("WAV with a sample rate of %u and %u channels", rate, channels);
-    return nullptr;
-  }
-  SDL_RWops *rw = MFstreamToSDLRW(stream);
-  if (!rw) {
-    ErrorTextSet("This stream can't be read by SDL_mixer");
-    return nullptr;
-  }
-  Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
-  SDL_FreeRW(rw);
+  // SDL's WAV loader trusts the sizes it reads, so it only ever sees the clean
+  // copy of a file our reader accepts; its rate converter loops forever below
+  // 100 Hz and overruns its filter list for rates far apart
+  WavInfo info;
+  AudioFormat device;
+  const int headerOk = WavReadHeader(stream, &info) == 0;
   MFstreamSeek(stream, pos, 0);
-  if (!chunk) {
-    MFstream *repaired = WavRepair(stream);
-    SDL_RWops *rw2 = repaired ? MFstreamToSDLRW(repaired) : nullptr;
-    if (rw2) {
-      chunk = Mix_LoadWAV_RW(rw2, 0);
-      SDL_FreeRW(rw2);
-    }
-    MFstreamClose(repaired);
-    if (!chunk) ErrorTextSetf("SDL_mixer can't load the sound: %s", SDL_GetError());
+  if (!headerOk) return nullptr;
+  if (!SoundDeviceFormat(&device, nullptr)) {
+    ErrorTextSet("Sound device is not open");
+    return nullptr;
   }
+  const double ratio = device.rate / info.rate;
+  if (!(ratio >= 1.0 / kMixerMaxRatio && ratio <= kMixerMaxRatio)) {
+    ErrorTextSetf("WAV at %g Hz is too far from the device's %g Hz for SDL's converter", info.rate,
+                  device.rate);
+    return nullptr;
+  }
+  MFstream *repaired = WavRepair(stream);
+  if (!repaired) return nullptr;
+  SDL_RWops *rw = MFstreamToSDLRW(repaired);
+  Mix_Chunk *chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_FreeRW(rw);
+  MFstreamClose(repaired);
+  if (!chunk) ErrorTextSetf("SDL_mixer can't load the sound: %s", SDL_GetError());
   MFstreamSeek(stream, pos, 0);
   return chunk;
 }

@@ -73,11 +73,11 @@ namespace {
 // least a chunk header, and a chunk header that does not fit the stream ends it.
 struct ChunkWalk {
   MFstream *stream;
-  int64_t end;    // stream size
-  int64_t next;   // position of the next chunk header
+  int64_t end;   // stream size
+  int64_t next;  // position of the next chunk header
   char id[4];
-  int64_t body;   // position of the current chunk's body
-  int64_t size;   // its size as written
+  int64_t body;  // position of the current chunk's body
+  int64_t size;  // its size as written
 };
 
 // Checks the RIFF header at the stream's position -> 1, or 0 (ErrorText set).
@@ -147,23 +147,6 @@ int WavReadHeader(MFstream *stream, WavInfo *info) {
     return 1;
   }
   return 0;
-}
-
-int WavPeekFormat(MFstream *stream, unsigned *rate, unsigned *channels) {
-  const int pos = MFstreamTell(stream);
-  ChunkWalk w;
-  int found = 0;
-  if (WalkStart(&w, stream)) {
-    while (!found && WalkNext(&w)) {
-      if (!IsId(&w, "fmt ") || w.size < 16) continue;
-      unsigned tag = 0, ch = 0, r = 0;
-      found = ReadU16(stream, &tag) && ReadU16(stream, &ch) && MFstreamReadU32To(stream, &r) == 0;
-      *rate = r;
-      *channels = ch;
-    }
-  }
-  MFstreamSeek(stream, pos, 0);
-  return found;
 }
 
 WavReader *WavOpenReader(const WavInfo *info, MFstream *stream) {

@@ -210,6 +210,14 @@ struct CharLoadSettings {
   int soundOn;           // 1 while the sound device is open
 };
 
+// The sound layer sits beside the characters: the front end hands down its
+// sound file reader (a container at the stream's position -> set or NULL with
+// ErrorText set) and the set's free function. Without a reader a character's
+// sound file is not read; set both before the precache thread starts.
+typedef SoundSet *(*CharSoundReadFn)(MFstream *stream);
+typedef void (*CharSoundFreeFn)(SoundSet *sounds);
+void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free);
+
 // The learned-AI file reader (path, tables -> 1, or 0: no message when the
 // file does not open). The fight installs it at start-up, before any
 // character loads; without one, characters load no learned data.

@@ -1,6 +1,7 @@
 // Loading a character: the definition file's [Info] and [Files] groups and
 // every file they name, from a folder or from a zip archive, and the release
 // of a definition.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -301,17 +302,24 @@ int LoadAnims(CharLoadState *ls) {
   return 1;
 }
 
+std::atomic<CharSoundReadFn> g_soundRead{nullptr};
+std::atomic<CharSoundFreeFn> g_soundFree{nullptr};
+
 int LoadSounds(CharLoadState *ls) {
-  if (!ls->game->soundOn || !GetFileKey(ls, "sound")) return 1;
+  const CharSoundReadFn read = g_soundRead.load();
+  if (!ls->game->soundOn || !read || !GetFileKey(ls, "sound")) return 1;
   LogPrintf("  Loading snd %s...", ls->name);
   MFstream *s = OpenNamed(ls, ls->name, "rb");
   if (!s) {
     ErrorTextSetf("\nCould not open file: %s", ls->name);
     return 0;
   }
-  ls->def->sounds = CharSndFileRead(s);
+  ls->def->sounds = read(s);
   CloseNamed(ls, s);
-  // TODO: fail with "Can't load %s" once the sound-file reader stands behind CharSndFileRead.
+  if (!ls->def->sounds) {
+    ErrorTextSetf("Can't load %s", ls->name);
+    return 0;
+  }
   LogPrintf("OK\n");
   return 1;
 }
@@ -495,6 +503,11 @@ int CharLoadCommonStates(const char *path, CharDef *def) {
   return ok;
 }
 
+void CharSetSoundHooks(CharSoundReadFn read, CharSoundFreeFn free) {
+  g_soundRead.store(read);
+  g_soundFree.store(free);
+}
+
 void CharFreeDef(CharDef *def) {
   if (!def) return;
   CharAiFreeTables(&def->ai);
@@ -502,7 +515,8 @@ void CharFreeDef(CharDef *def) {
   CharStateDefFreeTable(def->states);
   SprSetFree(def->sprites);
   AnimSetFree(def->anims);
-  CharSndFree(def->sounds);
+  const CharSoundFreeFn freeSounds = g_soundFree.load();
+  if (def->sounds && freeSounds) freeSounds(def->sounds);
   for (int i = 0; i < CHAR_QUOTE_COUNT; i++) free(def->quotes[i]);
   free(def);
 }

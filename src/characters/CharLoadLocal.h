@@ -4,10 +4,8 @@
 
 struct CharDef;
 struct StateDefTable;
-struct SoundSet;
 struct AiLearnTables;
 struct TxtParseFile;
-struct MFstream;
 
 // Compiles the first state file (StateDefLoadFile).
 StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
@@ -15,10 +13,6 @@ StateDefTable *CharStateDefLoadFile(TxtParseFile *file, CharDef *def);
 int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def);
 // Frees the table with its controllers (StateDefFreeTable).
 void CharStateDefFreeTable(StateDefTable *table);
-// TODO: SndFileRead (sound files) reads the character's sounds here.
-SoundSet *CharSndFileRead(MFstream *stream);
-// TODO: the sound set's free function (sound files) goes here.
-void CharSndFree(SoundSet *sounds);
 // The installed learned-AI reader on the tables -> 1/0 with ErrorText (1 when none is installed).
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.

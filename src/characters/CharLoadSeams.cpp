@@ -17,10 +17,6 @@ int CharStateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *de
 
 void CharStateDefFreeTable(StateDefTable *table) { StateDefFreeTable(table); }
 
-SoundSet *CharSndFileRead(MFstream *) { return nullptr; }
-
-void CharSndFree(SoundSet *) {}
-
 namespace {
 std::atomic<CharAiLoadFn> gAiLoader{nullptr};
 }  // namespace

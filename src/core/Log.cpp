@@ -41,6 +41,7 @@ WarnGameTickFn g_warnTick = nullptr;
 
 // ---- fatal exit ----
 std::atomic<ErrExitHookFn> g_musicStopHook{nullptr};
+std::atomic<ErrExitHookFn> g_soundStopHook{nullptr};
 std::atomic<bool> g_exiting{false};
 std::atomic<std::thread::id> g_exitingThread;
 
@@ -350,6 +351,11 @@ void ErrExitSetMusicStopHook(ErrExitHookFn fn)
   g_musicStopHook.store(fn);
 }
 
+void ErrExitSetSoundStopHook(ErrExitHookFn fn)
+{
+  g_soundStopHook.store(fn);
+}
+
 int ErrExitComposeText(char *out, int size)
 {
   std::string text;
@@ -406,6 +412,9 @@ void ErrExit(const char *text)
   if (!reentered) {
     ErrExitHookFn stop = g_musicStopHook.load();
     if (stop) stop();
+    // the music plays through the sound device, so the device closes after it
+    ErrExitHookFn stopSound = g_soundStopHook.load();
+    if (stopSound) stopSound();
     // no focus change may post music commands while the text is shown
     InputSetFocusCallback(nullptr);
   }

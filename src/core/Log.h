@@ -119,13 +119,15 @@ void WarnPlayerRedirected(Player *p, Player *from, const char *text);
 // playing behind it. The audio subsystem installs it (NULL removes it).
 typedef void (*ErrExitHookFn)(void);
 void ErrExitSetMusicStopHook(ErrExitHookFn fn);
+// Called after the music stop, to close the sound device (NULL removes it).
+void ErrExitSetSoundStopHook(ErrExitHookFn fn);
 
 // Builds the fatal-error text from LibErrorCode, ErrorText, LibErrorText and
 // OutOfMemoryFlag into out (size bytes, truncated, terminated) and returns
 // the full length. ErrExit shows exactly this text.
 int ErrExitComposeText(char *out, int size);
 
-// Logs "Exit with an error.\n", closes the log, stops the sound, shows the
+// Logs "Exit with an error.\n", closes the log, stops the music and the sound, shows the
 // composed text in the error dialog (standard error) and exits with code 1.
 // A non-NULL text first replaces ErrorText; NULL keeps what the layers below
 // left there.

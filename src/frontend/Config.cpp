@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/BGM.h"
+#include "audio/SoundFile.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
@@ -268,7 +269,7 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   int bufferedRead = 0;
   if (TxtParseGetInt("bufferedread", f, &bufferedRead)) {
     SffSetBufferedRead(bufferedRead);
-    // TODO: sound files: the same switch for the sound loader
+    SoundSetBufferedRead(bufferedRead);
   }
   TxtParseGetInt("unloadsystem", f, &c->unloadSystem);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/BGM.h"
+#include "audio/Sound.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
@@ -129,6 +130,7 @@ void OptionsSave(void) {
     *slot = VolumeFromOption(o->volume[i], *slot);
     if (haveSound) TxtParseSetValue(f, kVolumeKeys[i], "%g", *slot);
   }
+  SndSetVolume(gv->volume.sfx * gv->volume.master / 100.0);
   double newMusic = gv->volume.music * gv->volume.master / 100.0;
   if (newMusic != oldMusic) BGMSetMasterVolume(newMusic);
   if (TxtParseFindGroup(f, "Input") >= 0) {

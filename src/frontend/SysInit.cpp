@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -9,6 +8,9 @@
 
 #include "audio/BGM.h"
 #include "audio/BGMThread.h"
+#include "audio/Sound.h"
+#include "audio/SoundFile.h"
+#include "characters/CharDef.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
@@ -55,6 +57,42 @@ void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) 
   o->seed = args->seed;
   if (args->names[1][0] == '\0') *normalModeOut = 1;
   else gv->QuickVsFlag = 1;
+}
+
+// The sound settings of the configuration, handed down to the effects device.
+void ConfigureSound(const GameVars *gv) {
+  const ConfigValues *c = &gv->config;
+  SoundSettings s;
+  s.soundOn = gv->volume.soundEnabled;
+  s.stereoEffects = c->stereoEffects;
+  s.panningWidth = c->panningWidth;
+  s.reverseStereo = c->stereoDirection < 0;
+  s.gameWidth = c->gameWidth;
+  s.playerSlotCount = 4 + c->helperMax;
+  SoundConfigure(&s);
+  CharSetSoundHooks(SndFileRead, SoundSetFree);
+}
+
+// The fatal exit silences the game before it shows its text.
+void StopSoundForExit(void) {
+  if (gGameVars && gGameVars->volume.soundEnabled) SoundShutdown();
+}
+
+void InitSound(GameVars *gv) {
+  const ConfigValues *c = &gv->config;
+  const SoundInitParams params = {c->wavChannels, c->sampleRate, c->sfxResampleMethod, c->sfxResampleQuality};
+  if (SoundInit(c->bitDepth, c->channels, c->bufferSize, &params)) {
+    gv->volume.soundOpen = 1;
+    ErrExitSetSoundStopHook(StopSoundForExit);
+    LogPrintf("OK\n");
+    printf("ok\n");
+  } else {
+    gv->volume.soundEnabled = 0;
+    gv->volume.soundOpen = 0;
+    LogPrintf("Could not initialize sound mixer.\n");
+    printf("Could not initialize sound mixer.\n");
+  }
+  ConfigureSound(gv);
 }
 
 void InitGraphics(GameVars *gv) {
@@ -183,14 +221,8 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     LogPrintf("sound is disabled\n");
     printf("sound is disabled\n");
   }
-  if (gv->volume.soundEnabled) {
-    // TODO: sound: SoundInit with the [Sound] settings; on success soundOpen = 1, log "OK\n", stdout "ok\n".
-    // Until the sound device exists, start-up takes the failure path.
-    gv->volume.soundEnabled = 0;
-    gv->volume.soundOpen = 0;
-    LogPrintf("Could not initialize sound mixer.\n");
-    printf("Could not initialize sound mixer.\n");
-  }
+  if (gv->volume.soundEnabled) InitSound(gv);
+  else ConfigureSound(gv);
   // a sound failure does not stop start-up
   LibErrorCodeSet(LIBERR_NONE);
   InitMusic(gv);
@@ -233,7 +265,7 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     MotifPathFromCommandLine(gv, args.motif);
   }
   // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
-  // TODO: sound-effect volume: SndSetVolume(gv->volume.sfx * gv->volume.master / 100)
+  SndSetVolume(gv->volume.sfx * gv->volume.master / 100);
   LogPrintf("System loaded OK\n");
 }
 
@@ -253,7 +285,7 @@ void FocusHandler(int gained) {
     gv->focus = 0;
     if (gv->config.sfxBackgroundMode == SFX_BG_MUTE && !gv->volume.sfxMuted) {
       gv->volume.sfxMuted = 1;
-      if (gv->volume.soundOpen) Mix_Volume(-1, 0);
+      SndSetMuted(1);
     }
     if (gv->volume.musicRunning) BGMPostFocus(0);
     return;
@@ -262,7 +294,7 @@ void FocusHandler(int gained) {
   KeyStateRefresh();
   if (gv->config.sfxBackgroundMode == SFX_BG_MUTE && gv->volume.sfxMuted) {
     gv->volume.sfxMuted = 0;
-    // TODO: sound: when the device is open, SndChanRefreshVolumes()
+    SndSetMuted(0);  // re-applies every channel's volume when the device is open
   }
   if (gv->volume.musicRunning) BGMPostFocus(1);
 }
@@ -318,6 +350,9 @@ void SysDeinit(int normalMode) {
   ClockSetFullscreenHook(nullptr);
   BGMShutdown();
   LogPrintf("OK\n");
-  // TODO: sound: "Deinitializing sound..." SoundShutdown "OK\n"
+  LogPrintf("Deinitializing sound...");
+  ErrExitSetSoundStopHook(nullptr);
+  SoundShutdown();
+  LogPrintf("OK\n");
   SDL_Quit();
 }

@@ -20,9 +20,12 @@ const AudioFormat kF32 = {44100, AUDIO_CODE_F32, 1};
 
 // One sample of a given type stored as a double, written into a buffer of that type.
 void Store(int code, void *buf, int i, double v) {
-  if (code == AUDIO_CODE_U8) ((uint8_t *)buf)[i] = (uint8_t)v;
-  else if (code == AUDIO_CODE_S16) ((int16_t *)buf)[i] = (int16_t)v;
-  else ((float *)buf)[i] = (float)v;
+  if (code == AUDIO_CODE_U8)
+    ((uint8_t *)buf)[i] = (uint8_t)v;
+  else if (code == AUDIO_CODE_S16)
+    ((int16_t *)buf)[i] = (int16_t)v;
+  else
+    ((float *)buf)[i] = (float)v;
 }
 double Load(int code, const void *buf, int i) {
   if (code == AUDIO_CODE_U8) return ((const uint8_t *)buf)[i];
@@ -32,8 +35,8 @@ double Load(int code, const void *buf, int i) {
 
 struct PairCase {
   const AudioFormat *in, *out;
-  double a, b;          // two input samples
-  double ca, cb, mix;   // a and b converted, and the stereo frame (a, b) mixed
+  double a, b;         // two input samples
+  double ca, cb, mix;  // a and b converted, and the stereo frame (a, b) mixed
 };
 
 TEST(SampleConv, NinePairsMonoStereoMixAndDuplicate) {
@@ -90,10 +93,12 @@ TEST(SampleConv, NinePairsMonoStereoMixAndDuplicate) {
 }
 
 TEST(SampleConv, FloatClampEdges) {
-  const struct { float x; int s16, u8; } cases[] = {
-      {1.0f, 32767, 255}, {-1.0f, -32768, 0}, {0.0f, 0, 128}, {0.5f, 16384, 192},
-      {-0.5f, -16384, 64}, {-1e-5f, 0, 127}, {2.0f, 32767, 255}, {-2.0f, -32768, 0},
-      {0.999f, 32735, 255}, {NAN, 0, 128},
+  const struct {
+    float x;
+    int s16, u8;
+  } cases[] = {
+      {1.0f, 32767, 255}, {-1.0f, -32768, 0}, {0.0f, 0, 128},     {0.5f, 16384, 192},   {-0.5f, -16384, 64},
+      {-1e-5f, 0, 127},   {2.0f, 32767, 255}, {-2.0f, -32768, 0}, {0.999f, 32735, 255}, {NAN, 0, 128},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.x);
@@ -152,7 +157,8 @@ std::vector<uint8_t> RunAll(AudioConverter *conv, const uint8_t *in, int frames,
 TEST(AudioConverter, EightToSixteenBitMatchesSox) {
   TempWorkDir dir("tovak_conv");
   ASSERT_FALSE(dir.Path().empty());
-  ASSERT_EQ(system("sox -n -r 11025 -c 2 -b 8 -e unsigned-integer -t raw u8.raw synth 0.3 noise 2>/dev/null"), 0);
+  ASSERT_EQ(system("sox -n -r 11025 -c 2 -b 8 -e unsigned-integer -t raw u8.raw synth 0.3 noise 2>/dev/null"),
+            0);
   ASSERT_EQ(system("sox -t raw -r 11025 -c 2 -b 8 -e unsigned-integer u8.raw -t raw -b 16 -e signed-integer "
                    "-L s16.raw 2>/dev/null"),
             0);
@@ -171,7 +177,7 @@ TEST(AudioConverter, CreateRefusesBadFormats) {
   const AudioFormat out = {44100, AUDIO_CODE_S16, 2};
   const AudioFormat bad[] = {
       {0, AUDIO_CODE_U8, 1}, {-8000, AUDIO_CODE_U8, 1}, {NAN, AUDIO_CODE_U8, 1},
-      {22050, 7, 1}, {22050, AUDIO_CODE_U8, 0}, {44100 * 1000.0, AUDIO_CODE_U8, 1},
+      {22050, 7, 1},         {22050, AUDIO_CODE_U8, 0}, {44100 * 1000.0, AUDIO_CODE_U8, 1},
   };
   for (const AudioFormat &in : bad) {
     SCOPED_TRACE(in.rate);
@@ -195,7 +201,7 @@ TEST(AudioConverter, EqualRatesNeedNoResampler) {
   EXPECT_EQ(((int16_t *)dst.data())[1], 200 * 256 - 32768);
   EXPECT_EQ(ConverterState(conv), CONV_NEEDS_INPUT);
   EXPECT_EQ(ConverterPut(conv, src.data(), 476, 1), 476);
-  EXPECT_EQ(ConverterGet(conv, dst.data(), 100), 100);  // at most what the caller asks
+  EXPECT_EQ(ConverterGet(conv, dst.data(), 100), 100);   // at most what the caller asks
   EXPECT_EQ(ConverterGet(conv, dst.data(), 4096), 376);  // the short final block
   EXPECT_EQ(ConverterState(conv), CONV_DRAINED);
   EXPECT_EQ(ConverterPut(conv, src.data(), 10, 1), 0);  // nothing after the last input
@@ -227,6 +233,25 @@ TEST(AudioConverter, PutRules) {
   resample_deinit();
 }
 
+TEST(AudioConverter, FactoryFixesTheOutputSide) {
+  const AudioFormat out = {48000, AUDIO_CODE_F32, 2}, in = {32000, AUDIO_CODE_S16, 1};
+  int quality = 1;
+  ConverterFactory *f = ConverterFactoryNew(&out, 480, &quality);
+  ASSERT_NE(f, nullptr);
+  quality = 7;  // the factory keeps its own copy
+  AudioConverter *conv = ConverterFactoryCreate(f, &in);
+  ASSERT_NE(conv, nullptr);
+  EXPECT_EQ(ConverterOutFormat(conv)->rate, 48000);
+  EXPECT_EQ(ConverterOutFormat(conv)->format, AUDIO_CODE_F32);
+  EXPECT_EQ(ConverterInFormat(conv)->rate, 32000);
+  EXPECT_EQ(ConverterFramesPerCall(conv), 480);
+  EXPECT_EQ(ConverterInputCapacity(conv), 320);
+  ConverterDestroy(conv);
+  const AudioFormat bad = {0, AUDIO_CODE_S16, 1};
+  EXPECT_EQ(ConverterFactoryCreate(f, &bad), nullptr);
+  ConverterFactoryFree(f);
+}
+
 struct RateCase {
   double inRate, outRate;
   int inChannels, outChannels;
@@ -236,12 +261,15 @@ struct RateCase {
 
 TEST(AudioConverter, ResampledFrameCountsLoseNoTail) {
   const RateCase cases[] = {
-      {22050, 44100, 1, 2, 22050, 0}, {22050, 44100, 1, 2, 40, 1}, {22050, 44100, 2, 2, 40, 2}, {11025, 44100, 2, 2, 11025, 0},
-      {48000, 44100, 2, 1, 43, 1}, {44100, 11025, 1, 1, 44100, 0},    {22050, 44100, 1, 1, 300, 0}, {8000, 48000, 1, 1, 30, 2},
+      {22050, 44100, 1, 2, 22050, 0}, {22050, 44100, 1, 2, 40, 1}, {22050, 44100, 2, 2, 40, 2},
+      {11025, 44100, 2, 2, 11025, 0}, {48000, 44100, 2, 1, 43, 1}, {44100, 11025, 1, 1, 44100, 0},
+      {22050, 44100, 1, 1, 300, 0},   {8000, 48000, 1, 1, 30, 2},
   };
   for (const RateCase &c : cases) {
-    SCOPED_TRACE(std::to_string(c.inRate) + "->" + std::to_string(c.outRate) + " frames " + std::to_string(c.frames));
-    const AudioFormat in = {c.inRate, AUDIO_CODE_S16, c.inChannels}, out = {c.outRate, AUDIO_CODE_S16, c.outChannels};
+    SCOPED_TRACE(std::to_string(c.inRate) + "->" + std::to_string(c.outRate) + " frames " +
+                 std::to_string(c.frames));
+    const AudioFormat in = {c.inRate, AUDIO_CODE_S16, c.inChannels},
+                      out = {c.outRate, AUDIO_CODE_S16, c.outChannels};
     for (int quality : {0, 1}) {
       AudioConverter *conv = ConverterCreate(&out, &in, 1024, &quality);
       ASSERT_NE(conv, nullptr);

@@ -70,7 +70,10 @@ class SoundFileTest : public testing::TestWithParam<int> {
 
 TEST_P(SoundFileTest, SoxWavsLoadInTheDeviceFormat) {
   // SDL's own converter is exact only for rates a power of two apart
-  const struct { const char *args; bool loads, sdlExact; } cases[] = {
+  const struct {
+    const char *args;
+    bool loads, sdlExact;
+  } cases[] = {
       {"-r 11025 -c 1 -b 8 -e unsigned-integer", true, true},
       {"-r 22050 -c 2 -b 16 -e signed-integer", true, true},
       {"-r 44100 -c 2 -b 16 -e signed-integer", true, true},
@@ -125,7 +128,11 @@ TEST_P(SoundFileTest, OddWavs) {
       {"rate 0", spec([](WavSpec &s) { s.rate = 0; }), n, FAILS},
       {"3 channels", spec([](WavSpec &s) { s.channels = 3; }), n, FAILS},
       {"12 bits", spec([](WavSpec &s) { s.bits = 12; }), n, FAILS},
-      {"not PCM", spec([](WavSpec &s) { s.formatTag = 3; s.bits = 32; }), n, FAILS},
+      {"not PCM", spec([](WavSpec &s) {
+         s.formatTag = 3;
+         s.bits = 32;
+       }),
+       n, FAILS},
       {"fmt too short", spec([](WavSpec &s) { s.fmtSize = 14; }), n, FAILS},
       {"data size past the end", spec([](WavSpec &s) { s.dataSizeOverride = 0x7fffffff; }), n, 2 * n},
       {"data size 2^32 - 2", spec([](WavSpec &s) { s.dataSizeOverride = 0xfffffffeLL; }), n, 2 * n},
@@ -153,6 +160,31 @@ TEST_P(SoundFileTest, OddWavs) {
     } else {
       ASSERT_NE(chunk, nullptr) << ErrorTextGet();
       EXPECT_NEAR(Frames(chunk), c.want, Resampled() ? 2 : 0);
+    }
+    SoundChunkFree(chunk);
+  }
+}
+
+TEST_P(SoundFileTest, FarRates) {
+  // SDL's converter takes rates up to 16 times apart; the resampler up to 256
+  const struct {
+    unsigned rate;
+    int sdlFrames, resampledFrames;
+  } cases[] = {
+      {2756, -1, 1600}, {2757, 1600, 1600}, {50, -1, -1}, {705600, 6, 6}, {705601, -1, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rate);
+    WavSpec spec;
+    spec.rate = c.rate;
+    spec.data = WavSquare(spec, 100);
+    Mix_Chunk *chunk = LoadBytes(WavWrite(spec));
+    const int want = Resampled() ? c.resampledFrames : c.sdlFrames;
+    if (want < 0) {
+      EXPECT_EQ(chunk, nullptr);
+    } else {
+      ASSERT_NE(chunk, nullptr) << ErrorTextGet();
+      EXPECT_NEAR(Frames(chunk), want, 0.2 * want + 2);
     }
     SoundChunkFree(chunk);
   }
@@ -232,14 +264,22 @@ TEST_P(SoundFileTest, BadContainersFailWhole) {
     change(l);
     return l;
   };
-  const struct { const char *name; std::vector<uint8_t> bytes; } cases[] = {
+  const struct {
+    const char *name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
       {"byte 11 not 0", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.signatureByte11 = 'X'; }))},
-      {"0x7fffffff sounds", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.countOverride = 0x7fffffff; }))},
+      {"0x7fffffff sounds",
+       SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.countOverride = 0x7fffffff; }))},
       {"more sounds than written", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.countOverride = 2; }))},
       {"negative count", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.countOverride = 0x80000000; }))},
-      {"first offset outside", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.firstOffsetOverride = 0x7ffffff0; }))},
-      {"length past the end", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.lengthOverride = 0x7fffffff; }))},
+      {"first offset outside",
+       SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.firstOffsetOverride = 0x7ffffff0; }))},
+      {"length past the end",
+       SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.lengthOverride = 0x7fffffff; }))},
       {"length 2^31", SndWrite({{1, 0, a}}, layout([](SndLayout &l) { l.lengthOverride = 0x80000000LL; }))},
+      {"offsets loop back",
+       SndWrite({{1, 0, a}, {1, 1, a}}, layout([](SndLayout &l) { l.nextOffsetOverride = 512; }))},
       {"a bad sound", SndWrite({{1, 0, a}, {1, 1, std::vector<uint8_t>(a.begin(), a.begin() + 20)}})},
       {"short header", std::vector<uint8_t>(empty.begin(), empty.begin() + 100)},
   };
@@ -249,6 +289,7 @@ TEST_P(SoundFileTest, BadContainersFailWhole) {
     MFstream *s = MFstreamOpenMem(bytes.data(), (int)bytes.size());
     ErrorTextClear();
     SoundSet *set = SndFileRead(s);
+    EXPECT_EQ(MFstreamTell(s), 0);
     MFstreamClose(s);
     EXPECT_EQ(set, nullptr);
     EXPECT_STRNE(ErrorTextGet(), "");

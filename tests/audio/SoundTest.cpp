@@ -88,14 +88,18 @@ TEST_F(SoundTest, DeviceFormatAndRefusals) {
 }
 
 TEST_F(SoundTest, PanFromX) {
-  const struct { int width, panningWidth, x, pan; } cases[] = {
-      {320, 160, 40, 0},   {320, 160, 41, 0},    {320, 160, 180, 127}, {320, 160, -100, -54},
-      {320, 160, 0, 0},    {320, 160, -40, 0},   {640, 160, 360, 127}, {640, 160, 100, 9},
-      {320, 20, 50, 127},  {320, 10, -50, -127}, {320, 20, 30, 0},     {0, 160, 100, 0},
+  const struct {
+    int width, panningWidth, x, pan;
+  } cases[] = {
+      {320, 160, 40, 0},           {320, 160, 41, 0},  {320, 160, 180, 127},
+      {320, 160, -100, -54},       {320, 160, 0, 0},   {320, 160, -40, 0},
+      {640, 160, 360, 127},        {640, 160, 100, 9}, {320, 20, 50, 127},
+      {320, 10, -50, -127},        {320, 20, 30, 0},   {0, 160, 100, 0},
       {320, 160, 2000000000, 127},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.panningWidth) + " x " + std::to_string(c.x));
+    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.panningWidth) + " x " +
+                 std::to_string(c.x));
     SoundSettings s = kSettings;
     s.gameWidth = c.width;
     s.panningWidth = c.panningWidth;
@@ -139,6 +143,31 @@ TEST_F(SoundTest, NoFreeMixerChannel) {
   EXPECT_EQ(SndPlayOnId(-1, set, 1, 0, 100), -1);
   SndStopId(-1);
   EXPECT_EQ(MixChanFindFree(), 0);
+}
+
+TEST_F(SoundTest, LoopingAndReclaim) {
+  // (2, 0): a twentieth of a second
+  const Uint32 bytes = 2205 * 4;
+  Mix_Chunk *shortChunk = Mix_QuickLoad_RAW((Uint8 *)calloc(1, bytes), bytes);
+  ASSERT_EQ(SoundSetAdd(set, 2, 0, shortChunk), 1);
+  // a bound channel counts as free until it starts, so each starts at once
+  const int looped = SndAssignOnId(1002, set, 2, 0);
+  ASSERT_GE(looped, 0);
+  SndChanSetLoop(looped, 1);
+  SndChanReplay(looped);
+  const int once = SndAssignOnId(1003, set, 2, 0);
+  ASSERT_GE(once, 0);
+  ASSERT_NE(looped, once);
+  SndChanReplay(once);
+  const Uint32 start = SDL_GetTicks();
+  while (SndIdIsPlaying(1003) == 1 && SDL_GetTicks() - start < 5000) SDL_Delay(10);
+  EXPECT_EQ(SndIdIsPlaying(1003), 0);
+  EXPECT_EQ(SndIdIsPlaying(1002), 1);
+  SndChanReclaim();  // the finished channel is free again, the looping one keeps its owner
+  EXPECT_EQ(SndChanGet(once)->ownerId, -1);
+  EXPECT_EQ(SndChanGet(once)->mixerChannel, -1);
+  EXPECT_EQ(SndChanGet(looped)->ownerId, 1002);
+  EXPECT_EQ(SndChanFindFree(), once);
 }
 
 TEST_F(SoundTest, VolumesSurviveAMute) {
@@ -199,8 +228,8 @@ void CaptureRms(const char *dir, int pan, int reverse, double *left, double *rig
   SDL_Quit();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int side = 1; side <= 2; ++side) {
-    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw +
-                            " -n remix " + std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
+    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw + " -n remix " +
+                            std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[256] = "";
@@ -217,7 +246,10 @@ TEST(SoundPan, HardPanSilencesTheOtherSide) {
   ASSERT_FALSE(dir.Path().empty());
   const char *saved = getenv("SDL_AUDIODRIVER");
   const std::string old = saved ? saved : "";
-  const struct { int pan, reverse; bool leftSilent; } cases[] = {{-127, 0, false}, {127, 0, true}, {127, 1, false}};
+  const struct {
+    int pan, reverse;
+    bool leftSilent;
+  } cases[] = {{-127, 0, false}, {127, 0, true}, {127, 1, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.pan) + (c.reverse ? " reversed" : ""));
     double left = -1, right = -1;
@@ -225,8 +257,10 @@ TEST(SoundPan, HardPanSilencesTheOtherSide) {
     EXPECT_GT(c.leftSilent ? right : left, 0.1);
     EXPECT_EQ(c.leftSilent ? left : right, 0.0);
   }
-  if (old.empty()) unsetenv("SDL_AUDIODRIVER");
-  else setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+  if (old.empty())
+    unsetenv("SDL_AUDIODRIVER");
+  else
+    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
   SoundConfigure(nullptr);
 }
 

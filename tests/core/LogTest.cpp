@@ -249,10 +249,13 @@ void CountMusicStop(void)
   fprintf(stderr, "[music stopped]\n");
 }
 
+void CountSoundStop(void) { fprintf(stderr, "[sound stopped]\n"); }
+
 TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
 {
   ChildResult r = RunInChild([] {
     ErrExitSetMusicStopHook(CountMusicStop);
+    ErrExitSetSoundStopHook(CountSoundStop);
     LogPrintf("Initializing graphics...");
     LibErrorCodeSet(4);
     ErrorTextSet("V");
@@ -265,7 +268,7 @@ TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
                        "Library (built in) message: Can't change video mode.\n\n"
                        "Error message: V\n\n"
                        "\nLog file successfully closed.\n");
-  EXPECT_NE(r.err.find("[music stopped]\nTovak Error\n\n"
+  EXPECT_NE(r.err.find("[music stopped]\n[sound stopped]\nTovak Error\n\n"
                        "Library (built in) message: Can't change video mode.\n\n"
                        "Error message: V\n\n"),
             std::string::npos)

@@ -190,6 +190,26 @@ TEST(StreamFile, SameResultsAsMemory)
   EXPECT_EQ(MFstreamClose(f), 0);
 }
 
+TEST(StreamFile, ReadWholeIntoAnOwnedBlock)
+{
+  TempDir dir;
+  const std::string text("whole\0file", 10);
+  for (const std::string &content : {text, std::string()}) {
+    WriteAll(dir / "Whole.BIN", content);
+    MFstream *s = MFstreamOpenWhole((dir / "whole.bin").c_str());  // through the resolver
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->kind, MFSTREAM_MEM);
+    EXPECT_EQ(MFstreamSize(s), (int)content.size());
+    std::string got(content.size(), 'x');
+    EXPECT_EQ(MFstreamRead(got.data(), 1, (int)got.size(), s), (int)content.size());
+    EXPECT_EQ(got, content);
+    EXPECT_EQ(MFstreamClose(s), 0);  // frees the block (the sanitizer build checks)
+  }
+  EXPECT_EQ(MFstreamOpenWhole((dir / "nothere.bin").c_str()), nullptr);
+  EXPECT_EQ(MFstreamErrorGet(), MFSERR_OPEN);
+  EXPECT_EQ(MFstreamOpenWhole(dir.path().c_str()), nullptr);
+}
+
 TEST(StreamRW, AdaptersOverFileAndMemory)
 {
   std::vector<unsigned char> block(300);

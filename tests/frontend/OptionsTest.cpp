@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 
+#include "audio/Sound.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
@@ -130,6 +131,7 @@ TEST_F(OptionsTest, SaveWritesInPlaceKeepingLayout) {
   EXPECT_DOUBLE_EQ(100.0, g->volume.master);
   EXPECT_DOUBLE_EQ(0.0, g->volume.sfx);
   EXPECT_DOUBLE_EQ(60.25, g->volume.music);
+  EXPECT_DOUBLE_EQ(0.0, SndGetVolume());  // the sound effects follow the saved volumes
 }
 
 TEST_F(OptionsTest, SaveVolumesFromOptions) {

@@ -106,6 +106,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Removing callbacks...OK\n",
       "Deintializing timer...OK\n",
       "Deinitializing graphics...OK\n",
+      "Deinitializing sound...OK\n",
       "Successful program termination.\n\nLog file successfully closed.\n",
   };
   size_t at = 0;
@@ -121,6 +122,28 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       r.out);
   // the write probe is removed again
   EXPECT_NE(0, access("_tovak__.tmp", F_OK));
+}
+
+TEST_F(ProgramTest, SoundDeviceOpensAndCloses) {
+  CommandResult r = RunTovak("-seed 5 tarvo");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos, log.find("Initializing sound...OK\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Deinitializing sound...OK\n")) << log;
+  EXPECT_NE(std::string::npos, r.out.find("Initializing sound...ok\n")) << r.out;
+}
+
+TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
+  std::string cfg = FrontendTestDir::Read("data/tovak.cfg");
+  const size_t at = cfg.find("BitDepth = 16");
+  ASSERT_NE(std::string::npos, at);
+  cfg.replace(at, 13, "BitDepth = 24");
+  FrontendTestDir::Write("data/tovak.cfg", cfg);
+  CommandResult r = RunTovak("-seed 5 tarvo");
+  EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_NE(std::string::npos, log.find("Initializing sound...Could not initialize sound mixer.\n")) << log;
+  EXPECT_NE(std::string::npos, r.out.find("Initializing sound...Could not initialize sound mixer.\n")) << r.out;
 }
 
 TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {

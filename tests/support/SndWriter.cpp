@@ -29,7 +29,8 @@ std::vector<uint8_t> SndWrite(const std::vector<SndSound> &sounds, const SndLayo
     const SndSound &s = sounds[i];
     const size_t at = out.size();
     const uint32_t next = (uint32_t)(at + 16 + s.wav.size());
-    Put32(out, i + 1 < sounds.size() ? next : 0);
+    Put32(out, layout.nextOffsetOverride >= 0 ? (uint32_t)layout.nextOffsetOverride
+                                              : (i + 1 < sounds.size() ? next : 0));
     Put32(out, layout.lengthOverride >= 0 ? (uint32_t)layout.lengthOverride : (uint32_t)s.wav.size());
     Put32(out, (uint32_t)s.group);
     Put32(out, (uint32_t)s.number);
@@ -79,8 +80,10 @@ std::vector<uint8_t> WavSquare(const WavSpec &spec, int frames, double amplitude
   for (int f = 0; f < frames; ++f) {
     const double s = (f % period) < period / 2 ? amplitude : -amplitude;
     for (int c = 0; c < spec.channels; ++c) {
-      if (spec.bits == 8) v.push_back((uint8_t)(128 + (int)(s * 127)));
-      else Put16(v, (unsigned)(uint16_t)(int16_t)(s * 32767));
+      if (spec.bits == 8)
+        v.push_back((uint8_t)(128 + (int)(s * 127)));
+      else
+        Put16(v, (unsigned)(uint16_t)(int16_t)(s * 32767));
     }
   }
   return v;
