@@ -146,18 +146,6 @@ bool MakeFont(const std::string &path, int points, const std::vector<std::array<
   return FntWriteFile(path, FntWriteV1(f));
 }
 
-// A bevelled frame: dark rim, lighter top edge, a fill.
-Pic Frame(int w, int h, Rgb rim, Rgb fill, Rgb light) {
-  Pic p(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-      const bool inner = x == 1 || y == 1 || x == w - 2 || y == h - 2;
-      p.Set(x, y, edge ? rim : inner ? (y == 1 ? light : Mix(rim, fill, 0.5f)) : fill);
-    }
-  return p;
-}
-
 // A bar fill with a highlight band near its top.
 Pic Fill(int w, int h, Rgb top, Rgb bottom) {
   Pic p(w, h);
@@ -238,6 +226,28 @@ Pic Puff(int size, float t, uint32_t seed) {
   p.axisX = size / 2;
   p.axisY = p.h;
   return p;
+}
+
+// Every element of the fight screen draws on life-bar layer 2, above the
+// players and the stage's front layers: each element definition line gets its
+// layer line after it.
+std::string OnTop(const char *def) {
+  std::string out, line;
+  for (const char *c = def;; c++) {
+    if (*c && *c != '\n') {
+      line += *c;
+      continue;
+    }
+    out += line + "\n";
+    for (const char *kind : {".spr = ", ".font = ", ".anim = "}) {
+      const size_t at = line.find(kind);
+      if (at != std::string::npos && line[0] != ';') out += line.substr(0, at) + ".layerno = 2\n";
+    }
+    line.clear();
+    if (!*c) break;
+  }
+  while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+  return out;
 }
 
 std::string Action(int number, const char *comment, const std::vector<std::string> &elems) {
@@ -634,7 +644,7 @@ int main(int argc, char **argv) {
   s.push_back({64, 0, Title(big, "Time Over", {230, 240, 255}, {80, 120, 230}, {16, 20, 50})});
   TTF_CloseFont(big);
   ok = WriteSprites(game + "/data/fight.sff", s) && ok;
-  ok = WriteTextFile(game + "/data/fight.def", kFightDef) && ok;
+  ok = WriteTextFile(game + "/data/fight.def", OnTop(kFightDef)) && ok;
 
   // Fight effects. Hit sparks 0-3 (light to super), guard spark 40, super charge 100, dust 120.
   std::vector<SpriteEntry> fx;

@@ -280,8 +280,9 @@ resetbg = 1
 localcoord = 320,240
 
 [Shadow]
-intensity = 100
-color = 24,8,40
+; The colour is taken away from what lies under a shadow; the intensity darkens it.
+intensity = 120
+color = 8,8,0
 yscale = 0.3
 
 [Reflection]

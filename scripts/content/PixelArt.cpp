@@ -89,4 +89,15 @@ bool WriteTextFile(const std::string &path, const std::string &text) {
   return TestWriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+Pic Frame(int w, int h, Rgb rim, Rgb fill, Rgb light) {
+  Pic p(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      const bool inner = x == 1 || y == 1 || x == w - 2 || y == h - 2;
+      p.Set(x, y, edge ? rim : inner ? (y == 1 ? light : Mix(rim, fill, 0.5f)) : fill);
+    }
+  return p;
+}
+
 }  // namespace pix

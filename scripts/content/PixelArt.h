@@ -43,6 +43,9 @@ float Noise1(float x, int period, uint32_t seed);
 // Four octaves of Noise1 over a width that tiles, 0..1.
 float Ridge(float x, int width, uint32_t seed);
 
+// A framed panel: a rim, a lit top edge and a fill.
+Pic Frame(int w, int h, Rgb rim, Rgb fill, Rgb light);
+
 struct SpriteEntry {
   int group, number;
   Pic pic;

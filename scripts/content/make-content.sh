@@ -3,6 +3,7 @@
 #   game/chars/talvi/  the sample fighter's sprites, animations and palettes
 #   game/stages/       the sample stage, Lantern Terrace
 #   game/data/         the fight screen and the fight effects; game/font/ its two fonts
+#                      the screen pack (system.def, system.sff) and the select file
 #   game/data/         the logo and intro storyboards
 #   game/sound/        the stage's and the title's music (make_music.sh)
 #   sound files        talvi.snd, data/fight.snd and data/common.snd from make-sounds.sh
@@ -24,6 +25,9 @@ g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content
 g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content/MakeFightScreen.cpp \
   scripts/content/PixelArt.cpp tests/support/PcxWriter.cpp tests/support/SffWriter.cpp tests/support/SprEncode.cpp \
   tests/support/FntWriter.cpp $(pkg-config --cflags --libs SDL_ttf sdl) -o "$tmp/make-fight-screen"
+g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content/MakeScreenPack.cpp \
+  scripts/content/PixelArt.cpp tests/support/PcxWriter.cpp tests/support/SffWriter.cpp tests/support/SprEncode.cpp \
+  -o "$tmp/make-screen-pack"
 g++ -std=c++20 -O1 -Wall -Wextra -Itests -Isrc -Iscripts/content scripts/content/MakeStoryboards.cpp \
   scripts/content/PixelArt.cpp tests/support/PcxWriter.cpp tests/support/SffWriter.cpp tests/support/SprEncode.cpp \
   -o "$tmp/make-storyboards"
@@ -47,6 +51,7 @@ mkdir -p "$root/chars/talvi" "$root/stages" "$root/data" "$root/font" "$root/sou
 "$tmp/make-fighter" "$root/chars/talvi" ${PREVIEW:+"$PREVIEW"}
 "$tmp/make-stage" "$root/stages"
 "$tmp/make-fight-screen" "$root"
+"$tmp/make-screen-pack" "$root"
 "$tmp/make-storyboards" "$root/data"
 scripts/content/make_music.sh "$root/sound"
 scripts/content/make-sounds.sh "$tmp/wav" 2>/dev/null

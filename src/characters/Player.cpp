@@ -239,6 +239,9 @@ void PlayerReset(Player *p) {
     p->slotHitWords[i] = 0;
   }
   p->ticksSinceHit = 0;
+  p->juggleCost = 0;
+  p->lastHitTick = -1;
+  p->cornerPush = 0.0f;
   memset(&p->hitDef, 0, sizeof p->hitDef);
 
   // drawing

@@ -19,6 +19,7 @@ struct AnimPlayer;
 struct DrawList;
 struct Clipboard;
 struct ProjArray;
+struct Projectile;
 struct AfterImageBuffer;
 
 enum {
@@ -278,6 +279,7 @@ struct PlayerHitVars {
 
 struct PlayerSlots;
 struct PlayerGameView;
+struct PlayerFightState;
 
 struct Player {
   // identity
@@ -427,6 +429,11 @@ struct Player {
   int invalidAction;
   Clipboard *clipboard;
   int standby;
+
+  // collision pass
+  int juggleCost;             // air.juggle charged by this tick's hit
+  int lastHitTick;            // game tick of the last hit landed, -1 none
+  float cornerPush;           // corner push velocity of the last hit or guard taken
 };
 
 // A computer-player level ramp: the start offset up to the start match, the
@@ -456,6 +463,10 @@ struct PlayerFightHooks {
   ProjArray *(*projArrayCreate)(int capacity, AnimSet *anims, SpriteSet *sprites);
   void (*projArrayFree)(ProjArray *array);
   void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
+  int (*projCreate)(ProjArray *array, Player *owner, const Projectile *record, int action);  // slot or -1
+  int (*projCount)(ProjArray *array, int id);  // in flight with the id (-1 any)
+  // The last projectile contact: id, kind (1 guarded, 2 hit, 3 cancelled, 0 none) and its time.
+  void (*projContact)(ProjArray *array, int *id, int *kind, int *time);
   void (*afterImageRelease)(Player *p);     // gives p's buffer back to the pool
   int (*aiEnableLearning)(Player *p);       // 1, or 0 on allocation failure
   void (*aiFillFromChar)(Player *p);        // clears p's tables, then merges the definition's
@@ -500,6 +511,7 @@ struct PlayerSlots {
 
   PlayerFightHooks hooks;
   const PlayerGameView *view;  // the fight's values for the triggers; NULL: defaults
+  PlayerFightState *fight;     // round, pause and seam state (PlayerFight.h); NULL: the default one
 };
 
 // Allocates players (slotCount + 1 NULL entries), sets no active player and

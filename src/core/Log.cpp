@@ -33,6 +33,9 @@ char g_libErrorText[LIB_ERROR_TEXT_SIZE];
 std::atomic<int> g_libErrorCode{0};
 std::atomic<int> g_outOfMemory{0};
 
+// The calling thread's own texts, when it bound some.
+thread_local ThreadErrorTexts *t_texts = nullptr;
+
 // ---- warnings ----
 std::mutex g_warnMutex;
 Clipboard *g_debugClipboard = nullptr;
@@ -92,6 +95,10 @@ int GameTick(void)
 
 void AppendWarning(const char *line)
 {
+  if (t_texts) {
+    if (t_texts->clipboard) ClipboardAppendText(t_texts->clipboard, line);
+    return;
+  }
   std::lock_guard<std::mutex> lock(g_warnMutex);
   if (g_debugClipboard) ClipboardAppendText(g_debugClipboard, line);
 }
@@ -121,6 +128,7 @@ void LogSayFailed(int err)
 
 void LogWrite(bool closing, bool ownLine, const char *msg)
 {
+  if (t_texts && t_texts->noLog) return;
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_logFirst) {
     // One try per run.
@@ -183,8 +191,14 @@ void LogPrintLine(const char *fmt, ...)
 
 // ---- error texts ---------------------------------------------------------
 
+void ErrorTextBindThread(ThreadErrorTexts *texts)
+{
+  t_texts = texts;
+}
+
 void ErrorTextSet(const char *text)
 {
+  if (t_texts) return CopyText(t_texts->errorText, sizeof t_texts->errorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(g_errorText, sizeof g_errorText, text);
 }
@@ -201,6 +215,7 @@ void ErrorTextSetf(const char *fmt, ...)
 
 void ErrorTextAppend(const char *text)
 {
+  if (t_texts) return AppendText(t_texts->errorText, sizeof t_texts->errorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   AppendText(g_errorText, sizeof g_errorText, text);
 }
@@ -217,24 +232,31 @@ void ErrorTextAppendf(const char *fmt, ...)
 
 void ErrorTextClear(void)
 {
+  if (t_texts) {
+    t_texts->errorText[0] = '\0';
+    return;
+  }
   std::lock_guard<std::mutex> lock(g_errMutex);
   g_errorText[0] = '\0';
 }
 
 const char *ErrorTextGet(void)
 {
+  if (t_texts) return t_texts->errorText;
   return g_errorText;
 }
 
 void ErrorTextCopy(char *out, int size)
 {
   if (!out || size <= 0) return;
+  if (t_texts) return CopyText(out, (size_t)size, t_texts->errorText);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(out, (size_t)size, g_errorText);
 }
 
 void LibErrorTextSet(const char *text)
 {
+  if (t_texts) return CopyText(t_texts->libErrorText, sizeof t_texts->libErrorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(g_libErrorText, sizeof g_libErrorText, text);
 }
@@ -251,18 +273,24 @@ void LibErrorTextSetf(const char *fmt, ...)
 
 void LibErrorTextAppend(const char *text)
 {
+  if (t_texts) return AppendText(t_texts->libErrorText, sizeof t_texts->libErrorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   AppendText(g_libErrorText, sizeof g_libErrorText, text);
 }
 
 void LibErrorTextClear(void)
 {
+  if (t_texts) {
+    t_texts->libErrorText[0] = '\0';
+    return;
+  }
   std::lock_guard<std::mutex> lock(g_errMutex);
   g_libErrorText[0] = '\0';
 }
 
 const char *LibErrorTextGet(void)
 {
+  if (t_texts) return t_texts->libErrorText;
   return g_libErrorText;
 }
 
@@ -281,6 +309,7 @@ void DebugClipboardSet(Clipboard *clipboard)
 
 Clipboard *DebugClipboardGet(void)
 {
+  if (t_texts) return t_texts->clipboard;
   std::lock_guard<std::mutex> lock(g_warnMutex);
   return g_debugClipboard;
 }

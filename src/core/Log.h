@@ -68,6 +68,20 @@ void LibErrorTextAppend(const char *text);
 void LibErrorTextClear(void);
 const char *LibErrorTextGet(void);
 
+// A thread's own error texts and debug clipboard: a worker that loads beside
+// the main thread binds one, so its messages neither mix with nor overwrite
+// the main thread's; its owner hands them on (ErrorTextAppend) afterwards.
+struct ThreadErrorTexts {
+  char errorText[ERROR_TEXT_SIZE];
+  char libErrorText[LIB_ERROR_TEXT_SIZE];
+  Clipboard *clipboard;  // what DebugClipboardGet gives the thread; NULL drops its notes
+  int noLog;             // 1: its status-log lines are dropped, so they never split the main thread's
+};
+// Binds texts to the calling thread (NULL unbinds): until then every ErrorText*
+// and LibErrorText* call and DebugClipboardGet on that thread use them (and
+// with noLog its LogPrintf and LogPrintLine write nothing).
+void ErrorTextBindThread(ThreadErrorTexts *texts);
+
 // LibErrorCode: one of LIBERR_*.
 int LibErrorCodeGet(void);
 void LibErrorCodeSet(int code);

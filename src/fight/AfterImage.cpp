@@ -136,7 +136,7 @@ void AfterImageDraw(AfterImageBuffer *b, int dx, int dy, int cap) {
     cmd.y = (int)(fr->y + dy);
     cmd.xScale = fr->xScale;
     cmd.yScale = fr->yScale;
-    cmd.blend = s->trans;
+    cmd.blend = s->transKind;
     cmd.src = s->alphaSrc;
     cmd.dst = s->alphaDst;
     cmd.flip = fr->flip;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "characters/script/SCtrlBlock.h"
 #include "graphics/Palette.h"
 
 struct AnimPlayer;
@@ -26,15 +27,6 @@ struct AfterImageFrame {
   uint8_t colours[256 * 4];
 };
 
-// The trail's settings as the AfterImage controller fills them.
-struct AfterImageSettings {
-  int time;  // -1 endless
-  int length, timeGap, frameGap;
-  int palColor, palInvertAll;
-  int palBright[3], palContrast[3], palPostBright[3], palAdd[3];
-  float palMul[3];
-  int trans, alphaSrc, alphaDst;
-};
 
 struct AfterImageBuffer {
   AfterImageFrame *frames;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "characters/PlayerTick.h"
 #include "characters/Player.h"
 #include "core/StrUtil.h"
 #include "fight/FightContext.h"
@@ -36,7 +37,7 @@ void ForActive(FightContext *f, Fn fn) {
 void PlayerScreenPos(Player *p) {
   FightContext *f = FightContextGet();
   if (!f || !p) return;
-  // TODO: PlayerClampToScreen (the per-tick update) keeps a screen-bound player inside the screen here.
+  if (p->screenBound) PlayerClampToScreen(p);
   float zoffset = f->stage ? (float)f->stage->zOffset : 0.0f;
   const float scale = 1.0f;  // the screen scale
   p->screenX = (p->x + p->drawOffsetX - CameraViewX()) * scale + f->gameWidth * 0.5f;

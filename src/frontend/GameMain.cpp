@@ -2,6 +2,8 @@
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameMain.h"
+#include "frontend/GameVars.h"
+#include "frontend/Select.h"
 #include "frontend/Storyboard.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
@@ -34,10 +36,23 @@ int GameMain(int argc, char **argv) {
     if (normalMode) {
       // TODO: logo storyboard: StoryboardPlay of the screen pack's logo storyboard
     }
-    // TODO: character list: "Initializing character info..." SelectCharListNew (fatal) "OK\n"
+    LogPrintf("Initializing character info...");
+    if (!SelectCharListNew()) ErrExit();
+    LogPrintf("OK\n");
     if (normalMode) {
-      // TODO: select data: "Initializing select screen..." SelectOpenDef ("\nCannot load char select data in "),
-      // "finding characters..." SelectLoadDef ("\nError finding characters/stages in "), "OK\n"
+      const char *selectFile = gGameVars->screens.selectFile;
+      LogPrintf("Initializing select screen...");
+      if (!SelectOpenDef(selectFile)) {
+        ErrorTextAppendf("\nCannot load char select data in %s", selectFile);
+        ErrExit();
+      }
+      LogPrintf("finding characters...");
+      if (!SelectLoadDef()) {
+        ErrorTextAppendf("\nError finding characters/stages in %s", selectFile);
+        ErrExit();
+      }
+      LogPrintf("OK\n");
+      // TODO: character cache: CharCacheInit over gGameVars->chars.entries (count, [Misc] "playercache")
     } else {
       LogPrintf("Playing quick VS.\n");
       // TODO: quick match: MatchSetupQuickVs(&args)

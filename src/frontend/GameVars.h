@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "characters/Team.h"
 #include "core/Containers.h"
 #include "core/Coord.h"
 #include "core/Version.h"
 #include "frontend/CmdLine.h"
+#include "frontend/Motif.h"
+#include "frontend/Select.h"
+#include "frontend/SelectInfo.h"
 
 typedef struct SpriteSet ScreenBuffer;
 struct SpriteSet;
@@ -194,6 +198,16 @@ struct GameVars {
   Clipboard *debugClipboard;
   // program random stream: wall-clock start time
   int64_t startTime;
+  // screen pack (Motif.cpp) and its screens' settings
+  MotifBlock motif;
+  MotifScreens screens;
+  SelectInfo selectInfo;  // SelectInfo.cpp; the grid is filled by the select file
+  // the select file's character list, arcade order and stages (Select*.cpp)
+  SelectCharList chars;
+  // the two sides' teams
+  TeamSide teams[TEAM_SIDES];
+  int arcadeHumanSide;    // side + 1 of an arcade run's human; 0 none
+  int survivalHumanSide;  // side + 1 of a survival run's human; 0 none
 };
 
 extern GameVars *gGameVars;

@@ -22,6 +22,8 @@
 #include "fight/FightScreen.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
+#include "frontend/Motif.h"
+#include "frontend/Select.h"
 
 namespace {
 
@@ -264,7 +266,10 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
   if (args.motif[0]) {
     MotifPathFromCommandLine(gv, args.motif);
   }
-  // TODO: screen pack: MotifLoad(); on failure ErrorTextAppendf("\nError loading system data: %s%s", motifDir, motifFile) and ErrExit()
+  if (!MotifLoad()) {
+    ErrorTextAppendf("\nError loading system data: %s%s", gv->motif.folder, gv->motif.file);
+    ErrExit();
+  }
   SndSetVolume(gv->volume.sfx * gv->volume.master / 100);
   LogPrintf("System loaded OK\n");
 }
@@ -312,15 +317,22 @@ void SysDeinit(int normalMode) {
   if (!gv->cmd.noRunStats) {
     SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
   }
+  // TODO: precache thread: PrecacheShutdown on the game variables' PrecacheState, before the cache is cleared
   // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
-  // TODO: character list: "Freeing character info..." the character list and arcade order "OK\n"
+  LogPrintf("Freeing character info...");
+  SelectCharListFree();
+  LogPrintf("OK\n");
   if (normalMode) {
-    // TODO: select screen: "Freeing select screen..." its cell data "OK\n"
+    LogPrintf("Freeing select screen...");
+    SelectInfoFreeGrid(&gv->selectInfo);
+    LogPrintf("OK\n");
   }
   LogPrintf("Freeing fight data...");
   FightDataFree();
   LogPrintf("OK\n");
-  // TODO: screen pack: "Freeing system data..." MotifFree "OK\n"
+  LogPrintf("Freeing system data...");
+  MotifFree();
+  LogPrintf("OK\n");
   LogPrintf("Freeing game variables...");
   GameVarsFree();
   LogPrintf("OK\n");

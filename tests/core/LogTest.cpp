@@ -138,6 +138,25 @@ TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
   }
 }
 
+TEST(Log, AThreadBoundWithoutLogWritesNoLines)
+{
+  ChildResult r = RunInChild([] {
+    LogPrintf("Loading stage...");
+    std::thread worker([] {
+      ThreadErrorTexts texts{};
+      texts.noLog = 1;
+      ErrorTextBindThread(&texts);
+      LogPrintf("  Loading info...");
+      LogPrintLine("worker line");
+      ErrorTextBindThread(nullptr);
+    });
+    worker.join();
+    LogPrintf("OK\n");
+  });
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.log, std::string(kHeader) + "Loading stage...OK\n");
+}
+
 TEST(Log, LineOfItsOwnEndsAnOpenLine)
 {
   ChildResult r = RunInChild([] {
@@ -201,6 +220,44 @@ TEST(ErrorText, BoundedAndAppended)
   EXPECT_EQ(strlen(LibErrorTextGet()), (size_t)LIB_ERROR_TEXT_SIZE - 1);
   LibErrorTextSetf("line %d: %s", 7, "bad");
   EXPECT_STREQ(LibErrorTextGet(), "line 7: bad");
+  ErrorTextClear();
+  LibErrorTextClear();
+}
+
+// A worker that binds its own texts writes only those; the other threads'
+// texts and the shared clipboard are untouched, and so are its once unbound.
+TEST(ErrorText, ThreadBoundTextsStayWithTheirThread)
+{
+  ErrorTextSet("main");
+  LibErrorTextSet("main lib");
+  Clipboard *shared = ClipboardCreate(4);
+  Clipboard *own = ClipboardCreate(4);
+  DebugClipboardSet(shared);
+  ThreadErrorTexts texts{};
+  texts.clipboard = own;
+  std::string seen;
+  std::thread worker([&] {
+    ErrorTextBindThread(&texts);
+    ErrorTextSet("Can't open w.def");
+    ErrorTextAppendf("\nError loading %s", "w");
+    LibErrorTextSet("line 3: ");
+    LibErrorTextAppend("bad");
+    ClipboardAppendText(DebugClipboardGet(), "worker note");
+    seen = ErrorTextGet();
+    ErrorTextBindThread(nullptr);
+    ErrorTextAppend(" unbound");  // the shared text again
+  });
+  worker.join();
+  EXPECT_EQ(seen, "Can't open w.def\nError loading w");
+  EXPECT_STREQ(texts.errorText, "Can't open w.def\nError loading w");
+  EXPECT_STREQ(texts.libErrorText, "line 3: bad");
+  EXPECT_STREQ(ClipboardLine(own, 0), "worker note");
+  EXPECT_STREQ(ErrorTextGet(), "main unbound");
+  EXPECT_STREQ(LibErrorTextGet(), "main lib");
+  EXPECT_STREQ(ClipboardLine(shared, 0), "");
+  DebugClipboardSet(nullptr);
+  ClipboardFree(shared);
+  ClipboardFree(own);
   ErrorTextClear();
   LibErrorTextClear();
 }

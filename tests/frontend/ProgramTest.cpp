@@ -45,12 +45,8 @@ const char kHelp[] =
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FrontendTestDir::Write("data/tovak.cfg", FrontendTestDir::Read(TOVAK_SOURCE_DIR "/game/data/tovak.cfg"));
-    // start-up loads the system fonts from the game's font folder
-    mkdir("font", 0755);
-    for (const char *f : {"f-4x6.def", "f-6x9.def", "options.def"})
-      FrontendTestDir::Write(std::string("font/") + f,
-                             FrontendTestDir::Read(std::string(TOVAK_SOURCE_DIR "/game/font/") + f));
+    // the sample game: start-up reads its screen pack, fight screen, select file and fonts
+    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
   }
   FrontendTestDir dir_;
 };
@@ -90,9 +86,18 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Loading options...\n",
       "Options loaded OK\n",
       "Loading system...\n",
+      "  Load system file system.def...OK\n",
+      "  Load system spr...OK\n",
+      "  Load system fonts...OK\n",
+      "  Load [Title Info]...OK\n",
+      "  Load [Select Info]...OK\n",
+      "  Load TitleBG...VersusBG...VictoryBG...SelectBG...OptionBG...OK\n",
+      "  Fight data loaded OK\n",
       "System loaded OK\n",
       "Initialize OK\n",
       "Set up graphics...timer...OK\n",
+      "Initializing character info...OK\n",
+      "Initializing select screen...finding characters...OK\n",
       "\nEntering main loop\n",
       "Returned from main loop\n",
       "Deinitializing...\n",
@@ -100,7 +105,10 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "\nTime elapsed: ",
       " sec\nticks: ",
       ", tps: 100, start ",
+      "Freeing character info...OK\n",
+      "Freeing select screen...OK\n",
       "Freeing fight data...OK\n",
+      "Freeing system data...OK\n",
       "Freeing game variables...OK\n",
       "Deinitializing input...pad...keyboard...OK\n",
       "Removing callbacks...OK\n",
@@ -148,12 +156,13 @@ TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
 
 TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
   FrontendTestDir::Write("match.txt", "an old match\n");
-  CommandResult r = RunTovak("-log match.txt -storyboard intro.def");
+  // the sample game has an intro.def: a name it lacks shows the missing-file path
+  CommandResult r = RunTovak("-log match.txt -storyboard gone.def");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   EXPECT_EQ("", FrontendTestDir::Read("match.txt")) << "the match log starts empty";
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_EQ(std::string::npos, log.find("Entering main loop"));
-  EXPECT_NE(std::string::npos, log.find("Playing storyboard intro.def: scene\nStoryboard file not found: intro.def\n"));
+  EXPECT_NE(std::string::npos, log.find("Playing storyboard gone.def: scene\nStoryboard file not found: gone.def\n"));
   EXPECT_NE(std::string::npos, log.find("Freeing game variables...OK\n"));
   EXPECT_NE(std::string::npos, log.find("Deinitializing graphics...OK\n"));
   const std::string end = "Successful program termination.\n\nLog file successfully closed.\n";

@@ -74,6 +74,10 @@ Player *TrigWorld::AddHelper(int slot, Player *parent, int helperId, int helperT
 }
 
 void TrigWorld::Target(Player *p, Player *target, int hitId) {
+  TargetAdd(p, target, hitId);
+}
+
+void TargetAdd(Player *p, Player *target, int hitId) {
   TargetEntry t{};
   t.target = target;
   t.hitId = hitId;

@@ -17,6 +17,9 @@ struct TrigName;
 // The shortest text of a trigger table row's family (commands name "QCF_x").
 std::string TrigSampleText(const TrigName &row);
 
+// Adds target to p's target list as hit by hitId (its last received hit id).
+void TargetAdd(Player *p, Player *target, int hitId);
+
 struct TrigWorld {
   PlayerSlots slots{};
   PlayerGameView view{};

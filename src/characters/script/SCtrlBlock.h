@@ -166,7 +166,8 @@ struct SuperPauseParams {
   Expr soundGroup, soundNumber;
 };
 
-// The settings an AfterImage hands to its buffer (24 words).
+// The settings an AfterImage hands to its buffer (24 words); the fight's
+// afterimage buffers keep them as they are.
 struct AfterImageSettings {
   int time, length, timeGap, frameGap;
   int palColor, palInvertAll;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "characters/CharDef.h"
+#include "characters/Player.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ float SCtrlRulesLifeToPowerMul(int attack)
 
 int SCtrlNextHitSerial(void) { return gSeam.nextHitSerial++; }
 
-int SCtrlProjCreate(ProjArray *, Player *, const Projectile *proj, int action)
+int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action)
 {
+  if (owner && owner->slots && owner->slots->hooks.projCreate)
+    return owner->slots->hooks.projCreate(table, owner, proj, action);
   if (gSeam.projTableFull) return -1;
   gSeam.lastProj = *proj;
   gSeam.projAction = action;

@@ -43,7 +43,7 @@ void SCtrlSeamReset(void);
 float SCtrlRulesLifeToPowerMul(int attack);
 // TODO: the game variables' hit-activation counter: the next serial.
 int SCtrlNextHitSerial(void);
-// TODO: ProjCreate (projectiles) copies the record into the owner's table -> slot or -1.
+// ProjCreate through the fight's hook (PlayerFightHooks::projCreate) -> slot or -1; else the stand-in.
 int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action);
 // TODO: the camera view's x and the stage bounds (camera and stage modules).
 float SCtrlCameraViewX(void);

@@ -92,7 +92,7 @@ void FreeState(StateDef *s)
 
 int ReadEntry(TxtParseFile *file, StateDef *s, CharDef *def)
 {
-  static const int kType[] = {3, 2, 4, 1, -1}, kMove[] = {1, 2, 0, -1}, kPhys[] = {3, 2, 0, 1, -1};
+  static const int kType[] = {3, 2, 1, 4, -1}, kMove[] = {1, 2, 0, -1}, kPhys[] = {3, 2, 0, 1, -1};
   s->type = 1;
   s->movetype = 0;
   s->physics = 0;

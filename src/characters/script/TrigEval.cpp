@@ -484,6 +484,37 @@ void EvalMath(const TrigCtx *c) {
   }
 }
 
+// Projectiles in flight with the id (-1 any); bottom without the fight's projectile tables.
+void EvalNumProj(const Player *w, int id) {
+  const PlayerSlots *s = w->slots;
+  if (!s || !s->hooks.projCount || !w->projectiles) return ExprStackPushBottom();
+  return ExprStackPushInt(s->hooks.projCount(w->projectiles, id));
+}
+
+// The time since the last projectile contact of the trigger's kind by projectile id (0 any), else -1.
+void EvalProjContactTime(const Player *w, int code, int id) {
+  const PlayerSlots *s = w->slots;
+  if (!s || !s->hooks.projContact || !w->projectiles) return ExprStackPushBottom();
+  int lastId = 0, kind = 0, time = 0;
+  s->hooks.projContact(w->projectiles, &lastId, &kind, &time);
+  int fits;
+  switch (code) {
+    case TRIG_CODE_PROJHITTIME:
+      fits = kind == 2;
+      break;
+    case TRIG_CODE_PROJGUARDEDTIME:
+      fits = kind == 1;
+      break;
+    case TRIG_CODE_PROJCANCELTIME:
+      fits = kind == 3;
+      break;
+    default:
+      fits = kind != 0 && kind != 3;
+      break;
+  }
+  return ExprStackPushInt(fits && (id == 0 || id == lastId) ? time : -1);
+}
+
 // Triggers with one int argument that read the player.
 void EvalIndexed(const TrigCtx *c) {
   Player *w = c->who;
@@ -535,8 +566,8 @@ void EvalIndexed(const TrigCtx *c) {
       if (i < 0)
         Warn(c, code == TRIG_CODE_NUMPROJID ? "Negative projID specified."
                                             : "Negative projectile ID specified.");
-      // TODO: the last projectile contact and ProjCountID of the projectiles.
-      return ExprStackPushBottom();
+      if (i < 0) i = 0;
+      return code == TRIG_CODE_NUMPROJID ? EvalNumProj(w, i) : EvalProjContactTime(w, code, i);
     case TRIG_CODE_ANIMELEMNO: {
       int n = w->anim ? AnimPlayerElemAtTime(w->anim, i) : -1;
       if (n == -1) return ExprStackPushBottom();
@@ -595,6 +626,8 @@ void EvalCond(const TrigCtx *c) {
 // fight does not hand down yet.
 void EvalNotYet(const TrigCtx *c) {
   switch (c->node->code) {
+    case TRIG_CODE_NUMPROJ:
+      return EvalNumProj(c->who, -1);
     // TODO: the round flow's winning side, end kind, TeamIsPerfect, MatchGetResult and round number.
     case TRIG_CODE_WINPERFECT:
     case TRIG_CODE_WIN:
@@ -602,8 +635,7 @@ void EvalNotYet(const TrigCtx *c) {
     case TRIG_CODE_DRAWGAME:
     case TRIG_CODE_MATCHOVER:
     case TRIG_CODE_ROUNDNO:
-    // TODO: ProjCount and the last projectile contact of the projectiles.
-    case TRIG_CODE_NUMPROJ:
+    // TODO: the contact comparisons of the last projectile contact (ProjContact hook of the projectiles).
     case TRIG_CODE_PROJHIT:
     case TRIG_CODE_PROJGUARDED:
     case TRIG_CODE_PROJCONTACT:
