@@ -47,3 +47,99 @@ struct RoundBlock {
   int matchWinnerTeam;
   int matchOver;
 };
+
+struct FightRoundDef;
+struct FightScreen;
+struct PlayerSlots;
+struct TeamSides;
+struct ElemList;
+struct ElemDef;
+struct Player;
+
+// Win kinds are FightWinIconKind (FightScreen.h).
+
+// What the round flow calls above it. The front end fills these; NULL entries are skipped.
+struct RoundHooks {
+  void (*resetPositions)(void);  // RoundResetPositions
+  int (*matchGetResult)(void);   // 0 undecided, else the winning side; NULL: 0
+  void (*matchNextTeamMember)(void);
+  void (*playSound)(const int sound[2]);  // a fight-screen sound on a free channel
+  void (*setBrightness)(int level);       // all three global multipliers; NULL: PalGlobalEffectSetMul
+  int (*wipeRunning)(void);               // TODO: the round wipe of the life bars goes here
+  void (*wipeStart)(void);                // TODO: the round wipe of the life bars goes here
+  void (*projRemoveAll)(Player *p);       // p's projectiles with their afterimages off
+  void (*helperRemove)(Player *helper);
+  void (*precacheQueueTeam)(int sideIndex, int entry);  // TODO: the precache thread goes here
+  void (*precacheQueueNextOpponents)(void);             // TODO: the precache thread goes here
+  void (*precacheStart)(void);                          // TODO: the precache thread goes here
+  void (*precacheWait)(void);                           // TODO: the precache thread goes here
+  void (*matchLogWriteRound)(void);                     // TODO: the match log goes here
+  void (*screenClearPresent)(void);            // black screen presented (twice when the first was skipped)
+  void (*spawnMotifText)(const ElemDef *def);  // ElemDefSpawnMotif of a result screen's text
+  void (*darkenPalettes)(void);  // NULL: halves the own multipliers of palettes with a first mask word set
+  void (*endLoop)(void);         // ends the game loop (the demo's fight)
+};
+
+// A result screen that runs on the fight engine (win screen, survival results).
+struct RoundResultScreen {
+  int fadeInTime, displayTime, fadeOutTime;
+  int phase;      // 0 fade-in, 1 display, 2 fade-out, 3 done
+  int count;      // ticks in the phase
+  ElemDef *text;  // NULL: none; the survival results' text is a template holding "%i"
+  int done;       // 1 once the fade-out ended
+};
+
+// Everything the round flow reads beside the round block, handed over by the
+// front end (RoundFlowSet) before a fight starts.
+struct RoundFlow {
+  RoundBlock *round;
+  const FightRoundDef *def;  // the fight screen's [Round] group
+  int framesPerCount;        // the fight screen's timer speed
+  PlayerSlots *players;
+  TeamSides *teams;
+  ElemList *elemLists[2];  // explods and system elements, cleared by an intro skip
+  // AssertSpecial's global flags of this tick (TODO: the fight tick copies them in and the intro flag back)
+  int assertIntro, assertRoundNotOver, assertNoKO, assertNoKOSlow, assertTimerFreeze;
+  int noKO;  // training and demo: no round ends by KO
+  int demo;
+  int teamLoseOnKO;  // the options' "Team.LoseOnKO"
+  int pauseActive;   // a Pause or SuperPause runs
+  int precacheOn;
+  int humanSide;  // the select screen's human side, 0 none
+  // the demo's fight
+  int fightEndTime;  // the screen pack's demo "fight.endtime"
+  int demoTick;
+  int demoFightCount, demoFightLimit;
+  int demoTitleFlag;
+  RoundResultScreen result;  // loop kinds 6 and 7
+  RoundHooks hooks;
+};
+
+// Zeroes flow and points it at the round block, the fight screen's [Round] timings, timer speed and
+// element lists, the players and the teams.
+void RoundFlowInit(RoundFlow *flow, RoundBlock *round, FightScreen *screen, PlayerSlots *players,
+                   TeamSides *teams);
+// Makes flow the running round flow (NULL: none).
+void RoundFlowSet(RoundFlow *flow);
+// The running round flow, or NULL.
+RoundFlow *RoundFlowGet(void);
+
+// Sets the players' win-kind hooks (winIconRecord, winIconSet) to the round flow's.
+void RoundInstallPlayerHooks(PlayerSlots *slots);
+
+// One tick of the round state machine -> 1 on the round's last tick, else 0.
+int RoundTick(void);
+// Stores side's win kind (-1: from the hit attributes) at its win count's index, with its perfect mark.
+void WinIconSet(int kind, int side, int attr);
+// A KO of koSide by attackerSide: kind 7 to the other side on a self or teammate KO, else WinIconSet(-1).
+void WinIconRecord(int koSide, int attackerSide, int attr);
+// 1 when no active non-helper player of side has life below its maximum.
+int TeamIsPerfect(int side);
+// Per-mille life the side (index 0 or 1) gets back between rounds.
+int SurvivalLifeFraction(int i);
+// The win screen's tick (loop kind 6) -> 0.
+int WinScreenTick(void);
+// The survival results' tick (loop kind 7) -> 0; the text shows the human side's win count.
+int SurvivalResultsTick(void);
+// The demo's fight end -> 1 once the loop ends.
+int DemoFightEndTick(void);
