@@ -147,7 +147,7 @@ int HitDecide(Player *a, Player *d, const LiveHitDef *h, int *ko, HitOverrideSlo
     }
   } else if (d->life - d->hitVars.damage - HitDamageAmount(d, h->damageHit, h->kill) <= 0 && !d->helper) {
     *ko = 1;
-    if (a->slots && a->slots->hooks.winIconRecord) a->slots->hooks.winIconRecord(d->side, a->side, h->attr);
+    if (a->slots && a->slots->hooks.winIconRecord) a->slots->hooks.winIconRecord(a->side, d->side, h->attr);
   }
   if (d->slots && d->slots->noKO) *ko = 0;
   *override = HitOverrideFind(d, h->attr);

@@ -20,6 +20,12 @@ void RecordIcon(int kind, int side, int) {
   gIconCalls++;
 }
 
+int gWinner, gLoser;
+void RecordWin(int winnerSide, int loserSide, int) {
+  gWinner = winnerSide;
+  gLoser = loserSide;
+}
+
 std::vector<int> gStruck;
 int RecordStruck(Player *p, const float *, const void *) {
   gStruck.push_back(p->slot);
@@ -101,6 +107,21 @@ TEST(Hit, GuardOrChipKO) {
       EXPECT_EQ(d->hitVars.fall, 1) << "a KO falls";
     }
   }
+}
+
+// A hit that knocks out records the win for the attacker's side.
+TEST(Hit, KnockOutRecordsTheAttackersWin) {
+  HitWorld w;
+  w.world.slots.hooks.winIconRecord = RecordWin;
+  gWinner = gLoser = 0;
+  Player *a = w.Add(2, 0, 1, true), *d = w.Add(1, 30, -1);
+  a->hitDef = HitWorldDef(1);
+  a->hitDef.kill = 1;
+  d->life = 10;
+  FightCollide(&w.world.slots);
+  ASSERT_TRUE(Landed(d));
+  EXPECT_EQ(gWinner, 2);
+  EXPECT_EQ(gLoser, 1);
 }
 
 TEST(Hit, ThrowMakesBothImmune) {
