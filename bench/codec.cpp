@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/SprCodec.h"
 #include "BenchRatios.h"
+#include "graphics/SprCodec.h"
 #include "support/SprEncode.h"
 
 namespace {
@@ -117,7 +117,9 @@ inline bool RunOnce(int method, Prepared &p) {
   return ok;
 }
 
-std::string CaseName(int which, int method) { return std::string(Get(which).name) + "/" + MethodName(method); }
+std::string CaseName(int which, int method) {
+  return std::string(Get(which).name) + "/" + MethodName(method);
+}
 
 void BM_Decode(benchmark::State &state, int which, int method) {
   const Image &im = Get(which);
@@ -131,9 +133,7 @@ void BM_Decode(benchmark::State &state, int which, int method) {
 }
 
 void PrintRatios(const RatioReporter &rep) {
-  auto time = [&](int which, int method) {
-    return rep.Ns(CaseName(which, method));
-  };
+  auto time = [&](int which, int method) { return rep.Ns(CaseName(which, method)); };
   printf("\n%-26s %10s %12s %12s\n", "speed against peers", "MB/s", "x zlib", "x memcpy");
   for (int which = 0; which < 2; which++) {
     const double bytes = (double)Get(which).pixels.size();

@@ -25,77 +25,70 @@ Player *gPlayer = nullptr;
 // Each plain function returns what ExprEval returns and fills the same outs.
 typedef int (*PlainFn)(Player *p, int *i, float *f);
 
-int PlainConst(Player *, int *i, float *)
-{
+int PlainConst(Player *, int *i, float *) {
   *i = 3;
   return EXPR_EVAL_INT;
 }
 
-int PlainTimeCtrl(Player *p, int *i, float *)
-{
+int PlainTimeCtrl(Player *p, int *i, float *) {
   *i = p->stateTime % 5 == 0 && p->ctrl != 0;
   return EXPR_EVAL_INT;
 }
 
-int PlainIncrement(Player *p, int *i, float *)
-{
+int PlainIncrement(Player *p, int *i, float *) {
   *i = p->var[3] = (int)((unsigned)p->var[3] + 1u);
   return EXPR_EVAL_INT;
 }
 
-int PlainInterval(Player *p, int *i, float *)
-{
+int PlainInterval(Player *p, int *i, float *) {
   *i = p->stateTime >= 0 && p->stateTime <= 10;
   return EXPR_EVAL_INT;
 }
 
-int PlainArith(Player *p, int *i, float *)
-{
+int PlainArith(Player *p, int *i, float *) {
   *i = ((p->stateTime + 2) * 3 - p->var[2]) / 4;
   return EXPR_EVAL_INT;
 }
 
 enum { QCF_X_LABEL = 4 };
 
-int PlainBodyDist(Player *p, int *i, float *)
-{
+int PlainBodyDist(Player *p, int *i, float *) {
   const Player *p2 = p->nearestEnemy;
   *i = GameToPlayerUnits(p, PlayerFrontDistTo(p, p2)) < 30.0f;
   return EXPR_EVAL_INT;
 }
 
-int PlainEnemyNearState(Player *p, int *i, float *)
-{
+int PlainEnemyNearState(Player *p, int *i, float *) {
   const Player *e = PlayerOpponentNearFar(p, 0);
   *i = e->stateno >= 200 && e->stateno <= 299;
   return EXPR_EVAL_INT;
 }
 
-int PlainCommand(Player *p, int *i, float *)
-{
+int PlainCommand(Player *p, int *i, float *) {
   *i = p->cmdBuffer.remaining[QCF_X_LABEL] > 0;
   return EXPR_EVAL_INT;
 }
 
-int PlainNestedCond(Player *p, int *i, float *)
-{
+int PlainNestedCond(Player *p, int *i, float *) {
   *i = p->var[1] ? p->stateTime + 1 : p->ctrl ? 2 : 3;
   return EXPR_EVAL_INT;
 }
 
 struct BenchExpr {
   const char *name;
-  const char *text;   // ours
+  const char *text;  // ours
   PlainFn plain;
-  const char *lua;    // the body of a Lua function
+  const char *lua;  // the body of a Lua function
 };
 
 const BenchExpr kExprs[] = {
     {"constant", "3", PlainConst, "return 3"},
     {"time%5=0 && ctrl", "time % 5 = 0 && ctrl", PlainTimeCtrl, "return time() % 5 == 0 and ctrl() ~= 0"},
-    {"var(3):=var(3)+1", "var(3) := var(3) + 1", PlainIncrement, "local v = var(3) + 1 setvar(3, v) return v"},
+    {"var(3):=var(3)+1", "var(3) := var(3) + 1", PlainIncrement,
+     "local v = var(3) + 1 setvar(3, v) return v"},
     {"interval", "time = [0, 10]", PlainInterval, "local t = time() return t >= 0 and t <= 10"},
-    {"nested arithmetic", "((time + 2) * 3 - var(2)) / 4", PlainArith, "return ((time() + 2) * 3 - var(2)) // 4"},
+    {"nested arithmetic", "((time + 2) * 3 - var(2)) / 4", PlainArith,
+     "return ((time() + 2) * 3 - var(2)) // 4"},
     {"p2bodydist x < 30", "p2bodydist x < 30", PlainBodyDist, "return p2bodydistx() < 30"},
     {"enemynear stateno", "enemynear, stateno = [200,299]", PlainEnemyNearState,
      "local s = enemynearstateno() return s >= 200 and s <= 299"},
@@ -109,46 +102,39 @@ Expr gCompiled[EXPR_N];
 lua_State *gLua = nullptr;
 int gLuaRefs[EXPR_N];
 
-int LuaTime(lua_State *L)
-{
+int LuaTime(lua_State *L) {
   lua_pushinteger(L, gPlayer->stateTime);
   return 1;
 }
 
-int LuaCtrl(lua_State *L)
-{
+int LuaCtrl(lua_State *L) {
   lua_pushinteger(L, gPlayer->ctrl);
   return 1;
 }
 
-int LuaVar(lua_State *L)
-{
+int LuaVar(lua_State *L) {
   lua_Integer i = lua_tointeger(L, 1);
   lua_pushinteger(L, i >= 0 && i < PLAYER_VAR_COUNT ? gPlayer->var[i] : 0);
   return 1;
 }
 
-int LuaSetVar(lua_State *L)
-{
+int LuaSetVar(lua_State *L) {
   lua_Integer i = lua_tointeger(L, 1);
   if (i >= 0 && i < PLAYER_VAR_COUNT) gPlayer->var[i] = (int)lua_tointeger(L, 2);
   return 0;
 }
 
-int LuaBodyDist(lua_State *L)
-{
+int LuaBodyDist(lua_State *L) {
   lua_pushnumber(L, GameToPlayerUnits(gPlayer, PlayerFrontDistTo(gPlayer, gPlayer->nearestEnemy)));
   return 1;
 }
 
-int LuaEnemyNearState(lua_State *L)
-{
+int LuaEnemyNearState(lua_State *L) {
   lua_pushinteger(L, PlayerOpponentNearFar(gPlayer, 0)->stateno);
   return 1;
 }
 
-int LuaCommand(lua_State *L)
-{
+int LuaCommand(lua_State *L) {
   lua_Integer i = lua_tointeger(L, 1);
   lua_pushinteger(L, i >= 0 && i < CMD_LABEL_COUNT ? gPlayer->cmdBuffer.remaining[i] : 0);
   return 1;
@@ -160,8 +146,7 @@ Cmd gCmd;
 char gCmdName[] = "QCF_x";
 char *gCmdNames[] = {gCmdName};
 
-void SetUp()
-{
+void SetUp() {
   if (gPlayer) return;
   gWorld = new TrigWorld();
   CharDef *a = gWorld->Def("Orrin"), *b = gWorld->Def("Vesk", 0.5f);
@@ -195,10 +180,12 @@ void SetUp()
   lua_register(gLua, "enemynearstateno", LuaEnemyNearState);
   lua_register(gLua, "command", LuaCommand);
   for (int n = 0; n < EXPR_N; n++) {
-    std::string chunk = std::string("local time, ctrl, var, setvar = time, ctrl, var, setvar\n"
-                                    "local p2bodydistx, enemynearstateno = p2bodydistx, enemynearstateno\n"
-                                    "local command = command\n"
-                                    "return function() ") + kExprs[n].lua + " end";
+    std::string chunk = std::string(
+                            "local time, ctrl, var, setvar = time, ctrl, var, setvar\n"
+                            "local p2bodydistx, enemynearstateno = p2bodydistx, enemynearstateno\n"
+                            "local command = command\n"
+                            "return function() ") +
+                        kExprs[n].lua + " end";
     if (luaL_loadstring(gLua, chunk.c_str()) != LUA_OK || lua_pcall(gLua, 0, 1, 0) != LUA_OK) {
       fprintf(stderr, "bench_expr: lua: %s\n", lua_tostring(gLua, -1));
       lua_pop(gLua, 1);
@@ -209,8 +196,7 @@ void SetUp()
 }
 
 // The results must agree, or the ratios mean nothing.
-void CheckSameValues()
-{
+void CheckSameValues() {
   for (int n = 0; n < EXPR_N; n++) {
     int saved = gPlayer->var[3];
     int ours = ExprEvalInt(gPlayer, &gCompiled[n], 0);
@@ -229,8 +215,7 @@ void CheckSameValues()
   }
 }
 
-void BM_Ours(benchmark::State &state)
-{
+void BM_Ours(benchmark::State &state) {
   SetUp();
   const Expr *e = &gCompiled[state.range(0)];
   int i = 0;
@@ -242,8 +227,7 @@ void BM_Ours(benchmark::State &state)
   state.SetLabel(kExprs[state.range(0)].name);
 }
 
-void BM_Plain(benchmark::State &state)
-{
+void BM_Plain(benchmark::State &state) {
   SetUp();
   // Through a pointer, as a table of expressions would call them.
   PlainFn fn = kExprs[state.range(0)].plain;
@@ -257,8 +241,7 @@ void BM_Plain(benchmark::State &state)
   state.SetLabel(kExprs[state.range(0)].name);
 }
 
-void BM_Lua(benchmark::State &state)
-{
+void BM_Lua(benchmark::State &state) {
   SetUp();
   int ref = gLuaRefs[state.range(0)];
   for (auto _ : state) {
@@ -287,8 +270,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   SetUp();
   CheckSameValues();
@@ -296,10 +278,12 @@ int main(int argc, char **argv)
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double sumOurs = 0, sumPlain = 0, sumLua = 0;
   int all = 1;
-  printf("\n%-20s %10s %10s %10s %12s %12s\n", "expression", "ours ns", "C++ ns", "Lua ns", "ours/C++", "Lua/ours");
+  printf("\n%-20s %10s %10s %10s %12s %12s\n", "expression", "ours ns", "C++ ns", "Lua ns", "ours/C++",
+         "Lua/ours");
   for (int n = 0; n < EXPR_N; n++) {
     std::string arg = "/" + std::to_string(n);
-    double o = reporter.ns["BM_Ours" + arg], c = reporter.ns["BM_Plain" + arg], l = reporter.ns["BM_Lua" + arg];
+    double o = reporter.ns["BM_Ours" + arg], c = reporter.ns["BM_Plain" + arg],
+           l = reporter.ns["BM_Lua" + arg];
     if (o <= 0 || c <= 0 || l <= 0) {
       all = 0;
       continue;
@@ -310,10 +294,11 @@ int main(int argc, char **argv)
     printf("%-20s %10.2f %10.2f %10.2f %12.2f %12.2f\n", kExprs[n].name, o, c, l, o / c, l / o);
   }
   if (all && sumOurs > 0 && sumPlain > 0)
-    printf("%-20s %10.2f %10.2f %10.2f %12.2f %12.2f\n", "mean of the table", sumOurs / EXPR_N, sumPlain / EXPR_N,
-           sumLua / EXPR_N, sumOurs / sumPlain, sumLua / sumOurs);
-  printf("ns per evaluation; ours/C++ is ExprEval's time over the plain C++ function's (target at most 2), "
-         "Lua/ours how many times faster than Lua 5.4 (target above 1)\n");
+    printf("%-20s %10.2f %10.2f %10.2f %12.2f %12.2f\n", "mean of the table", sumOurs / EXPR_N,
+           sumPlain / EXPR_N, sumLua / EXPR_N, sumOurs / sumPlain, sumLua / sumOurs);
+  printf(
+      "ns per evaluation; ours/C++ is ExprEval's time over the plain C++ function's (target at most 2), "
+      "Lua/ours how many times faster than Lua 5.4 (target above 1)\n");
   for (Expr &e : gCompiled) ExprFree(&e);
   lua_close(gLua);
   delete gWorld;

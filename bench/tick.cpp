@@ -25,11 +25,19 @@ std::string Generated() {
     int v = i % 50;
     s += "[State -1, c" + std::to_string(i) + "]\n";
     switch (i % 4) {
-      case 0: s += "type = VarAdd\ntrigger1 = time % 7 = 0 && ctrl\nv = " + std::to_string(v) + "\nvalue = 1\n"; break;
-      case 1: s += "type = VarSet\ntrigger1 = stateno = 0\ntrigger1 = var(" + std::to_string(v) + ") > 1000\nv = " +
-                   std::to_string(v) + "\nvalue = 0\n"; break;
-      case 2: s += "type = VelAdd\ntrigger1 = time >= 0 && time <= 10\nx = 0\n"; break;
-      default: s += "type = SprPriority\ntrigger1 = vel x >= 0 || pos y < -20\nvalue = 2\n"; break;
+      case 0:
+        s += "type = VarAdd\ntrigger1 = time % 7 = 0 && ctrl\nv = " + std::to_string(v) + "\nvalue = 1\n";
+        break;
+      case 1:
+        s += "type = VarSet\ntrigger1 = stateno = 0\ntrigger1 = var(" + std::to_string(v) +
+             ") > 1000\nv = " + std::to_string(v) + "\nvalue = 0\n";
+        break;
+      case 2:
+        s += "type = VelAdd\ntrigger1 = time >= 0 && time <= 10\nx = 0\n";
+        break;
+      default:
+        s += "type = SprPriority\ntrigger1 = vel x >= 0 || pos y < -20\nvalue = 2\n";
+        break;
     }
   }
   return s + "[Statedef 0]\ntype = S\nphysics = S\nctrl = 1\n[State 0, n]\ntype = Null\ntrigger1 = 1\n";
@@ -72,10 +80,18 @@ void PlainTick(Player *p) {
   for (int i = 0; i < CONTROLLERS; i++) {
     int v = i % 50;
     switch (i % 4) {
-      case 0: if (p->stateTime % 7 == 0 && p->ctrl) p->var[v]++; break;
-      case 1: if (p->stateno == 0 && p->var[v] > 1000) p->var[v] = 0; break;
-      case 2: if (p->stateTime >= 0 && p->stateTime <= 10) p->velX += 0; break;
-      default: if (p->velX >= 0 || p->y < -20) p->sprPriority = 2; break;
+      case 0:
+        if (p->stateTime % 7 == 0 && p->ctrl) p->var[v]++;
+        break;
+      case 1:
+        if (p->stateno == 0 && p->var[v] > 1000) p->var[v] = 0;
+        break;
+      case 2:
+        if (p->stateTime >= 0 && p->stateTime <= 10) p->velX += 0;
+        break;
+      default:
+        if (p->velX >= 0 || p->y < -20) p->sprPriority = 2;
+        break;
     }
   }
   p->stateTime++;
@@ -99,7 +115,8 @@ int main(int argc, char **argv) {
     double one = r.Ns("BM_TickOnePlayer") / 1000.0, four = r.Ns("BM_TickFourPlayers") / 1000.0;
     double plain = r.Ns("BM_PlainOnePlayer") / 1000.0;
     printf("one player, 200 controllers: %.2f us per tick, %.2f%% of a frame\n", one, 100.0 * one / frameUs);
-    printf("four players, whole tick:    %.2f us per tick, %.2f%% of a frame\n", four, 100.0 * four / frameUs);
+    printf("four players, whole tick:    %.2f us per tick, %.2f%% of a frame\n", four,
+           100.0 * four / frameUs);
     if (plain > 0) printf("ratio to plain C++ (one player): %.1f\n", one / plain);
   });
 }

@@ -64,7 +64,8 @@ inline const std::string &Folder() {
     if (d != ".")
       atexit([] {
         char path[128];
-        for (const char *name : {"tiny.sff", "tiny.air", "stage.def", "fight.def", "system.def", "select.def"}) {
+        for (const char *name :
+             {"tiny.sff", "tiny.air", "stage.def", "fight.def", "system.def", "select.def"}) {
           snprintf(path, sizeof path, "%s/%s", gFolder, name);
           remove(path);
         }

@@ -9,8 +9,8 @@
 
 #include "FuzzConfigDir.h"
 #include "core/Log.h"
-#include "core/TxtParse.h"
 #include "core/StrUtil.h"
+#include "core/TxtParse.h"
 #include "core/Video.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"

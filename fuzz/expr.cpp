@@ -13,18 +13,14 @@
 
 namespace {
 
-int IntOnly(int op)
-{
-  return op > 0 && op < EXPR_OP_COUNT && ExprOps[op].intOnly;
-}
+int IntOnly(int op) { return op > 0 && op < EXPR_OP_COUNT && ExprOps[op].intOnly; }
 
 // An int-only operator meeting a float ends the program by design; run only
 // expressions that cannot get there: no int-only operator, or no source of
 // a float (a float token, a float trigger, one that passes a float through,
 // an fvar assignment or a power). Redirection arguments and "cond"'s
 // expressions are checked on their own.
-int SafeToRun(const Expr *e)
-{
+int SafeToRun(const Expr *e) {
   if (e->count <= 0) return 1;
   int intOnly = 0, floats = 0;
   for (int i = 0; i < e->count; i++) {
@@ -32,7 +28,8 @@ int SafeToRun(const Expr *e)
     if (k == EXPR_KIND_FLOAT) floats = 1;
     if (k == EXPR_KIND_TRIG) {
       const TrigNode *n = e->tokens[i].trig;
-      int passesThrough = n->code == TRIG_CODE_IFELSE || n->code == TRIG_CODE_COND || n->code == TRIG_CODE_ABS;
+      int passesThrough =
+          n->code == TRIG_CODE_IFELSE || n->code == TRIG_CODE_COND || n->code == TRIG_CODE_ABS;
       if (n->floatResult || passesThrough) floats = 1;
       if (!SafeToRun(&n->redirArg)) return 0;
       if (n->code == TRIG_CODE_COND && n->data)
@@ -48,8 +45,7 @@ int SafeToRun(const Expr *e)
   return !intOnly || !floats;
 }
 
-Player *Players(void)
-{
+Player *Players(void) {
   static Player parent{}, helper{};
   parent.id = 1;
   parent.stateTime = 30;
@@ -64,8 +60,7 @@ Player *Players(void)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 4096) return 0;
   std::string text((const char *)data, size);
   static Player *p = Players();

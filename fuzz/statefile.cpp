@@ -10,8 +10,7 @@
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 16384) return 0;
   std::string text((const char *)data, size);
   for (int version : {(int)CHAR_VERSION_1_0, 0x00090000}) {

@@ -25,15 +25,13 @@ struct Entry {
 };
 
 void Put16(std::vector<uint8_t> &o, uint32_t v) { o.insert(o.end(), {(uint8_t)v, (uint8_t)(v >> 8)}); }
-void Put32(std::vector<uint8_t> &o, uint32_t v)
-{
+void Put32(std::vector<uint8_t> &o, uint32_t v) {
   Put16(o, v & 0xFFFF);
   Put16(o, v >> 16);
 }
 
 // Raw deflate (no zlib header), as zip keeps it.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t> &in)
-{
+std::vector<uint8_t> Deflate(const std::vector<uint8_t> &in) {
   z_stream z = {};
   std::vector<uint8_t> out(compressBound((uLong)in.size()) + 64);
   if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
@@ -48,8 +46,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t> &in)
 }
 
 // What a raw deflate stream inflates to (up to a bound), for its true CRC and size.
-std::vector<uint8_t> Inflate(const std::vector<uint8_t> &in)
-{
+std::vector<uint8_t> Inflate(const std::vector<uint8_t> &in) {
   z_stream z = {};
   std::vector<uint8_t> out;
   if (inflateInit2(&z, -15) != Z_OK) return out;
@@ -67,8 +64,7 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t> &in)
   return out;
 }
 
-std::vector<Entry> Parse(const uint8_t *data, size_t size)
-{
+std::vector<Entry> Parse(const uint8_t *data, size_t size) {
   std::vector<Entry> entries;
   size_t at = 0;
   const char *const names[] = {"a.txt", "b.bin", "Chars/Hero/Hero.DEF", "chars/"};
@@ -109,8 +105,7 @@ std::vector<Entry> Parse(const uint8_t *data, size_t size)
 
 // The fields the local header and the central directory share: version needed,
 // flags, method, time and date, CRC, both sizes, name and extra lengths.
-void PutCommon(std::vector<uint8_t> &o, const Entry &e)
-{
+void PutCommon(std::vector<uint8_t> &o, const Entry &e) {
   Put16(o, 20);
   Put16(o, 0);
   Put16(o, (uint32_t)e.method);
@@ -122,8 +117,7 @@ void PutCommon(std::vector<uint8_t> &o, const Entry &e)
   Put16(o, 0);
 }
 
-std::vector<uint8_t> Archive(const std::vector<Entry> &entries)
-{
+std::vector<uint8_t> Archive(const std::vector<Entry> &entries) {
   std::vector<uint8_t> out, central;
   for (const Entry &e : entries) {
     const uint32_t offset = (uint32_t)out.size();
@@ -155,14 +149,12 @@ std::vector<uint8_t> Archive(const std::vector<Entry> &entries)
   return out;
 }
 
-std::string ArchivePath()
-{
+std::string ArchivePath() {
   static std::string path = "/tmp/tovak_fuzz_zip_" + std::to_string(getpid()) + ".zip";
   return path;
 }
 
-void Drain(MFstream *s)
-{
+void Drain(MFstream *s) {
   char line[64];
   MFstreamSize(s);
   while (MFstreamGets(line, sizeof line, s)) {
@@ -181,8 +173,7 @@ void Drain(MFstream *s)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::vector<Entry> entries = Parse(data, size);
   const std::vector<uint8_t> bytes = Archive(entries);
   const std::string path = ArchivePath();

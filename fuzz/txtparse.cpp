@@ -24,13 +24,27 @@ void ScanLine(const char *text, unsigned pick) {
   double d = 0;
   char word[256], ch[2];
   switch (pick % 7) {
-    case 0: TxtParseScanValues(text, "%i,%i", &i[0], &i[1]); break;
-    case 1: TxtParseScanValues(text, "%f,%f", &f[0], &f[1]); break;
-    case 2: TxtParseScanValues(text, "%d,%d,%d", &i[0], &i[1], &i[2]); break;
-    case 3: TxtParseScanValues(text, "%s %s", word, word); break;
-    case 4: TxtParseScanValues(text, "%lf", &d); break;
-    case 5: TxtParseScanValues(text, "%i , %i , %i , %i", &i[0], &i[1], &i[2], &i[3]); break;
-    default: TxtParseScanValues(text, "%c%x %u %o", ch, (unsigned *)&i[0], (unsigned *)&i[1], (unsigned *)&i[2]); break;
+    case 0:
+      TxtParseScanValues(text, "%i,%i", &i[0], &i[1]);
+      break;
+    case 1:
+      TxtParseScanValues(text, "%f,%f", &f[0], &f[1]);
+      break;
+    case 2:
+      TxtParseScanValues(text, "%d,%d,%d", &i[0], &i[1], &i[2]);
+      break;
+    case 3:
+      TxtParseScanValues(text, "%s %s", word, word);
+      break;
+    case 4:
+      TxtParseScanValues(text, "%lf", &d);
+      break;
+    case 5:
+      TxtParseScanValues(text, "%i , %i , %i , %i", &i[0], &i[1], &i[2], &i[3]);
+      break;
+    default:
+      TxtParseScanValues(text, "%c%x %u %o", ch, (unsigned *)&i[0], (unsigned *)&i[1], (unsigned *)&i[2]);
+      break;
   }
 }
 
@@ -103,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       TxtGetParamCopy(f, key, 15, small);
       TxtParseFindNextValue(f, key);
       const int kept = TxtParseFindKeyLine(f, key);
-      if (TxtParseSetValue(f, key, "%d", (int)pick) == 1 && f->raw && kept >= 0) setLines.insert(f->raw->map[kept]);
+      if (TxtParseSetValue(f, key, "%d", (int)pick) == 1 && f->raw && kept >= 0)
+        setLines.insert(f->raw->map[kept]);
       f->cursor = save;
       f->groupEnd = 0;
     }

@@ -224,15 +224,15 @@ Skeleton DrawFigure(Canvas &c, const Pose &p) {
   Disc(c, face, kHeadR - 1.2f, RAMP_SKIN, 0, false);
   Capsule(c, jawA, jawB, 3.2f, 2.3f, RAMP_SKIN, 0, false);
   Capsule(c, noseA, noseB, 1.2f, 1.1f, RAMP_SKIN, 0, false);
-  Capsule(c, Add(face, Add(Mul(hup, 4.6f), Mul(fwd, -7.8f))), Add(face, Add(Mul(hup, 4.4f), Mul(fwd, 5.0f))), 1.2f,
-          1.1f, RAMP_SASH, 0);
+  Capsule(c, Add(face, Add(Mul(hup, 4.6f), Mul(fwd, -7.8f))), Add(face, Add(Mul(hup, 4.4f), Mul(fwd, 5.0f))),
+          1.2f, 1.1f, RAMP_SASH, 0);
   const Vec eye = Add(face, Add(Mul(fwd, 3.4f), Mul(hup, 0.3f)));
   if (p.face == 1) {
     Solid(c, Add(eye, Mul(fwd, -1.2f)), Add(eye, Add(Mul(fwd, 0.8f), Mul(hup, -0.6f))), 0.55f, kEyeDark);
   } else {
     Solid(c, Add(eye, Mul(hup, -0.5f)), Add(eye, Mul(hup, 0.3f)), 0.6f, kEyeDark);
-    Solid(c, Add(eye, Add(Mul(fwd, -1.4f), Mul(hup, 1.5f))), Add(eye, Add(Mul(fwd, 1.0f), Mul(hup, 1.7f))), 0.5f,
-          kOutline);
+    Solid(c, Add(eye, Add(Mul(fwd, -1.4f), Mul(hup, 1.5f))), Add(eye, Add(Mul(fwd, 1.0f), Mul(hup, 1.7f))),
+          0.5f, kOutline);
   }
   if (p.face == 2)
     Solid(c, Add(face, Add(Mul(fwd, 3.2f), Mul(hup, -3.0f))), Add(face, Add(Mul(fwd, 4.4f), Mul(hup, -3.4f))),

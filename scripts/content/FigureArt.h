@@ -53,15 +53,15 @@ struct Limb {
 };
 
 struct Pose {
-  float x = 0, y = 0;            // pelvis offset; y is set from the feet when grounded
+  float x = 0, y = 0;  // pelvis offset; y is set from the feet when grounded
   bool grounded = true;
-  float lift = 0;                // height of the lowest foot above the ground when grounded
-  float torso = 8, head = 0;     // torso lean forwards from upright; head tilt
+  float lift = 0;             // height of the lowest foot above the ground when grounded
+  float torso = 8, head = 0;  // torso lean forwards from upright; head tilt
   Limb farArm{20, 110}, nearArm{40, 95};
   Limb farLeg{-22, 18, 0}, nearLeg{24, 34, 0};
-  float sash = -20;              // how far the belt and headband tails trail behind
-  int face = 0;                  // 0 calm, 1 hurt, 2 shout
-  bool openHands = false;        // palms instead of fists
+  float sash = -20;        // how far the belt and headband tails trail behind
+  int face = 0;            // 0 calm, 1 hurt, 2 shout
+  bool openHands = false;  // palms instead of fists
 };
 
 Pose Lerp(const Pose &a, const Pose &b, float t);

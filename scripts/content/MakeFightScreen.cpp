@@ -41,7 +41,8 @@ Ink Render(TTF_Font *font, const std::string &text) {
   ink.h = s->h;
   ink.on.resize((size_t)ink.w * ink.h);
   for (int y = 0; y < s->h; y++)
-    for (int x = 0; x < s->w; x++) ink.on[(size_t)y * ink.w + x] = ((const uint8_t *)s->pixels)[y * s->pitch + x] != 0;
+    for (int x = 0; x < s->w; x++)
+      ink.on[(size_t)y * ink.w + x] = ((const uint8_t *)s->pixels)[y * s->pitch + x] != 0;
   SDL_FreeSurface(s);
   return ink;
 }
@@ -104,8 +105,10 @@ bool MakeFont(const std::string &path, int points, const std::vector<std::array<
       for (int x = 0; x < w; x++) {
         const int ix = x - 1, iy = y - 1;
         uint8_t v = 0;
-        if (ink.At(ix, iy)) v = iy < ascent * 0.55f ? 3 : 2;
-        else if (Near(ink, ix, iy, 1)) v = 1;
+        if (ink.At(ix, iy))
+          v = iy < ascent * 0.55f ? 3 : 2;
+        else if (Near(ink, ix, iy, 1))
+          v = 1;
         s[(size_t)y * w + x] = v;
         row += v ? '#' : '.';
       }
@@ -135,14 +138,16 @@ bool MakeFont(const std::string &path, int points, const std::vector<std::array<
   // Bank k lives in entries 252 - 4k .. 255 - 4k.
   for (size_t k = 0; k < banks.size(); k++)
     for (int c = 0; c < 3; c++)
-      for (int ch = 0; ch < 3; ch++) im.palette[(size_t)3 * (253 - 4 * k + (size_t)c) + (size_t)ch] = (uint8_t)banks[k][(size_t)c][(size_t)ch];
+      for (int ch = 0; ch < 3; ch++)
+        im.palette[(size_t)3 * (253 - 4 * k + (size_t)c) + (size_t)ch] =
+            (uint8_t)banks[k][(size_t)c][(size_t)ch];
   FntV1File f;
   f.pcx = PcxWrite(im);
   char def[200];
-  snprintf(def, sizeof def, "size = %d,%d\nspacing = 0,0\ncolors = 4\noffset = 0,%d\ntype = variable\n", space, height,
-           -(height - ascent - 1));
-  f.text = std::string("; Made by scripts/content/make-content.sh from DejaVu Sans Bold.\n[Def]\n") + def + "\n[Map]\n" +
-           strip.map;
+  snprintf(def, sizeof def, "size = %d,%d\nspacing = 0,0\ncolors = 4\noffset = 0,%d\ntype = variable\n",
+           space, height, -(height - ascent - 1));
+  f.text = std::string("; Made by scripts/content/make-content.sh from DejaVu Sans Bold.\n[Def]\n") + def +
+           "\n[Map]\n" + strip.map;
   return FntWriteFile(path, FntWriteV1(f));
 }
 
@@ -163,7 +168,8 @@ Pic Icon(Rgb colour, const char *mark) {
   for (int y = 0; y < 9; y++)
     for (int x = 0; x < 9; x++) {
       const int d = std::abs(x - 4) + std::abs(y - 4);
-      if (d <= 4) p.Set(x, y, d == 4 ? Rgb{20, 14, 24} : y < 4 ? Mix(colour, {255, 255, 255}, 0.35f) : colour);
+      if (d <= 4)
+        p.Set(x, y, d == 4 ? Rgb{20, 14, 24} : y < 4 ? Mix(colour, {255, 255, 255}, 0.35f) : colour);
     }
   // Three-by-three marks.
   for (int y = 0; y < 3; y++)
@@ -589,11 +595,13 @@ int main(int argc, char **argv) {
   ok = MakeFont(game + "/font/fight-name.def", 9,
                 {{{{18, 12, 22}, {200, 200, 210}, {255, 255, 255}}},
                  {{{30, 16, 10}, {230, 160, 40}, {255, 232, 120}}},
-                 {{{10, 16, 34}, {120, 170, 230}, {210, 236, 255}}}}) && ok;
+                 {{{10, 16, 34}, {120, 170, 230}, {210, 236, 255}}}}) &&
+       ok;
   // The timer and counters: gold and orange.
   ok = MakeFont(game + "/font/fight-num.def", 15,
                 {{{{26, 14, 10}, {232, 150, 40}, {255, 236, 140}}},
-                 {{{30, 8, 8}, {230, 80, 40}, {255, 200, 120}}}}) && ok;
+                 {{{30, 8, 8}, {230, 80, 40}, {255, 200, 120}}}}) &&
+       ok;
 
   std::vector<SpriteEntry> s;
   const Rgb rim = {16, 12, 22}, dark = {40, 30, 48}, steel = {120, 112, 136};
@@ -637,7 +645,8 @@ int main(int argc, char **argv) {
   if (!big) return 1;
   TTF_SetFontHinting(big, TTF_HINTING_MONO);
   const Rgb gold = {255, 240, 170}, orange = {236, 110, 30}, outline = {40, 16, 20};
-  for (int r = 1; r <= 9; r++) s.push_back({60, r, Title(big, "Round " + std::to_string(r), gold, orange, outline)});
+  for (int r = 1; r <= 9; r++)
+    s.push_back({60, r, Title(big, "Round " + std::to_string(r), gold, orange, outline)});
   s.push_back({61, 0, Title(big, "Fight!", {255, 255, 230}, {250, 60, 40}, outline)});
   s.push_back({62, 0, Title(big, "K.O.", {255, 250, 250}, {220, 30, 40}, outline)});
   s.push_back({63, 0, Title(big, "Double K.O.", {255, 250, 250}, {220, 30, 40}, outline)});
@@ -648,8 +657,9 @@ int main(int argc, char **argv) {
 
   // Fight effects. Hit sparks 0-3 (light to super), guard spark 40, super charge 100, dust 120.
   std::vector<SpriteEntry> fx;
-  std::string air = "; The fight effects: hit sparks 0-3, the guard spark 40, the super flash 100, dust 120.\n"
-                    "; Made by scripts/content/make-content.sh: edit the generator, not this file.\n";
+  std::string air =
+      "; The fight effects: hit sparks 0-3, the guard spark 40, the super flash 100, dust 120.\n"
+      "; Made by scripts/content/make-content.sh: edit the generator, not this file.\n";
   const int sizes[] = {28, 40, 56, 72};
   const Rgb cores[] = {{255, 255, 220}, {255, 250, 190}, {255, 240, 160}, {255, 255, 255}};
   const Rgb rims[] = {{255, 170, 60}, {255, 120, 40}, {250, 70, 40}, {120, 190, 255}};
@@ -657,9 +667,14 @@ int main(int argc, char **argv) {
     std::vector<std::string> elems;
     for (int f = 0; f < 5; f++) {
       fx.push_back({k, f, Spark(sizes[k], 6 + 2 * k, f / 4.0f, cores[k], rims[k], (uint32_t)(100 * k + 7))});
-      elems.push_back(std::to_string(k) + "," + std::to_string(f) + ", 0,0, " + (f == 0 ? "2" : "3") + ", ,A");
+      elems.push_back(std::to_string(k) + "," + std::to_string(f) + ", 0,0, " + (f == 0 ? "2" : "3") +
+                      ", ,A");
     }
-    air += Action(k, k == 3 ? "Super hit spark" : k == 0 ? "Light hit spark" : k == 1 ? "Medium hit spark" : "Strong hit spark",
+    air += Action(k,
+                  k == 3   ? "Super hit spark"
+                  : k == 0 ? "Light hit spark"
+                  : k == 1 ? "Medium hit spark"
+                           : "Strong hit spark",
                   elems);
   }
   {

@@ -37,27 +37,33 @@ const Scheme kSchemes[] = {
     {{{{82, 176, 186}, {46, 128, 146}, {28, 86, 108}, {18, 56, 76}}},
      {{{240, 96, 72}, {200, 56, 46}, {142, 34, 34}, {96, 20, 26}}},
      {{{104, 80, 66}, {70, 52, 44}, {44, 32, 28}, {28, 20, 18}}},
-     {236, 250, 255}, {40, 120, 230}},
+     {236, 250, 255},
+     {40, 120, 230}},
     {{{{214, 70, 70}, {168, 40, 48}, {116, 24, 36}, {76, 14, 26}}},
      {{{250, 212, 92}, {222, 170, 48}, {162, 116, 30}, {108, 74, 20}}},
      {{{58, 56, 66}, {38, 36, 44}, {24, 22, 30}, {14, 12, 18}}},
-     {255, 246, 214}, {236, 110, 30}},
+     {255, 246, 214},
+     {236, 110, 30}},
     {{{{92, 96, 110}, {62, 66, 80}, {40, 42, 54}, {24, 26, 36}}},
      {{{110, 226, 236}, {52, 178, 200}, {30, 122, 146}, {18, 80, 100}}},
      {{{238, 238, 244}, {198, 200, 214}, {150, 152, 170}, {104, 106, 124}}},
-     {250, 232, 255}, {150, 70, 220}},
+     {250, 232, 255},
+     {150, 70, 220}},
     {{{{246, 244, 236}, {212, 208, 196}, {164, 160, 150}, {116, 112, 104}}},
      {{{70, 70, 78}, {44, 44, 52}, {28, 28, 34}, {16, 16, 20}}},
      {{{184, 96, 52}, {146, 66, 36}, {102, 44, 24}, {66, 28, 16}}},
-     {236, 255, 224}, {50, 190, 80}},
+     {236, 255, 224},
+     {50, 190, 80}},
     {{{{138, 150, 84}, {104, 114, 58}, {72, 80, 38}, {46, 52, 24}}},
      {{{178, 108, 214}, {138, 70, 176}, {96, 44, 128}, {62, 26, 86}}},
      {{{250, 224, 140}, {222, 186, 96}, {170, 136, 64}, {118, 92, 42}}},
-     {255, 255, 220}, {230, 200, 40}},
+     {255, 255, 220},
+     {230, 200, 40}},
     {{{{150, 96, 200}, {112, 64, 160}, {78, 42, 116}, {50, 26, 80}}},
      {{{170, 236, 90}, {124, 196, 56}, {84, 142, 36}, {54, 96, 22}}},
      {{{178, 204, 232}, {136, 164, 200}, {96, 120, 156}, {64, 82, 112}}},
-     {255, 236, 250}, {230, 80, 170}},
+     {255, 236, 250},
+     {230, 80, 170}},
 };
 
 void SetRamp(uint8_t *pal, int at, const Ramp4 &r) {
@@ -67,7 +73,8 @@ void SetRamp(uint8_t *pal, int at, const Ramp4 &r) {
 // Eight shades from core to rim.
 void SetGlow(uint8_t *pal, int at, Rgb core, Rgb rim) {
   for (int i = 0; i < 8; i++)
-    for (int k = 0; k < 3; k++) pal[3 * (at + i) + k] = (uint8_t)(core[(size_t)k] + (rim[(size_t)k] - core[(size_t)k]) * i / 7);
+    for (int k = 0; k < 3; k++)
+      pal[3 * (at + i) + k] = (uint8_t)(core[(size_t)k] + (rim[(size_t)k] - core[(size_t)k]) * i / 7);
 }
 
 std::array<uint8_t, 768> MakePalette(const Scheme &s) {
@@ -152,7 +159,16 @@ Pose Guard(Pose base) {
 
 // ---- sprites and actions -----------------------------------------------------
 
-enum Hit { HIT_NONE, HIT_NEAR_HAND, HIT_FAR_HAND, HIT_NEAR_FOOT, HIT_FAR_FOOT, HIT_BOTH_HANDS, HIT_GRAB, HIT_BODY };
+enum Hit {
+  HIT_NONE,
+  HIT_NEAR_HAND,
+  HIT_FAR_HAND,
+  HIT_NEAR_FOOT,
+  HIT_FAR_FOOT,
+  HIT_BOTH_HANDS,
+  HIT_GRAB,
+  HIT_BODY
+};
 
 struct SpriteArt {
   Image image;
@@ -471,8 +487,10 @@ void BuildGetHits(Builder &b) {
     p.face = 0;
     b.Figure(5200, i, p);
   }
-  b.Act(5200, "Recovering in the air, falling").elems = {{5200, 0, 3}, {5200, 1, 3}, {5200, 2, 3}, {5200, 3, 3}};
-  b.Act(5210, "Recovering in the air").elems = {{5200, 0, 3}, {5200, 1, 3}, {5200, 2, 3}, {5200, 3, 3}, {41, 2, -1}};
+  b.Act(5200, "Recovering in the air, falling").elems = {
+      {5200, 0, 3}, {5200, 1, 3}, {5200, 2, 3}, {5200, 3, 3}};
+  b.Act(5210, "Recovering in the air").elems = {
+      {5200, 0, 3}, {5200, 1, 3}, {5200, 2, 3}, {5200, 3, 3}, {41, 2, -1}};
   Pose dizzy = Hurt(-6);
   dizzy.head = 14;
   dizzy.nearArm = {0, 20};
@@ -661,7 +679,8 @@ void BuildThrowAndPoses(Builder &b) {
   b.Figure(190, 0, upright);
   b.Figure(190, 1, Lerp(upright, bow, 0.5f));
   b.Figure(190, 2, bow);
-  b.Act(190, "Intro: a bow").elems = {{190, 0, 30}, {190, 1, 8}, {190, 2, 30}, {190, 1, 8}, {190, 0, 20}, {0, 0, 10}};
+  b.Act(190, "Intro: a bow").elems = {{190, 0, 30}, {190, 1, 8},  {190, 2, 30},
+                                      {190, 1, 8},  {190, 0, 20}, {0, 0, 10}};
   Pose win = upright;
   win.nearArm = {168, 8};
   win.farArm = {20, 120};
@@ -698,7 +717,6 @@ void BuildThrowAndPoses(Builder &b) {
   b.Act(175, "A draw game").elems = {{175, 0, -1}};
 }
 
-
 // The special move's projectile, the helper's kite spirit and the super's flare.
 void BuildSpecials(Builder &b) {
   const Pose st = Stand();
@@ -719,11 +737,13 @@ void BuildSpecials(Builder &b) {
   b.Figure(1000, 2, Lerp(push, st, 0.5f));
   b.Act(1000, "Gale Palm: throwing the orb").elems = {{1000, 0, 8}, {1000, 1, 20}, {1000, 2, 10}};
   for (int i = 0; i < 4; i++)
-    b.Custom(1010, i, 60, 40, 40, 20, [i](Canvas &c) {
-      Glow(c, Vec{-14.0f - 2 * (i % 2), 0}, 5.5f, RAMP_ENERGY + 2);
-      Glow(c, Vec{-7.0f - (i % 2), 1.0f - (i % 3)}, 7.5f, RAMP_ENERGY + 1);
-      Glow(c, Vec{0, 0}, 10.0f + (i % 2), RAMP_ENERGY);
-    }, {Box{-9, -9, 9, 9}});
+    b.Custom(1010, i, 60, 40, 40, 20,
+             [i](Canvas &c) {
+               Glow(c, Vec{-14.0f - 2 * (i % 2), 0}, 5.5f, RAMP_ENERGY + 2);
+               Glow(c, Vec{-7.0f - (i % 2), 1.0f - (i % 3)}, 7.5f, RAMP_ENERGY + 1);
+               Glow(c, Vec{0, 0}, 10.0f + (i % 2), RAMP_ENERGY);
+             },
+             {Box{-9, -9, 9, 9}});
   Action &orb = b.Act(1010, "Gale Palm: the orb in flight");
   for (int i = 0; i < 4; i++) orb.elems.push_back(Elem{1010, i, 3, HIT_BODY});
   for (int i = 0; i < 4; i++)
@@ -748,14 +768,16 @@ void BuildSpecials(Builder &b) {
   b.Act(1100, "Kite Call: summoning the kite spirit").elems = {{1100, 0, 6}, {1100, 1, 24}, {1100, 0, 8}};
   // The kite spirit: a diamond body with flapping wings and a streaming tail.
   for (int i = 0; i < 4; i++)
-    b.Custom(1110, i, 70, 50, 35, 25, [i](Canvas &c) {
-      const float flap = std::sin(i * 3.14159f / 2) * 9;
-      Capsule(c, Vec{-20, 2}, Vec{-6, 0}, 1.4f, 2.4f, RAMP_SASH, 1);
-      Capsule(c, Vec{-2, 0}, Vec{-12, 6 + flap}, 3.4f, 1.2f, RAMP_SASH, 1);
-      Glow(c, Vec{-2, 0}, 7, RAMP_WISP);
-      Capsule(c, Vec{-2, 0}, Vec{-10, -4 + flap * 0.6f}, 3.0f, 1.0f, RAMP_SASH, 0);
-      Disc(c, Vec{4, 1}, 2.6f, RAMP_WRAP, 0);
-    }, {Box{-10, -8, 8, 8}});
+    b.Custom(1110, i, 70, 50, 35, 25,
+             [i](Canvas &c) {
+               const float flap = std::sin(i * 3.14159f / 2) * 9;
+               Capsule(c, Vec{-20, 2}, Vec{-6, 0}, 1.4f, 2.4f, RAMP_SASH, 1);
+               Capsule(c, Vec{-2, 0}, Vec{-12, 6 + flap}, 3.4f, 1.2f, RAMP_SASH, 1);
+               Glow(c, Vec{-2, 0}, 7, RAMP_WISP);
+               Capsule(c, Vec{-2, 0}, Vec{-10, -4 + flap * 0.6f}, 3.0f, 1.0f, RAMP_SASH, 0);
+               Disc(c, Vec{4, 1}, 2.6f, RAMP_WRAP, 0);
+             },
+             {Box{-10, -8, 8, 8}});
   Action &kite = b.Act(1110, "Kite spirit flying");
   for (int i = 0; i < 4; i++) kite.elems.push_back(Elem{1110, i, 4});
   Action &dive = b.Act(1120, "Kite spirit striking");
@@ -809,14 +831,15 @@ void BuildSpecials(Builder &b) {
   finish.sash = -70;
   b.Figure(3020, 0, Lerp(gather, finish, 0.5f));
   b.Figure(3020, 1, finish);
-  b.Act(3020, "Tempest Lantern: rising finisher").elems = {{3020, 0, 3}, {3020, 1, 12, HIT_NEAR_HAND}, {3020, 0, 14}};
+  b.Act(3020, "Tempest Lantern: rising finisher").elems = {
+      {3020, 0, 3}, {3020, 1, 12, HIT_NEAR_HAND}, {3020, 0, 14}};
   // The lantern flare: a tall burst of light, thrown as an explod.
   for (int i = 0; i < 5; i++)
     b.Custom(6000, i, 90, 150, 45, 140, [i](Canvas &c) {
       const float grow = 1.0f + 0.35f * i, fade = (float)i;
       for (int k = 0; k < 7; k++)
-        Glow(c, Vec{std::sin(k * 1.7f + i) * 5, 8.0f + k * 15 * grow * 0.6f}, (14.0f - k) * (1.2f - 0.12f * fade),
-             RAMP_ENERGY + std::min(3, i));
+        Glow(c, Vec{std::sin(k * 1.7f + i) * 5, 8.0f + k * 15 * grow * 0.6f},
+             (14.0f - k) * (1.2f - 0.12f * fade), RAMP_ENERGY + std::min(3, i));
       Glow(c, Vec{0, 14}, 16.0f - 2 * fade, RAMP_ENERGY + std::min(6, i));
     });
   Action &flare = b.Act(6000, "Lantern flare (explod)");
@@ -858,13 +881,20 @@ std::vector<Box> HitBoxes(const SpriteArt &a, Hit hit) {
   if (!a.hasSkeleton || hit == HIT_NONE) return {};
   const Skeleton &s = a.skel;
   switch (hit) {
-    case HIT_NEAR_HAND: return {BoxAround(s.nearHand, 5)};
-    case HIT_FAR_HAND: return {BoxAround(s.farHand, 5)};
-    case HIT_NEAR_FOOT: return {BoxAround(s.nearToe, 5), BoxAround(s.nearAnkle, 4)};
-    case HIT_FAR_FOOT: return {BoxAround(s.farToe, 5)};
-    case HIT_BOTH_HANDS: return {BoxAround(s.nearHand, 6), BoxAround(s.farHand, 5)};
-    case HIT_GRAB: return {BoxAround(s.nearHand, 3)};
-    default: return {};
+    case HIT_NEAR_HAND:
+      return {BoxAround(s.nearHand, 5)};
+    case HIT_FAR_HAND:
+      return {BoxAround(s.farHand, 5)};
+    case HIT_NEAR_FOOT:
+      return {BoxAround(s.nearToe, 5), BoxAround(s.nearAnkle, 4)};
+    case HIT_FAR_FOOT:
+      return {BoxAround(s.farToe, 5)};
+    case HIT_BOTH_HANDS:
+      return {BoxAround(s.nearHand, 6), BoxAround(s.farHand, 5)};
+    case HIT_GRAB:
+      return {BoxAround(s.nearHand, 3)};
+    default:
+      return {};
   }
 }
 

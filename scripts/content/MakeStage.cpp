@@ -21,14 +21,16 @@ namespace {
 
 using namespace pix;
 
-const Rgb kSkyTop = {34, 30, 78}, kSkyMid = {128, 70, 128}, kSkyLow = {242, 140, 96}, kSkyHorizon = {255, 196, 120};
+const Rgb kSkyTop = {34, 30, 78}, kSkyMid = {128, 70, 128}, kSkyLow = {242, 140, 96},
+          kSkyHorizon = {255, 196, 120};
 
 Pic Sky() {
   Pic p(320, 176);
   for (int y = 0; y < p.h; y++) {
     const float t = y / (float)(p.h - 1);
-    Rgb c = t < 0.45f ? Band(kSkyTop, kSkyMid, t / 0.45f, 10) : t < 0.8f ? Band(kSkyMid, kSkyLow, (t - 0.45f) / 0.35f, 10)
-                                                                     : Band(kSkyLow, kSkyHorizon, (t - 0.8f) / 0.2f, 6);
+    Rgb c = t < 0.45f  ? Band(kSkyTop, kSkyMid, t / 0.45f, 10)
+            : t < 0.8f ? Band(kSkyMid, kSkyLow, (t - 0.45f) / 0.35f, 10)
+                       : Band(kSkyLow, kSkyHorizon, (t - 0.8f) / 0.2f, 6);
     for (int x = 0; x < p.w; x++) p.Set(x, y, c);
   }
   // The setting sun, low over the mountains, with a soft halo.
@@ -38,8 +40,10 @@ Pic Sky() {
       const float d = std::hypot(x - sx, (y - sy) * 1.1f);
       const int at = y * p.w + x;
       const Rgb base = p.pal[p.px[(size_t)at]];
-      if (d < 17) p.Set(x, y, Band({255, 246, 200}, {255, 214, 140}, d / 17, 3));
-      else if (d < 60) p.Set(x, y, Mix(base, {255, 210, 150}, std::floor((1 - (d - 17) / 43) * 5) / 5 * 0.45f));
+      if (d < 17)
+        p.Set(x, y, Band({255, 246, 200}, {255, 214, 140}, d / 17, 3));
+      else if (d < 60)
+        p.Set(x, y, Mix(base, {255, 210, 150}, std::floor((1 - (d - 17) / 43) * 5) / 5 * 0.45f));
     }
   // A few early stars high up.
   for (int i = 0; i < 40; i++) {
@@ -106,7 +110,8 @@ Pic Shore() {
   for (int y = 12; y < 23; y++) {
     const float t = (y - 12) / 10.0f;
     const int over = (int)(4 + 8 * t * t);
-    for (int x = px0 + 14 - over; x < px0 + pw - 14 + over; x++) p.Set(x, y, y == 22 ? Rgb{90, 60, 96} : dark);
+    for (int x = px0 + 14 - over; x < px0 + pw - 14 + over; x++)
+      p.Set(x, y, y == 22 ? Rgb{90, 60, 96} : dark);
   }
   for (int y = 6; y < 12; y++)
     for (int x = px0 + 20 - (y - 6); x < px0 + pw - 20 + (y - 6); x++) p.Set(x, y, dark);
@@ -187,10 +192,14 @@ Pic Floor() {
         Rgb c = Mix({118, 104, 116}, {150, 132, 132}, v);
         const float depth = y / (float)p.h;
         c = Mix(Mix(c, {84, 62, 84}, 0.45f * (1 - depth)), {255, 176, 120}, 0.12f * (1 - depth));
-        if (y == y0) c = Mix(c, {60, 44, 58}, 0.8f);
-        else if (y == y0 + 1) c = Mix(c, {220, 190, 170}, 0.3f);
-        if ((x + shift) % slab == 0) c = Mix(c, {60, 44, 58}, 0.7f);
-        else if ((x + shift) % slab == 1) c = Mix(c, {210, 180, 160}, 0.2f);
+        if (y == y0)
+          c = Mix(c, {60, 44, 58}, 0.8f);
+        else if (y == y0 + 1)
+          c = Mix(c, {220, 190, 170}, 0.3f);
+        if ((x + shift) % slab == 0)
+          c = Mix(c, {60, 44, 58}, 0.7f);
+        else if ((x + shift) % slab == 1)
+          c = Mix(c, {210, 180, 160}, 0.2f);
         // A little grit.
         if (Rand01(5000 + y * 977 + x) < 0.05f) c = Mix(c, {70, 56, 70}, 0.3f);
         p.Set(x, y, Band(c, c, 0, 1));
@@ -217,7 +226,8 @@ Pic Garland() {
     for (int y = 0; y < 12; y++)
       for (int x = -5; x <= 5; x++) {
         const float d = (x / 5.5f) * (x / 5.5f) + ((y - 6) / 6.5f) * ((y - 6) / 6.5f);
-        if (d <= 1) p.Set(cx + x, cy + y, d > 0.7f ? Mix(hue, {120, 30, 30}, 0.5f) : Mix(hue, {255, 250, 210}, 1 - d));
+        if (d <= 1)
+          p.Set(cx + x, cy + y, d > 0.7f ? Mix(hue, {120, 30, 30}, 0.5f) : Mix(hue, {255, 250, 210}, 1 - d));
       }
     p.Set(cx, cy + 12, {200, 150, 60});
     p.Set(cx, cy + 13, {200, 150, 60});
@@ -230,7 +240,8 @@ Pic Birds() {
   Pic p(48, 18);
   const int at[][2] = {{4, 8}, {14, 3}, {22, 11}, {33, 6}, {42, 13}};
   for (auto &b : at) {
-    for (int k = -3; k <= 3; k++) p.Set(b[0] + k, b[1] - (std::abs(k) == 2 ? 1 : std::abs(k) == 3 ? 2 : 0), {40, 30, 60});
+    for (int k = -3; k <= 3; k++)
+      p.Set(b[0] + k, b[1] - (std::abs(k) == 2 ? 1 : std::abs(k) == 3 ? 2 : 0), {40, 30, 60});
   }
   return p;
 }
@@ -429,7 +440,8 @@ int main(int argc, char **argv) {
   std::vector<SpriteEntry> entries;
   entries.push_back({0, 0, Sky()});
   entries.push_back({1, 0, Clouds()});
-  entries.push_back({2, 0, Mountains(640, 80, 11, {104, 88, 150}, {124, 100, 160}, {244, 206, 226}, 0.95f, 0.55f)});
+  entries.push_back(
+      {2, 0, Mountains(640, 80, 11, {104, 88, 150}, {124, 100, 160}, {244, 206, 226}, 0.95f, 0.55f)});
   entries.push_back({2, 1, Mountains(640, 50, 23, {66, 50, 100}, {80, 60, 112}, {0, 0, 0}, 0.9f, 0)});
   entries.push_back({3, 0, Shore()});
   for (int i = 0; i < 4; i++) entries.push_back({4, i, Lake(i)});

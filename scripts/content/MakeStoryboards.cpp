@@ -63,10 +63,14 @@ Pic Medallion() {
     for (int x = 0; x < p.w; x++) {
       const float d = std::hypot(x - c, y - c);
       const float lit = ((c - y) + (c - x) * 0.5f) / 96.0f + 0.5f;
-      if (d < 36) p.Set(x, y, Band({30, 22, 52}, {64, 40, 84}, d / 36, 5));
-      else if (d < 40) p.Set(x, y, {40, 20, 30});
-      else if (d < 46) p.Set(x, y, Band({120, 70, 40}, {250, 200, 120}, lit + (d - 40) / 24, 6));
-      else if (d < 47.5f) p.Set(x, y, {50, 26, 30});
+      if (d < 36)
+        p.Set(x, y, Band({30, 22, 52}, {64, 40, 84}, d / 36, 5));
+      else if (d < 40)
+        p.Set(x, y, {40, 20, 30});
+      else if (d < 46)
+        p.Set(x, y, Band({120, 70, 40}, {250, 200, 120}, lit + (d - 40) / 24, 6));
+      else if (d < 47.5f)
+        p.Set(x, y, {50, 26, 30});
     }
   // Notches round the ring, one every thirty degrees.
   for (int k = 0; k < 12; k++) {
@@ -107,7 +111,8 @@ Pic NightSky() {
   Pic p(320, 240);
   for (int y = 0; y < p.h; y++) {
     const float t = y / 239.0f;
-    const Rgb c = y < 170 ? Band({8, 8, 30}, {52, 34, 86}, t / 0.71f, 10) : Band({20, 18, 46}, {6, 6, 20}, (y - 170) / 70.0f, 6);
+    const Rgb c = y < 170 ? Band({8, 8, 30}, {52, 34, 86}, t / 0.71f, 10)
+                          : Band({20, 18, 46}, {6, 6, 20}, (y - 170) / 70.0f, 6);
     for (int x = 0; x < p.w; x++) p.Set(x, y, c);
   }
   for (int i = 0; i < 90; i++) {
@@ -118,8 +123,10 @@ Pic NightSky() {
   for (int y = 50; y < 90; y++)
     for (int x = 230; x < 270; x++) {
       const float d = std::hypot(x - mx, y - my);
-      if (d < 12) p.Set(x, y, Band({255, 250, 226}, {226, 214, 180}, d / 12, 3));
-      else if (d < 18) p.Set(x, y, Mix(p.At(x, y), {160, 150, 190}, (18 - d) / 12));
+      if (d < 12)
+        p.Set(x, y, Band({255, 250, 226}, {226, 214, 180}, d / 12, 3));
+      else if (d < 18)
+        p.Set(x, y, Mix(p.At(x, y), {160, 150, 190}, (18 - d) / 12));
     }
   // The far shore, and the moon's broken track on the water.
   for (int x = 0; x < p.w; x++) {

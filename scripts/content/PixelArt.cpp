@@ -32,7 +32,9 @@ Rgb Mix(Rgb a, Rgb b, float t) {
           (int)std::lround(a[2] + (b[2] - a[2]) * t)};
 }
 
-Rgb Band(Rgb a, Rgb b, float t, int steps) { return Mix(a, b, std::floor(std::clamp(t, 0.0f, 1.0f) * steps) / steps); }
+Rgb Band(Rgb a, Rgb b, float t, int steps) {
+  return Mix(a, b, std::floor(std::clamp(t, 0.0f, 1.0f) * steps) / steps);
+}
 
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16;

@@ -260,9 +260,7 @@ int BGMPostCommand(int time, int command, BGMPayload payload, int owns) {
 }
 
 int BGMPostLoad(const BGMSpec *req, int time) { return PostSpec(BGMCMD_LOAD, req, time, 1); }
-int BGMPostLoadAndPlay(const BGMSpec *req, int time) {
-  return PostSpec(BGMCMD_LOAD_AND_START, req, time, 1);
-}
+int BGMPostLoadAndPlay(const BGMSpec *req, int time) { return PostSpec(BGMCMD_LOAD_AND_START, req, time, 1); }
 
 int BGMPostStop(int time) {
   BGMPayload p;

@@ -45,9 +45,9 @@ struct BGMCommand {
 
 // ---- posting (main thread; each does nothing unless the music runs) --------
 
-void BGMPause(void);                      // pause, reason 1
-void BGMResume(void);                     // resume, reason 1
-void BGMSetVolume(double volume);         // max(volume, 0), or -1 unchanged
+void BGMPause(void);                     // pause, reason 1
+void BGMResume(void);                    // resume, reason 1
+void BGMSetVolume(double volume);        // max(volume, 0), or -1 unchanged
 int BGMLoad(const BGMSpec *req);         // load a copy -> 0, 1 when the queue is full
 int BGMLoadAndPlay(const BGMSpec *req);  // load and start a copy -> 0 / 1
 void BGMPrebuffer(void);

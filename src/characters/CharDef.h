@@ -18,9 +18,9 @@ struct AnimSet;
 struct SoundSet;
 
 enum {
-  CHAR_NAME_SIZE = 48,          // 47 characters and the terminator
-  CHAR_QUOTE_COUNT = 100,       // "victory0" .. "victory99"
-  CHAR_PAL_COUNT = 12,          // "pal1" .. "pal12"
+  CHAR_NAME_SIZE = 48,     // 47 characters and the terminator
+  CHAR_QUOTE_COUNT = 100,  // "victory0" .. "victory99"
+  CHAR_PAL_COUNT = 12,     // "pal1" .. "pal12"
   CHAR_VERSION_1_0 = VERSION_1_0,
   CHAR_INT_PERSIST_MAX = 60,
   CHAR_FLOAT_PERSIST_MAX = 40
@@ -36,17 +36,17 @@ struct CmdElem {
 struct Cmd {
   CmdElem *elements;  // owned
   int elementCount;
-  int time;           // ticks from the first element's entry to the last's
-  int bufferTime;     // ticks the label stays set
+  int time;        // ticks from the first element's entry to the last's
+  int bufferTime;  // ticks the label stays set
   int label;
-  int kind;           // 1 ordinary, 2 recovery
+  int kind;  // 1 ordinary, 2 recovery
 };
 
 struct CmdSet {
-  Cmd *cmds;       // owned
-  char **names;    // one owned name per command; freed once the states are compiled
+  Cmd *cmds;     // owned
+  char **names;  // one owned name per command; freed once the states are compiled
   int count;
-  int nextLabel;   // the label counter as loading left it
+  int nextLabel;  // the label counter as loading left it
 };
 
 // ---- state definitions (filled by the state-file compiler) ---------------
@@ -60,8 +60,8 @@ struct StateDefTable {
 enum { AI_LEARNED_BLOCK_SIZE = 256 };
 
 struct AiLearnTables {
-  SlotTable *ground;  // AiLearnRecord, standing and crouching moves (80)
-  SlotTable *air;     // AiLearnRecord, air moves (40)
+  SlotTable *ground;                       // AiLearnRecord, standing and crouching moves (80)
+  SlotTable *air;                          // AiLearnRecord, air moves (40)
   uint8_t learned[AI_LEARNED_BLOCK_SIZE];  // the base-state hurt-box extents
 };
 
@@ -70,67 +70,67 @@ struct AiLearnTables {
 // 88 words in a fixed order: the const trigger reads word i by index, so
 // fields may not be reordered.
 struct CharConstants {
-  int32_t life;                 // 0
+  int32_t life;  // 0
   int32_t power;
   int32_t attack;
   int32_t attackZWidthFront;
   int32_t attackZWidthBack;
-  int32_t airJuggle;            // 5
+  int32_t airJuggle;  // 5
   int32_t attackDist;
   int32_t projAttackDist;
   int32_t defence;
-  float fallDefenceMul;         // 100 / (fall.defence_up + 100)
-  int32_t liedownTime;          // 10
+  float fallDefenceMul;  // 100 / (fall.defence_up + 100)
+  int32_t liedownTime;   // 10
   float xscale;
   float yscale;
   int32_t groundBack;
   int32_t groundFront;
-  int32_t airBack;              // 15
+  int32_t airBack;  // 15
   int32_t airFront;
   int32_t height;
   int32_t projDoScale;
   int32_t headPosX;
-  int32_t headPosY;             // 20
+  int32_t headPosY;  // 20
   int32_t midPosX;
   int32_t midPosY;
   int32_t shadowOffset;
   float walkFwd;
-  float walkBack;               // 25
+  float walkBack;  // 25
   float walkUp;
   float walkDown;
   float runFwdX;
   float runFwdY;
-  float runBackX;               // 30
+  float runBackX;  // 30
   float runBackY;
   float runDownX;
   float runDownY;
   float runUpX;
-  float runUpY;                 // 35
+  float runUpY;  // 35
   float jumpY;
   float jumpNeuX;
   float jumpFwdX;
   float jumpBackX;
-  float jumpUpX;                // 40
+  float jumpUpX;  // 40
   float jumpDownX;
   float runJumpY;
   float runJumpFwdX;
   float runJumpBackX;
-  float runJumpUpX;             // 45
+  float runJumpUpX;  // 45
   float runJumpDownX;
   int32_t airJumpNum;
   int32_t airJumpHeight;
   float airJumpY;
-  float airJumpNeuX;            // 50
+  float airJumpNeuX;  // 50
   float airJumpFwdX;
   float airJumpBackX;
   float airJumpUpX;
   float airJumpDownX;
-  float yaccel;                 // 55
+  float yaccel;  // 55
   float standFriction;
   float crouchFriction;
   int32_t sparkNo;
   int32_t guardSparkNo;
-  int32_t koEcho;               // 60
+  int32_t koEcho;  // 60
   int32_t drawOffsetX;
   int32_t drawOffsetY;
   int32_t intPersistIndex;
@@ -145,7 +145,7 @@ struct CharConstants {
   float airGetHitAirRecoverFwd;
   float airGetHitAirRecoverUp;
   float airGetHitAirRecoverDown;
-  float standFrictionThreshold;   // 75
+  float standFrictionThreshold;  // 75
   float crouchFrictionThreshold;
   float airGetHitGroundLevel;
   float airGetHitGroundRecoverGroundThreshold;
@@ -155,7 +155,7 @@ struct CharConstants {
   float airGetHitTripGroundLevel;
   float downBounceOffsetX;
   float downBounceOffsetY;
-  float downBounceYaccel;         // 85
+  float downBounceYaccel;  // 85
   float downBounceGroundLevel;
   float downFrictionThreshold;
 };
@@ -183,24 +183,24 @@ struct CharDef {
   char name[CHAR_NAME_SIZE];
   char displayName[CHAR_NAME_SIZE];
   char author[CHAR_NAME_SIZE];
-  CoordSpace localCoord;     // "localcoord", at least 1 x 1
-  CoordTransform coordMap;   // local units onto the game area
-  int versionDate;           // packed "versiondate"
-  int version;               // packed "tovakversion", 0 when absent
-  int selectIndex;           // the cache slot this definition belongs to
+  CoordSpace localCoord;    // "localcoord", at least 1 x 1
+  CoordTransform coordMap;  // local units onto the game area
+  int versionDate;          // packed "versiondate"
+  int version;              // packed "tovakversion", 0 when absent
+  int selectIndex;          // the cache slot this definition belongs to
   CharConstants constants;
   CmdSet cmds;
   StateDefTable *states;
   SpriteSet *sprites;
   AnimSet *anims;
-  double volumeScale;        // percent, [Data] "volumescale"
-  SoundSet *sounds;          // NULL when sound is off or the key is absent
-  char aiFile[PATH_MAX_LEN]; // the learned-AI file; "" when none is accepted
+  double volumeScale;         // percent, [Data] "volumescale"
+  SoundSet *sounds;           // NULL when sound is off or the key is absent
+  char aiFile[PATH_MAX_LEN];  // the learned-AI file; "" when none is accepted
   AiLearnTables ai;
   char *quotes[CHAR_QUOTE_COUNT];
   int quoteCount;
-  int exprTriggerCount;      // expressions compiled on trigger lines
-  int exprCount;             // expressions compiled in total
+  int exprTriggerCount;  // expressions compiled on trigger lines
+  int exprCount;         // expressions compiled in total
 };
 
 // What character loading reads of the game; the front end fills one at

@@ -12,10 +12,10 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Path.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
-#include "core/Version.h"
+#include "core/Stream.h"
 #include "core/TxtParse.h"
+#include "core/Version.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
@@ -27,10 +27,10 @@ namespace {
 // One load: where the files come from and what has been built.
 struct CharLoadState {
   const CharLoadSettings *game;
-  const char *path;     // the character folder or the archive
-  MFstream *zip;        // the archive's stream for a zipped character, else NULL
+  const char *path;  // the character folder or the archive
+  MFstream *zip;     // the archive's stream for a zipped character, else NULL
   TxtParseFile *defFile;
-  TxtParseFile *cns;    // the constants file, kept for "st"
+  TxtParseFile *cns;  // the constants file, kept for "st"
   CharDef *def;
   char name[PATH_MAX_LEN];  // the [Files] value being loaded
 };
@@ -71,9 +71,12 @@ TxtParseFile *ParseNamedOrFail(CharLoadState *ls, const char *name, int parseTex
   int why = 0;
   TxtParseFile *f = ParseNamed(ls, name, &why);
   if (f) return f;
-  if (why == OPEN_FAILED) ErrorTextSetf("\nCould not open file: %s", name);
-  else if (parseText == PARSE_TEXT_CANT_READ) ErrorTextSetf("Can't read file %s", name);
-  else ErrorTextSetf("\nError reading in file: %s", name);
+  if (why == OPEN_FAILED)
+    ErrorTextSetf("\nCould not open file: %s", name);
+  else if (parseText == PARSE_TEXT_CANT_READ)
+    ErrorTextSetf("Can't read file %s", name);
+  else
+    ErrorTextSetf("\nError reading in file: %s", name);
   return nullptr;
 }
 
@@ -405,8 +408,10 @@ void LoadAi(CharLoadState *ls) {
   // A zipped character's file lives beside the archive: a path inside the
   // archive could not be written.
   char folder[PATH_MAX_LEN], joined[PATH_MAX_LEN];
-  if (ls->zip) PathSplit(ls->path, nullptr, folder);
-  else snprintf(folder, sizeof folder, "%s", ls->path);
+  if (ls->zip)
+    PathSplit(ls->path, nullptr, folder);
+  else
+    snprintf(folder, sizeof folder, "%s", ls->path);
   PathJoin(ls->name, joined, folder);
   if (!CharAiLoadHints(joined, &def->ai)) {
     // A file that is there but did not load as learned data is never written

@@ -34,4 +34,3 @@ void CharAiFreeTables(AiLearnTables *tables) {
   SlotTableFree(tables->air);
   tables->ground = tables->air = nullptr;
 }
-

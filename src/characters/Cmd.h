@@ -46,7 +46,7 @@ enum CmdKind {
 #define CMD_KIND_LIST_CODE(name, text) name,
   CMD_KIND_LIST(CMD_KIND_LIST_CODE)
 #undef CMD_KIND_LIST_CODE
-  CMD_KIND_COUNT
+      CMD_KIND_COUNT
 };
 extern const char *const CmdKindNames[CMD_KIND_COUNT];
 

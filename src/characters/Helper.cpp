@@ -18,9 +18,7 @@
 
 namespace {
 
-int Int(Player *p, const Expr *e) {
-  return ExprEvalInt(p, e, 1);
-}
+int Int(Player *p, const Expr *e) { return ExprEvalInt(p, e, 1); }
 
 int AnyMask(const Player *p) {
   for (int m : p->palFXMask)
@@ -54,9 +52,7 @@ void Sizes(Player *parent, const HelperParams *b, CharConstants *c) {
   SizeInt(parent, &b->shadowOffset, &c->shadowOffset);
 }
 
-int PalMask(const Player *p, int i) {
-  return p->palFXMask[i];
-}
+int PalMask(const Player *p, int i) { return p->palFXMask[i]; }
 
 }  // namespace
 
@@ -91,8 +87,8 @@ Player *HelperSpawn(Player *parent, const HelperParams *b, Player *p2) {
   }
   if (b->name[0])
     snprintf(h->name, sizeof h->name, "%s", b->name);
-  else
-    if (snprintf(h->name, sizeof h->name, "%s's helper", parent->name) < 0) h->name[0] = 0;
+  else if (snprintf(h->name, sizeof h->name, "%s's helper", parent->name) < 0)
+    h->name[0] = 0;
   h->id = s->nextId++;
   h->constants = parent->constants;
   Sizes(parent, b, &h->constants);
@@ -139,7 +135,8 @@ Player *HelperSpawn(Player *parent, const HelperParams *b, Player *p2) {
   h->y = ay + scale * ExprEvalFloat(parent, &b->pos[1]);
   if (Int(parent, &b->facing) == -1) h->facing = -h->facing;
   InputBufSetFacing(&h->input, h->facing < 0);
-  if (h->helperType != HELPER_TYPE_PLAYER) h->screenBound = h->cameraFollowX = h->cameraFollowY = h->playerPush = 0;
+  if (h->helperType != HELPER_TYPE_PLAYER)
+    h->screenBound = h->cameraFollowX = h->cameraFollowY = h->playerPush = 0;
   int pauseMove = Int(parent, &b->pauseMoveTime);
   if (pauseMove < 0) {
     WarnPlayer(parent, "illegal helper pausemovetime");

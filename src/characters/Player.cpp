@@ -12,8 +12,8 @@
 #include "graphics/scene/AnimPlayer.h"
 
 const char *const PlayerAssertNames[ASSERT_COUNT] = {
-    "nostandguard", "nocrouchguard", "noairguard", "noautoturn", "noshadow",
-    "nojugglecheck", "nowalk", "unguardable", "invisible",
+    "nostandguard",  "nocrouchguard", "noairguard",  "noautoturn", "noshadow",
+    "nojugglecheck", "nowalk",        "unguardable", "invisible",
 };
 
 const char *const PlayerAIRampKindNames[AI_RAMP_COUNT] = {"arcade", "team", "survival"};

@@ -33,7 +33,7 @@ enum {
   PLAYER_TARGETS = 8,
   PLAYER_ASSERT_FLAGS = 9,
   PLAYER_CLIPBOARD_LINES = 3,
-  PLAYER_PAUSE_KINDS = 2,        // Pause, SuperPause
+  PLAYER_PAUSE_KINDS = 2,  // Pause, SuperPause
   PLAYER_HITTABLE_ALL = 0xFFF,
   CMD_LABEL_COUNT = 128,
   INPUT_HISTORY_SIZE = 128,
@@ -71,12 +71,12 @@ struct InputHistory {
   int durations[INPUT_HISTORY_SIZE];  // a release: ticks since its press; else 0
   int oldest;
   int next;
-  int cursor;                         // next entry CommandsUpdate examines
-  int pressTicks[INPUT_PRESS_BITS];   // last press tick per bit 0..15
-  int hold;                           // set: the command buffers do not age
-  int heldBits;                       // the buttons held now
-  int directions;                     // directions held at the last direction event
-  int pendingButtons;                 // presses not yet recorded
+  int cursor;                        // next entry CommandsUpdate examines
+  int pressTicks[INPUT_PRESS_BITS];  // last press tick per bit 0..15
+  int hold;                          // set: the command buffers do not age
+  int heldBits;                      // the buttons held now
+  int directions;                    // directions held at the last direction event
+  int pendingButtons;                // presses not yet recorded
 };
 
 struct CmdBufferState {
@@ -110,7 +110,7 @@ struct LiveHitDef {
   int hasReversed;
   int affectTeam;
   int attr;
-  int serial;             // activation serial; -1 in a projectile
+  int serial;  // activation serial; -1 in a projectile
   int id;
   int chainId;
   int noChainId[2];
@@ -218,16 +218,16 @@ struct HitOverrideSlot {
   int active;
   int attr;
   int stateno;
-  int time;      // -1 endless
+  int time;  // -1 endless
   int forceAir;
 };
 
 struct PlayerBind {
   int time;
-  float *x;         // the bound-to player's position and facing
+  float *x;  // the bound-to player's position and facing
   float *y;
   int *facing;
-  int facingMode;   // -1, 0, +1
+  int facingMode;  // -1, 0, +1
   float offsetX;
   float offsetY;
   Player *to;
@@ -283,36 +283,36 @@ struct PlayerFightState;
 
 struct Player {
   // identity
-  CharDef *def;               // NULL for an empty helper record
-  PlayerSlots *slots;         // the slot table the player belongs to
+  CharDef *def;        // NULL for an empty helper record
+  PlayerSlots *slots;  // the slot table the player belongs to
   int id;
   int slot;
-  int side;                   // 1 or 2
-  int teamIndex;              // -1 until the team set-up fills it
+  int side;       // 1 or 2
+  int teamIndex;  // -1 until the team set-up fills it
   int teamEntry;
   int teamMember;
-  int helper;                 // 1 for a record created without a definition
+  int helper;  // 1 for a record created without a definition
   char name[CHAR_NAME_SIZE];
   CharConstants constants;
 
   // life, power and state of the fighter
-  int active;                 // changed only through PlayerSetActive
+  int active;  // changed only through PlayerSetActive
   int frozen;
   int life;
   int lifeMax;
   int lifeBeforeHit[2];
-  int *power;                 // both point into the side leader's own values
+  int *power;  // both point into the side leader's own values
   int *powerMax;
   int ownPower;
   int ownPowerMax;
-  int displayedLife;          // the front of the life bar
-  int redLife;                // the end of its red part
+  int displayedLife;  // the front of the life bar
+  int redLife;        // the end of its red part
   int displayedPower;
   int lastPowerLevel;
   int roundsExisted;
   float attackMul;
   float defenceMul;
-  int facing;                 // +1 right, -1 left
+  int facing;  // +1 right, -1 left
   int pendingFacing;
   int visible;
 
@@ -332,7 +332,7 @@ struct Player {
   int widthEdgeFront, widthEdgeBack, widthPlayerFront, widthPlayerBack;
   uint8_t asserts[PLAYER_ASSERT_FLAGS];
   ProjArray *projectiles;
-  SlotTable *targets;         // TargetEntry keyed by the target's id
+  SlotTable *targets;  // TargetEntry keyed by the target's id
   float slideX, slideY;
   float slideMulX, slideMulY;
   float slideMin;
@@ -344,14 +344,14 @@ struct Player {
   // input and commands
   InputBuf input;
   InputHistory history;
-  const int *keys;            // the 13 configured keys; a helper takes its parent's
+  const int *keys;  // the 13 configured keys; a helper takes its parent's
   CmdSet *cmds;
   CmdBufferState cmdBuffer;
 
   // state
   StateDefTable *ownStates;
   StateOwnerRes owner;
-  int ownerAnims;             // 1 after ChangeAnim2 chose the owner's animations
+  int ownerAnims;  // 1 after ChangeAnim2 chose the owner's animations
   int stateno;
   int prevStateno;
   uint8_t ctrlCounters[PLAYER_CTRL_COUNTERS];
@@ -369,9 +369,9 @@ struct Player {
   int alive;
   int ticksSinceKO;
   int lastTick;
-  int moveContact;            // 0 none, 1 guarded, 2 hit, 4 reversed
+  int moveContact;  // 0 none, 1 guarded, 2 hit, 4 reversed
   int moveContactTime;
-  int stateExists;            // 1 while the current state has a definition
+  int stateExists;  // 1 while the current state has a definition
 
   // variables
   int var[PLAYER_VAR_COUNT];
@@ -385,8 +385,8 @@ struct Player {
   int hittableTime[2];
   PlayerHitVars hitVars;
   HitOverrideSlot hitOverrides[PLAYER_HIT_OVERRIDES];
-  int *lastHitSerial;         // per attacker slot (slot count + 1), -1 none
-  int *slotHitWords;          // per slot, zeroed at reset
+  int *lastHitSerial;  // per attacker slot (slot count + 1), -1 none
+  int *slotHitWords;   // per slot, zeroed at reset
   int ticksSinceHit;
 
   // live hit definition
@@ -396,20 +396,20 @@ struct Player {
   float drawScale;
   float angleScaleX, angleScaleY;
   float screenX, screenY;
-  float screenSpare;          // -32000 at reset
+  float screenSpare;  // -32000 at reset
   float angle;
   int angleDraw;
-  int trans;                  // -1: the animation's own blending
+  int trans;  // -1: the animation's own blending
   int alphaSrc, alphaDst;
   AfterImageBuffer *afterImage;
-  int hitCounters[3];         // [1] uniqhitcount, [2] hitcount of the current move
+  int hitCounters[3];  // [1] uniqhitcount, [2] hitcount of the current move
   int hitCounterSpare[2];
-  SpriteSet *sprites;         // current set (switched in custom states)
-  SpriteSet *ownSprites;      // own copy: own palettes, shared pixels
+  SpriteSet *sprites;     // current set (switched in custom states)
+  SpriteSet *ownSprites;  // own copy: own palettes, shared pixels
   SpriteSet *sprites2;
   SpriteSet *ownSprites2;
   AnimPlayer *anim;
-  int palNo;                  // 0-based
+  int palNo;  // 0-based
   int palFXMask[PalFXMaskWords];
   PalFX palFX;
 
@@ -417,11 +417,11 @@ struct Player {
   int parentId;
   Player *parent;
   Player *root;
-  int helperId;               // the Helper controller's "id"
-  int helperType;             // 1 "player" type helper
+  int helperId;    // the Helper controller's "id"
+  int helperType;  // 1 "player" type helper
   int aiControlled;
-  AiPlayerData *ai;           // learning and command lists (AiData.h); NULL until enabled
-  int aiLevel;                // 1..8
+  AiPlayerData *ai;  // learning and command lists (AiData.h); NULL until enabled
+  int aiLevel;       // 1..8
   int lastProjId;
   Player *nearestEnemy;
   Player *spareRef;
@@ -431,9 +431,9 @@ struct Player {
   int standby;
 
   // collision pass
-  int juggleCost;             // air.juggle charged by this tick's hit
-  int lastHitTick;            // game tick of the last hit landed, -1 none
-  float cornerPush;           // corner push velocity of the last hit or guard taken
+  int juggleCost;    // air.juggle charged by this tick's hit
+  int lastHitTick;   // game tick of the last hit landed, -1 none
+  float cornerPush;  // corner push velocity of the last hit or guard taken
 };
 
 // A computer-player level ramp: the start offset up to the start match, the
@@ -443,12 +443,7 @@ struct PlayerAIRamp {
   int endMatch, endOffset;
 };
 
-enum PlayerAIRampKind {
-  AI_RAMP_ARCADE = 0,
-  AI_RAMP_TEAM = 1,
-  AI_RAMP_SURVIVAL = 2,
-  AI_RAMP_COUNT
-};
+enum PlayerAIRampKind { AI_RAMP_ARCADE = 0, AI_RAMP_TEAM = 1, AI_RAMP_SURVIVAL = 2, AI_RAMP_COUNT };
 extern const char *const PlayerAIRampKindNames[AI_RAMP_COUNT];
 
 // Which ramp the game mode selects.
@@ -467,12 +462,12 @@ struct PlayerFightHooks {
   int (*projCount)(ProjArray *array, int id);  // in flight with the id (-1 any)
   // The last projectile contact: id, kind (1 guarded, 2 hit, 3 cancelled, 0 none) and its time.
   void (*projContact)(ProjArray *array, int *id, int *kind, int *time);
-  void (*afterImageRelease)(Player *p);     // gives p's buffer back to the pool
-  int (*aiEnableLearning)(Player *p);       // 1, or 0 on allocation failure
-  void (*aiFillFromChar)(Player *p);        // clears p's tables, then merges the definition's
-  void (*aiMergeIntoChar)(Player *p);       // p's tables back into the definition's
+  void (*afterImageRelease)(Player *p);  // gives p's buffer back to the pool
+  int (*aiEnableLearning)(Player *p);    // 1, or 0 on allocation failure
+  void (*aiFillFromChar)(Player *p);     // clears p's tables, then merges the definition's
+  void (*aiMergeIntoChar)(Player *p);    // p's tables back into the definition's
   void (*aiResetRoundState)(Player *p);
-  void (*aiFree)(Player *p);                // frees p's learning tables
+  void (*aiFree)(Player *p);  // frees p's learning tables
   void (*winIconRecord)(int winnerSide, int loserSide, int attr);
   void (*winIconSet)(int kind, int side, int attr);
 };
@@ -481,12 +476,12 @@ struct PlayerFightHooks {
 // end owns one (TODO: embed it in GameVars when the slots move there) and
 // hands it to PlayerCreate; each player keeps a pointer to it.
 struct PlayerSlots {
-  Player **players;     // slotCount + 1 entries; slot 0 unused
-  int slotCount;        // 4 + the helper limit
+  Player **players;  // slotCount + 1 entries; slot 0 unused
+  int slotCount;     // 4 + the helper limit
   int activeCount;
-  int lowestActive;     // 0 when none is active
-  int highestActive;    // -1 when none is active
-  int nextId;           // taken and incremented by every PlayerCreate
+  int lowestActive;   // 0 when none is active
+  int highestActive;  // -1 when none is active
+  int nextId;         // taken and incremented by every PlayerCreate
 
   // settings
   int gameWidth;           // integer game coordinate width
@@ -498,14 +493,14 @@ struct PlayerSlots {
 
   // round flow
   int roundState;
-  int roundStateTime;      // ticks spent in the round state
-  int overHitTime;         // the fight screen's "over.hittime"
+  int roundStateTime;  // ticks spent in the round state
+  int overHitTime;     // the fight screen's "over.hittime"
 
   // computer-player level
   int difficulty;
-  int aiMode;              // PlayerAIMode
-  int opponentIsTeam;      // the opposing side is a team or has several members
-  int matchNumber;         // 1 for the first match
+  int aiMode;          // PlayerAIMode
+  int opponentIsTeam;  // the opposing side is a team or has several members
+  int matchNumber;     // 1 for the first match
   int survivalWins;
   PlayerAIRamp aiRamps[AI_RAMP_COUNT];
 

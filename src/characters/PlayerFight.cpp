@@ -20,9 +20,7 @@ PlayerFightState gDefaultFight = MakeDefault();
 
 }  // namespace
 
-PlayerFightState *PlayerFightDefault(void) {
-  return &gDefaultFight;
-}
+PlayerFightState *PlayerFightDefault(void) { return &gDefaultFight; }
 
 PlayerFightState *PlayerFightOf(const Player *p) {
   if (p && p->slots && p->slots->fight) return p->slots->fight;

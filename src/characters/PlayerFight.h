@@ -8,39 +8,39 @@
 #include "characters/Player.h"
 
 // Every call the characters make into the fight, with a name table below.
-#define PLAYER_SEAM_LIST(X) \
-  X(AI_MOVE_START, "AiObserveMoveStart") \
-  X(AI_ANNOUNCE, "AiAnnounceMove") \
-  X(AI_APPLY_CMDS, "AiApplyCommands") \
-  X(HIT_DAMAGE_LIFE, "HitDamageLife") \
-  X(DROP_TARGETS, "PlayerDropTargets") \
+#define PLAYER_SEAM_LIST(X)                          \
+  X(AI_MOVE_START, "AiObserveMoveStart")             \
+  X(AI_ANNOUNCE, "AiAnnounceMove")                   \
+  X(AI_APPLY_CMDS, "AiApplyCommands")                \
+  X(HIT_DAMAGE_LIFE, "HitDamageLife")                \
+  X(DROP_TARGETS, "PlayerDropTargets")               \
   X(EXPLOD_REMOVE_ON_GETHIT, "ExplodRemoveOnGetHit") \
-  X(CAMERA_UPDATE, "CameraUpdate") \
-  X(SCREEN_POS, "PlayerScreenPos") \
-  X(SND_PLAY_AT, "SndPlayAt") \
-  X(SND_STOP, "SndStopId") \
-  X(SND_PAN, "SndPan") \
-  X(COMBO_ADD_HITS, "ComboAddHits") \
-  X(VICTORY_QUOTE, "VictoryQuote") \
-  X(ENV_COLOR, "EnvColor") \
-  X(GAME_MAKE_ANIM, "GameMakeAnim") \
-  X(MAKE_DUST, "MakeDust") \
-  X(SPARK_SPAWN, "SparkSpawn") \
-  X(REMAP_PAL, "SprSetRemapPalette") \
-  X(EXPLOD_RUN, "ExplodRun") \
-  X(MODIFY_EXPLOD_RUN, "ModifyExplodRun") \
-  X(EXPLOD_REMOVE, "ExplodRemoveById") \
-  X(EXPLOD_BIND_TIME, "ExplodSetBindTime") \
-  X(ELEM_UNLINK, "ElemUnlink") \
-  X(PALFX_LIST, "PalFXList") \
-  X(SPRITE_COPY, "SprSetCopyInto") \
+  X(CAMERA_UPDATE, "CameraUpdate")                   \
+  X(SCREEN_POS, "PlayerScreenPos")                   \
+  X(SND_PLAY_AT, "SndPlayAt")                        \
+  X(SND_STOP, "SndStopId")                           \
+  X(SND_PAN, "SndPan")                               \
+  X(COMBO_ADD_HITS, "ComboAddHits")                  \
+  X(VICTORY_QUOTE, "VictoryQuote")                   \
+  X(ENV_COLOR, "EnvColor")                           \
+  X(GAME_MAKE_ANIM, "GameMakeAnim")                  \
+  X(MAKE_DUST, "MakeDust")                           \
+  X(SPARK_SPAWN, "SparkSpawn")                       \
+  X(REMAP_PAL, "SprSetRemapPalette")                 \
+  X(EXPLOD_RUN, "ExplodRun")                         \
+  X(MODIFY_EXPLOD_RUN, "ModifyExplodRun")            \
+  X(EXPLOD_REMOVE, "ExplodRemoveById")               \
+  X(EXPLOD_BIND_TIME, "ExplodSetBindTime")           \
+  X(ELEM_UNLINK, "ElemUnlink")                       \
+  X(PALFX_LIST, "PalFXList")                         \
+  X(SPRITE_COPY, "SprSetCopyInto")                   \
   X(AFTERIMAGE_TIME, "AfterImageTime")
 
 enum PlayerSeam {
 #define PLAYER_SEAM_ENUM(id, text) PLAYER_SEAM_##id,
   PLAYER_SEAM_LIST(PLAYER_SEAM_ENUM)
 #undef PLAYER_SEAM_ENUM
-  PLAYER_SEAM_COUNT
+      PLAYER_SEAM_COUNT
 };
 static_assert(PLAYER_SEAM_COUNT == 26, "26 seams");
 extern const char *const PlayerSeamNames[PLAYER_SEAM_COUNT];
@@ -83,22 +83,22 @@ struct PlayerFightState {
   // round block and fight screen
   int roundNo;
   int introCounter;
-  int fadeOutEnd;          // tick of the round state at which the fade-out ends
-  int introSkip;           // the intro-skip request
+  int fadeOutEnd;  // tick of the round state at which the fade-out ends
+  int introSkip;   // the intro-skip request
   int winPoseSkip;
-  int roundTime;           // [Round] "round.time"
-  int overWinTime;         // [Round] "over.wintime"
+  int roundTime;    // [Round] "round.time"
+  int overWinTime;  // [Round] "over.wintime"
   int letterboxOn, letterboxHeight, letterboxSpeed;
   int resultPhase, resultTicks;
-  int configHeight;        // the configured game height
-  int fightInput;          // 1 once a match or result screen started
+  int configHeight;  // the configured game height
+  int fightInput;    // 1 once a match or result screen started
   // pauses: the active kind and each kind's time left and end-command-buffer time
   int pauseKind;
   int pauseTime[2];
   int pauseEndCmdBufTime[2];
   int darken;
-  float superDefMul;       // the fight's default super defence multiplier
-  int autoTurn;            // the stage's "autoturn"
+  float superDefMul;  // the fight's default super defence multiplier
+  int autoTurn;       // the stage's "autoturn"
   uint8_t globalAsserts[PLAYER_GLOBAL_ASSERTS];
   int slotTickActive[64];  // per slot: the fight tick ran its input this tick
   int slotAppeared[64];

@@ -18,9 +18,7 @@ enum { BTN_U = 1, BTN_F = 2, BTN_D = 3, BTN_B = 4, BTN_A = 5, BTN_Z = 10 };
 enum { ACT_NONE = 0, ACT_WALK = 1, ACT_JUMP = 7, ACT_AIRJUMP = 10, ACT_CROUCH = 11, ACT_GUARD = 40 };
 enum { ROUND_STATE_INTRO = 1, LOOP_RESULT_FIRST = 6, LOOP_RESULT_LAST = 8 };
 
-int AttackPress(int event) {
-  return event >= BTN_A && event <= BTN_Z;
-}
+int AttackPress(int event) { return event >= BTN_A && event <= BTN_Z; }
 
 void Skips(Player *p, int event, PlayerFightState *fs, const PlayerGameView *view) {
   const PlayerSlots *s = p->slots;
@@ -35,7 +33,8 @@ void Skips(Player *p, int event, PlayerFightState *fs, const PlayerGameView *vie
       fs->letterboxHeight = 0;
       fs->letterboxSpeed = fs->configHeight * 10 / 240 * (fs->roundNo > 1 ? 2 : 1);
     }
-    if (roundState == ROUND_STATE_END && roundTime > fs->overWinTime && roundTime < fs->fadeOutEnd - 17 && s) {
+    if (roundState == ROUND_STATE_END && roundTime > fs->overWinTime && roundTime < fs->fadeOutEnd - 17 &&
+        s) {
       PalGlobalEffectSetMul(256, 256, 256);
       p->slots->roundStateTime = fs->fadeOutEnd - 17;
       fs->winPoseSkip = 1;
@@ -59,9 +58,10 @@ void Guard(Player *p, int *action, const PlayerGameView *view) {
   int able = (p->moveType == MOVETYPE_I && (p->ctrl || p->stateno == 52)) || p->stateno == 151 ||
              p->stateno == 153 || p->stateno == 155;
   if (!able) return;
-  int flag = p->stateType == STATETYPE_S ? ASSERT_NOSTANDGUARD
+  int flag = p->stateType == STATETYPE_S   ? ASSERT_NOSTANDGUARD
              : p->stateType == STATETYPE_C ? ASSERT_NOCROUCHGUARD
-             : p->stateType == STATETYPE_A ? ASSERT_NOAIRGUARD : -1;
+             : p->stateType == STATETYPE_A ? ASSERT_NOAIRGUARD
+                                           : -1;
   if (flag >= 0 && p->asserts[flag]) return;
   const PlayerSlots *s = p->slots;
   if (!s || !s->players) return;
@@ -241,7 +241,8 @@ void PosTypeResolve(Player *p, int type, const PlayerRelatives *rel, float *x, f
       if (!left) ox += (float)(w - 1);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (x) *x = ox;
   if (y) *y = oy;

@@ -53,8 +53,10 @@ void ListMissing(MissingList *l, int a, int b, int pair) {
     return;
   }
   if (l->missing > 1) ClipboardAppendText(l->clip, ", ");
-  if (pair) ClipboardAppend(l->clip, "%i,%i", a, b);
-  else ClipboardAppend(l->clip, "%i", a);
+  if (pair)
+    ClipboardAppend(l->clip, "%i,%i", a, b);
+  else
+    ClipboardAppend(l->clip, "%i", a);
 }
 
 void EndList(MissingList *l) {
@@ -106,8 +108,10 @@ void PlayerSetAction(Player *p, int action) {
   if (!p || !p->anim) return;
   int ok = AnimPlayerSetAction(action, p->anim);
   p->invalidAction = !ok;
-  if (ok) AnimPlayerReset(p->anim);
-  else WarnPlayerf(p, "Changed to invalid action %i", action);
+  if (ok)
+    AnimPlayerReset(p->anim);
+  else
+    WarnPlayerf(p, "Changed to invalid action %i", action);
 }
 
 void PlayerSetActionElem(Player *p, int action, int element) {
@@ -116,8 +120,10 @@ void PlayerSetActionElem(Player *p, int action, int element) {
   int ok = AnimPlayerSetAction(action, p->anim) && AnimPlayerSetElement(p->anim, element - 1);
   p->invalidAction = !ok;
   if (ok) return;
-  if (!AnimPlayerSetAction(action, p->anim)) WarnPlayerf(p, "Changed to invalid action %i", action);
-  else WarnPlayerf(p, "Changed to invalid animelem %i within action %i", element, action);
+  if (!AnimPlayerSetAction(action, p->anim))
+    WarnPlayerf(p, "Changed to invalid action %i", action);
+  else
+    WarnPlayerf(p, "Changed to invalid animelem %i within action %i", element, action);
 }
 
 void PlayerChangeAnim(Player *p, int action) {
@@ -138,8 +144,10 @@ namespace {
 
 void SelectOwnerAnims(Player *p) {
   if (!InCustomState(p)) WarnPlayer(p, "used Anim2 outside of custom state");
-  if (InCustomState(p) && p->owner.anims) p->anim->anims = p->owner.anims;
-  else p->anim->anims = p->def ? p->def->anims : nullptr;
+  if (InCustomState(p) && p->owner.anims)
+    p->anim->anims = p->owner.anims;
+  else
+    p->anim->anims = p->def ? p->def->anims : nullptr;
   p->ownerAnims = 1;
 }
 
@@ -170,8 +178,10 @@ void PlayerAutoTurn(Player *p, Player *enemy) {
   if ((p->x - enemy->x) * (float)p->facing <= 0.0f || p->asserts[ASSERT_NOAUTOTURN]) return;
   PlayerTurn(p);
   if (!p->anim) return;
-  if (p->stateType == STATETYPE_S) AnimPlayerSetAction(5, p->anim);
-  else if (p->stateType == STATETYPE_C) AnimPlayerSetAction(6, p->anim);
+  if (p->stateType == STATETYPE_S)
+    AnimPlayerSetAction(5, p->anim);
+  else if (p->stateType == STATETYPE_C)
+    AnimPlayerSetAction(6, p->anim);
 }
 
 int PlayerAILevel(const PlayerSlots *slots) {
@@ -195,8 +205,10 @@ int PlayerAILevel(const PlayerSlots *slots) {
       return level;
   }
   int s = r->startMatch, e = r->endMatch;
-  if (m <= s) level += r->startOffset;
-  else if (m >= e) level += r->endOffset;
+  if (m <= s)
+    level += r->startOffset;
+  else if (m >= e)
+    level += r->endOffset;
   else if (s < e)
     level += r->startOffset + (int)((int64_t)(r->endOffset - r->startOffset) * (m - s) / (e - s));
   return Clamp(level, 1, 8);

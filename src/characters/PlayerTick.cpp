@@ -19,9 +19,7 @@ namespace {
 
 enum { KEY_ESCAPE = 27, KO_SOUND_GROUP = 11 };
 
-int OldChar(const Player *p) {
-  return !p->def || p->def->version < CHAR_VERSION_1_0;
-}
+int OldChar(const Player *p) { return !p->def || p->def->version < CHAR_VERSION_1_0; }
 
 float BaseDefenceMul(const Player *p) {
   return p->constants.defence != 0 ? 100.0f / (float)p->constants.defence : 1.0f;
@@ -50,10 +48,18 @@ int EngineRules(Player *p) {
     case 40:
       if (entry) p->airJumpsLeft = p->constants.airJumpNum;
       return 0;
-    case 120: case 150: case 151: case 152: case 153: case 154: case 155:
+    case 120:
+    case 150:
+    case 151:
+    case 152:
+    case 153:
+    case 154:
+    case 155:
       p->guarding = 1;
       return 0;
-    case 130: case 131: case 132:
+    case 130:
+    case 131:
+    case 132:
       p->guarding = 1;
       p->defenceMul = BaseDefenceMul(p);
       return 0;
@@ -102,10 +108,12 @@ int EngineRules(Player *p) {
       if (entry) p->defenceMul = BaseDefenceMul(p);
       ClearHitSource(p);
       return 0;
-    case 5200: case 5210:
+    case 5200:
+    case 5210:
       if (entry) p->defenceMul = BaseDefenceMul(p);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -127,7 +135,9 @@ int Physics(Player *p) {
       if (std::fabs(p->velX) < (float)width / 320.0f) p->velX = 0;
       return 0;
     }
-    case PHYSICS_C: p->velX *= p->constants.crouchFriction; return 0;
+    case PHYSICS_C:
+      p->velX *= p->constants.crouchFriction;
+      return 0;
     case PHYSICS_A:
       p->velY += p->constants.yaccel * PlayerOwnScale(p);
       if (p->stateno != 105 && p->velY > 0 && p->y >= 0) {
@@ -135,19 +145,22 @@ int Physics(Player *p) {
         int prev = p->stateno;
         p->stateno = 52;
         p->stateTime = 0;
-        if (!PlayerStateFind(p, 52)) WarnPlayerf(p, "changed to invalid state %i (from state %i)\n", 52, prev);
+        if (!PlayerStateFind(p, 52))
+          WarnPlayerf(p, "changed to invalid state %i (from state %i)\n", 52, prev);
         if (OldChar(p)) p->drawOffsetX = 0;
         return 1;
       }
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 Player *TeamPartner(Player *p) {
   static const int kPartner[PLAYER_MAIN_SLOTS + 1] = {0, 3, 4, 1, 2};
   const PlayerSlots *s = p->slots;
-  if (p->helper || !s || p->slot < 1 || p->slot > PLAYER_MAIN_SLOTS || kPartner[p->slot] > s->slotCount) return nullptr;
+  if (p->helper || !s || p->slot < 1 || p->slot > PLAYER_MAIN_SLOTS || kPartner[p->slot] > s->slotCount)
+    return nullptr;
   return s->players[kPartner[p->slot]];
 }
 
@@ -184,11 +197,16 @@ void KnockOut(Player *p, PlayerFightState *fs) {
 
 void Blink(Player *p) {
   int t = p->stateTime;
-  if (t >= 180) p->visible = 0;
-  else if (t >= 150) p->visible = t % 8 == 1;
-  else if (t >= 120) p->visible = t % 4 == 1;
-  else if (t >= 90) p->visible = (t >> 1) & 1;
-  else if (t >= 60) p->visible = (t >> 2) & 1;
+  if (t >= 180)
+    p->visible = 0;
+  else if (t >= 150)
+    p->visible = t % 8 == 1;
+  else if (t >= 120)
+    p->visible = t % 4 == 1;
+  else if (t >= 90)
+    p->visible = (t >> 1) & 1;
+  else if (t >= 60)
+    p->visible = (t >> 2) & 1;
 }
 
 void BoundTargets(Player *p) {
@@ -225,9 +243,10 @@ void RunAndMove(Player *p, PlayerFightState *fs, const PlayerGameView *view) {
     while (PlayerStateRun(p)) {
       if (!p->active) return;
       if (reruns > PLAYER_TICK_MAX_RERUNS)
-        ErrExitf("State machine stuck in loop (stopped after %i loops): %i for %s\n"
-                 "Check your states for infinite ChangeState loops.",
-                 (int)PLAYER_TICK_MAX_RERUNS, p->stateno, p->name);
+        ErrExitf(
+            "State machine stuck in loop (stopped after %i loops): %i for %s\n"
+            "Check your states for infinite ChangeState loops.",
+            (int)PLAYER_TICK_MAX_RERUNS, p->stateno, p->name);
       reruns++;
       if (InputQuitFlag() || InputRawKeyDown(KEY_ESCAPE)) break;
     }

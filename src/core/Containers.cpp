@@ -9,16 +9,14 @@
 namespace {
 
 // a x b in size_t; false when it overflows or either is negative.
-bool MulSize(long long a, long long b, size_t *out)
-{
+bool MulSize(long long a, long long b, size_t *out) {
   if (a < 0 || b < 0) return false;
   if (b != 0 && (unsigned long long)a > SIZE_MAX / (unsigned long long)b) return false;
   *out = (size_t)a * (size_t)b;
   return true;
 }
 
-void *CallocChecked(long long count, long long size)
-{
+void *CallocChecked(long long count, long long size) {
   size_t bytes;
   if (!MulSize(count, size, &bytes)) {
     OutOfMemoryFlagSet(1);
@@ -29,29 +27,21 @@ void *CallocChecked(long long count, long long size)
   return p;
 }
 
-void *ReallocChecked(void *old, long long count, long long size)
-{
+void *ReallocChecked(void *old, long long count, long long size) {
   size_t bytes;
   if (!MulSize(count, size, &bytes)) return nullptr;
   return realloc(old, bytes ? bytes : 1);
 }
 
-bool SlotInRange(const SlotTable *t, int index)
-{
-  return t && index >= 0 && index < t->capacity;
-}
+bool SlotInRange(const SlotTable *t, int index) { return t && index >= 0 && index < t->capacity; }
 
 }  // namespace
 
-void *MemCalloc(int count, int size)
-{
-  return CallocChecked(count, size);
-}
+void *MemCalloc(int count, int size) { return CallocChecked(count, size); }
 
 // ---- slot table ----------------------------------------------------------
 
-SlotTable *SlotTableCreate(int capacity, int elemSize)
-{
+SlotTable *SlotTableCreate(int capacity, int elemSize) {
   if (capacity < 0 || elemSize <= 0) {
     OutOfMemoryFlagSet(1);
     return nullptr;
@@ -70,8 +60,7 @@ SlotTable *SlotTableCreate(int capacity, int elemSize)
   return t;
 }
 
-SlotTable *SlotTableClone(const SlotTable *src)
-{
+SlotTable *SlotTableClone(const SlotTable *src) {
   if (!src) return nullptr;
   SlotTable *t = SlotTableCreate(src->capacity, src->elemSize);
   if (!t) return nullptr;
@@ -82,8 +71,7 @@ SlotTable *SlotTableClone(const SlotTable *src)
   return t;
 }
 
-int SlotTableCopy(SlotTable *dst, const SlotTable *src)
-{
+int SlotTableCopy(SlotTable *dst, const SlotTable *src) {
   if (!dst || !src || dst == src) return dst == src && dst;
   // Records of another size would not fit dst's buffer.
   if (dst->elemSize != src->elemSize) return 0;
@@ -92,8 +80,7 @@ int SlotTableCopy(SlotTable *dst, const SlotTable *src)
   memcpy(dst->data, src->data, (size_t)src->capacity * (size_t)src->elemSize);
   memcpy(dst->headers, src->headers, ((size_t)src->capacity + 1) * sizeof(SlotHeader));
   if (dstCapacity > src->capacity)
-    memset(dst->headers + src->capacity + 1, 0,
-           (size_t)(dstCapacity - src->capacity) * sizeof(SlotHeader));
+    memset(dst->headers + src->capacity + 1, 0, (size_t)(dstCapacity - src->capacity) * sizeof(SlotHeader));
   dst->reserved0 = src->reserved0;
   dst->count = src->count;
   dst->capacity = src->capacity;
@@ -105,16 +92,14 @@ int SlotTableCopy(SlotTable *dst, const SlotTable *src)
   return 1;
 }
 
-void SlotTableFree(SlotTable *table)
-{
+void SlotTableFree(SlotTable *table) {
   if (!table) return;
   free(table->data);
   free(table->headers);
   free(table);
 }
 
-int SlotTableFindFree(const SlotTable *t)
-{
+int SlotTableFindFree(const SlotTable *t) {
   if (!t || t->count >= t->capacity) return -1;
   if (t->count == 0) return 0;
   if (t->last - t->first + 1 == t->count) {
@@ -127,13 +112,11 @@ int SlotTableFindFree(const SlotTable *t)
   return -1;
 }
 
-int SlotTableInsert(SlotTable *t, const void *record, int key1, int key2)
-{
+int SlotTableInsert(SlotTable *t, const void *record, int key1, int key2) {
   int idx = SlotTableFindFree(t);
   if (idx < 0) return -1;
   unsigned char *slot = t->data + (size_t)idx * (size_t)t->elemSize;
-  if (record)
-    memcpy(slot, record, (size_t)t->elemSize);
+  if (record) memcpy(slot, record, (size_t)t->elemSize);
   t->count++;
   SlotHeader *h = &t->headers[idx];
   h->used = 1;
@@ -145,8 +128,7 @@ int SlotTableInsert(SlotTable *t, const void *record, int key1, int key2)
   return idx;
 }
 
-void SlotTableRemove(SlotTable *t, int index)
-{
+void SlotTableRemove(SlotTable *t, int index) {
   // Removing a free slot would break the count.
   if (!SlotInRange(t, index) || !t->headers[index].used) return;
   t->headers[index].used = 0;
@@ -167,8 +149,7 @@ void SlotTableRemove(SlotTable *t, int index)
   }
 }
 
-int SlotTableGrow(int newCapacity, SlotTable *t)
-{
+int SlotTableGrow(int newCapacity, SlotTable *t) {
   if (!t || newCapacity < t->capacity) return 0;
   if (newCapacity == t->capacity) return 1;
   if (newCapacity == INT_MAX) return 0;  // headers need capacity + 1
@@ -187,8 +168,7 @@ int SlotTableGrow(int newCapacity, SlotTable *t)
   return 1;
 }
 
-int SlotTableFind(SlotTable *t, int key1, int key2)
-{
+int SlotTableFind(SlotTable *t, int key1, int key2) {
   if (!t || t->count == 0) return -1;
   SlotHeader *h = t->headers;
   const int stop = t->last + 1;
@@ -207,37 +187,33 @@ int SlotTableFind(SlotTable *t, int key1, int key2)
   }
 }
 
-void *SlotTableGet(int key1, int key2, SlotTable *t)
-{
+void *SlotTableGet(int key1, int key2, SlotTable *t) {
   int i = SlotTableFind(t, key1, key2);
   return i < 0 ? nullptr : t->data + (size_t)i * (size_t)t->elemSize;
 }
 
-void *SlotTableAt(SlotTable *t, int index)
-{
+void *SlotTableAt(SlotTable *t, int index) {
   if (!SlotInRange(t, index) || !t->headers[index].used) return nullptr;
   return t->data + (size_t)index * (size_t)t->elemSize;
 }
 
-void *SlotTableFirst(SlotTable *t)
-{
+void *SlotTableFirst(SlotTable *t) {
   if (!t || t->count == 0) return nullptr;
   t->cursor = t->first;
   return t->data + (size_t)t->cursor * (size_t)t->elemSize;
 }
 
-void *SlotTableNext(SlotTable *t)
-{
+void *SlotTableNext(SlotTable *t) {
   if (!t || t->count == 0 || t->cursor >= t->last) return nullptr;
   // last is a used slot, so this stops at it at the latest.
-  do t->cursor++; while (!t->headers[t->cursor].used);
+  do t->cursor++;
+  while (!t->headers[t->cursor].used);
   return t->data + (size_t)t->cursor * (size_t)t->elemSize;
 }
 
 // ---- growable array ------------------------------------------------------
 
-GrowArray *GrowArrayCreate(int capacity)
-{
+GrowArray *GrowArrayCreate(int capacity) {
   if (capacity <= 0) capacity = 8;
   GrowArray *a = (GrowArray *)CallocChecked(1, sizeof(GrowArray));
   if (!a) return nullptr;
@@ -251,15 +227,13 @@ GrowArray *GrowArrayCreate(int capacity)
   return a;
 }
 
-void GrowArrayFree(GrowArray *a)
-{
+void GrowArrayFree(GrowArray *a) {
   if (!a) return;
   free(a->data);
   free(a);
 }
 
-void *GrowArrayAppend(GrowArray *a, const void *element)
-{
+void *GrowArrayAppend(GrowArray *a, const void *element) {
   if (!a || !element) return nullptr;
   if (a->count >= a->capacity) {
     if (a->capacity > INT_MAX / 2) return nullptr;
@@ -274,16 +248,14 @@ void *GrowArrayAppend(GrowArray *a, const void *element)
   return slot;
 }
 
-void *GrowArrayAt(GrowArray *a, int i)
-{
+void *GrowArrayAt(GrowArray *a, int i) {
   if (!a || i < 0 || i >= a->count) return nullptr;
   return (unsigned char *)a->data + (size_t)i * (size_t)a->elemSize;
 }
 
 // ---- int ring ------------------------------------------------------------
 
-int IntRingInit(IntRing *ring, int capacity)
-{
+int IntRingInit(IntRing *ring, int capacity) {
   if (!ring) return 0;
   memset(ring, 0, sizeof *ring);
   if (capacity <= 0) return 0;
@@ -293,31 +265,27 @@ int IntRingInit(IntRing *ring, int capacity)
   return 1;
 }
 
-void IntRingFree(IntRing *ring)
-{
+void IntRingFree(IntRing *ring) {
   if (!ring) return;
   free(ring->items);
   memset(ring, 0, sizeof *ring);
 }
 
-void IntRingPush(IntRing *ring, int value)
-{
+void IntRingPush(IntRing *ring, int value) {
   if (!ring || !ring->items || ring->capacity <= 0) return;
   ring->items[ring->write] = value;
   ring->write = (ring->write + 1) % ring->capacity;
   if (ring->write == ring->read) ring->read = (ring->read + 1) % ring->capacity;
 }
 
-int IntRingPop(IntRing *ring, int *value)
-{
+int IntRingPop(IntRing *ring, int *value) {
   if (!ring || !ring->items || ring->read == ring->write) return 0;
   if (value) *value = ring->items[ring->read];
   ring->read = (ring->read + 1) % ring->capacity;
   return 1;
 }
 
-void IntRingClear(IntRing *ring)
-{
+void IntRingClear(IntRing *ring) {
   if (ring) ring->read = ring->write = 0;
 }
 
@@ -325,23 +293,18 @@ void IntRingClear(IntRing *ring)
 
 namespace {
 
-char *DupText(const char *s)
-{
+char *DupText(const char *s) {
   size_t n = strlen(s) + 1;
   char *d = (char *)malloc(n);
   if (d) memcpy(d, s, n);
   return d;
 }
 
-char **MapTexts(GrowArray *a)
-{
-  return (char **)a->data;
-}
+char **MapTexts(GrowArray *a) { return (char **)a->data; }
 
 }  // namespace
 
-StrMap *StrMapNew(void)
-{
+StrMap *StrMapNew(void) {
   StrMap *m = (StrMap *)CallocChecked(1, sizeof(StrMap));
   if (!m) return nullptr;
   m->keys = GrowArrayCreate(8);
@@ -355,8 +318,7 @@ StrMap *StrMapNew(void)
   return m;
 }
 
-void StrMapFree(StrMap *m)
-{
+void StrMapFree(StrMap *m) {
   if (!m) return;
   StrMapClear(m);
   GrowArrayFree(m->keys);
@@ -364,8 +326,7 @@ void StrMapFree(StrMap *m)
   free(m);
 }
 
-const char *StrMapGet(const StrMap *m, const char *key)
-{
+const char *StrMapGet(const StrMap *m, const char *key) {
   if (!m || !key) return nullptr;
   char **keys = MapTexts(m->keys);
   for (int i = 0; i < m->keys->count; i++)
@@ -373,8 +334,7 @@ const char *StrMapGet(const StrMap *m, const char *key)
   return nullptr;
 }
 
-int StrMapSet(StrMap *m, const char *key, const char *value)
-{
+int StrMapSet(StrMap *m, const char *key, const char *value) {
   if (!m || !key || !value) return 0;
   char **keys = MapTexts(m->keys);
   for (int i = 0; i < m->keys->count; i++) {
@@ -403,8 +363,7 @@ int StrMapSet(StrMap *m, const char *key, const char *value)
   return 1;
 }
 
-void StrMapClear(StrMap *m)
-{
+void StrMapClear(StrMap *m) {
   if (!m) return;
   for (int i = 0; i < m->keys->count; i++) free(MapTexts(m->keys)[i]);
   for (int i = 0; i < m->values->count; i++) free(MapTexts(m->values)[i]);
@@ -412,15 +371,11 @@ void StrMapClear(StrMap *m)
   m->values->count = 0;
 }
 
-int StrMapCount(const StrMap *m)
-{
-  return m ? m->keys->count : 0;
-}
+int StrMapCount(const StrMap *m) { return m ? m->keys->count : 0; }
 
 // ---- byte buffer ---------------------------------------------------------
 
-ByteBuf *ByteBufNew(int size)
-{
+ByteBuf *ByteBufNew(int size) {
   ByteBuf *b = (ByteBuf *)CallocChecked(1, sizeof(ByteBuf));
   if (!b) return nullptr;
   b->step = BYTEBUF_STEP;
@@ -435,15 +390,13 @@ ByteBuf *ByteBufNew(int size)
   return b;
 }
 
-void ByteBufFree(ByteBuf *b)
-{
+void ByteBufFree(ByteBuf *b) {
   if (!b) return;
   free(b->data);
   free(b);
 }
 
-int ByteBufReserve(int size, ByteBuf *b)
-{
+int ByteBufReserve(int size, ByteBuf *b) {
   if (!b || size < 0) return 0;
   const long long step = b->step > 0 ? b->step : BYTEBUF_STEP;
   long long want = size;
@@ -470,8 +423,7 @@ int ByteBufReserve(int size, ByteBuf *b)
   return 1;
 }
 
-int ByteBufPutByte(ByteBufWriter *w, char byte)
-{
+int ByteBufPutByte(ByteBufWriter *w, char byte) {
   if (!w || !w->buf || w->pos < 0 || w->pos > INT_MAX - 2) return 0;
   if (w->pos + 2 > w->buf->size && !ByteBufReserve(w->pos + 2, w->buf)) return 0;
   w->buf->data[w->pos] = (unsigned char)byte;
@@ -481,8 +433,7 @@ int ByteBufPutByte(ByteBufWriter *w, char byte)
 
 // ---- clipboard -----------------------------------------------------------
 
-Clipboard *ClipboardCreate(int lineCount)
-{
+Clipboard *ClipboardCreate(int lineCount) {
   if (lineCount <= 0) return nullptr;
   Clipboard *c = (Clipboard *)CallocChecked(1, sizeof(Clipboard));
   if (!c) return nullptr;
@@ -498,16 +449,14 @@ Clipboard *ClipboardCreate(int lineCount)
   return c;
 }
 
-void ClipboardFree(Clipboard *c)
-{
+void ClipboardFree(Clipboard *c) {
   if (!c) return;
   free(c->lines);
   free(c->storage);
   free(c);
 }
 
-void ClipboardAppendText(Clipboard *c, const char *text)
-{
+void ClipboardAppendText(Clipboard *c, const char *text) {
   if (!c || !text) return;
   const int maxLen = c->width - 1;
   char *line = c->lines[c->current];
@@ -526,8 +475,7 @@ void ClipboardAppendText(Clipboard *c, const char *text)
   line[len] = '\0';
 }
 
-void ClipboardAppend(Clipboard *c, const char *fmt, ...)
-{
+void ClipboardAppend(Clipboard *c, const char *fmt, ...) {
   if (!c || !fmt) return;
   char buf[CLIPBOARD_MSG_SIZE];
   va_list ap;
@@ -537,8 +485,7 @@ void ClipboardAppend(Clipboard *c, const char *fmt, ...)
   ClipboardAppendText(c, buf);
 }
 
-void ClipboardPrint(Clipboard *c, const char *fmt, ...)
-{
+void ClipboardPrint(Clipboard *c, const char *fmt, ...) {
   if (!c || !fmt) return;
   c->oldest = c->current = 0;
   c->lines[0][0] = '\0';
@@ -550,14 +497,12 @@ void ClipboardPrint(Clipboard *c, const char *fmt, ...)
   ClipboardAppendText(c, buf);
 }
 
-int ClipboardLineCount(const Clipboard *c)
-{
+int ClipboardLineCount(const Clipboard *c) {
   if (!c) return 0;
   return (c->current - c->oldest + c->lineCount) % c->lineCount + 1;
 }
 
-const char *ClipboardLine(const Clipboard *c, int i)
-{
+const char *ClipboardLine(const Clipboard *c, int i) {
   if (!c || i < 0 || i >= ClipboardLineCount(c)) return nullptr;
   return c->lines[(c->oldest + i) % c->lineCount];
 }

@@ -15,17 +15,17 @@ struct SlotHeader {
 };
 
 struct SlotTable {
-  int reserved0;    // 0, not read
-  int elemSize;     // bytes per record
-  int count;        // used slots
-  int capacity;     // number of slots
-  int reserved1;    // 1, not read
-  int nextSerial;   // serial of the next insert
+  int reserved0;        // 0, not read
+  int elemSize;         // bytes per record
+  int count;            // used slots
+  int capacity;         // number of slots
+  int reserved1;        // 1, not read
+  int nextSerial;       // serial of the next insert
   unsigned char *data;  // capacity x elemSize bytes
   SlotHeader *headers;  // capacity + 1; the last one is the search sentinel
-  int cursor;       // index of the record last returned by the walk
-  int first;        // lowest used index (0 when empty)
-  int last;         // highest used index (0 when empty)
+  int cursor;           // index of the record last returned by the walk
+  int first;            // lowest used index (0 when empty)
+  int last;             // highest used index (0 when empty)
 };
 
 // New zeroed table; NULL (out-of-memory flag set) on failure or bad sizes.
@@ -149,8 +149,8 @@ struct Clipboard {
   char *storage;  // lineCount x width chars
   int width;      // 77: 76 characters and the terminator
   int lineCount;
-  int oldest;     // index of the oldest line kept
-  int current;    // index of the line being written
+  int oldest;   // index of the oldest line kept
+  int current;  // index of the line being written
 };
 
 // New clipboard of lineCount empty lines; NULL on failure.

@@ -49,8 +49,7 @@ std::atomic<bool> g_exiting{false};
 std::atomic<std::thread::id> g_exitingThread;
 
 // Bounded copy; dst always terminated.
-void CopyText(char *dst, size_t size, const char *src)
-{
+void CopyText(char *dst, size_t size, const char *src) {
   if (size == 0) return;
   if (!src) src = "";
   size_t n = strlen(src);
@@ -59,15 +58,13 @@ void CopyText(char *dst, size_t size, const char *src)
   dst[n] = '\0';
 }
 
-void AppendText(char *dst, size_t size, const char *src)
-{
+void AppendText(char *dst, size_t size, const char *src) {
   size_t len = strnlen(dst, size);
   if (len >= size) return;
   CopyText(dst + len, size - len, src);
 }
 
-void PlayerInfo(const Player *p, WarnPlayerInfo *info)
-{
+void PlayerInfo(const Player *p, WarnPlayerInfo *info) {
   info->name = "";
   info->id = 0;
   info->state = 0;
@@ -83,8 +80,7 @@ void PlayerInfo(const Player *p, WarnPlayerInfo *info)
   if (!info->name) info->name = "";
 }
 
-int GameTick(void)
-{
+int GameTick(void) {
   WarnGameTickFn fn;
   {
     std::lock_guard<std::mutex> lock(g_warnMutex);
@@ -93,8 +89,7 @@ int GameTick(void)
   return fn ? fn() : 0;
 }
 
-void AppendWarning(const char *line)
-{
+void AppendWarning(const char *line) {
   if (t_texts) {
     if (t_texts->clipboard) ClipboardAppendText(t_texts->clipboard, line);
     return;
@@ -109,8 +104,7 @@ const char *const kLibErrorNames[LIBERR_COUNT] = {
 #undef LIBERR_TEXT
 };
 
-const char *LibErrorName(int code)
-{
+const char *LibErrorName(int code) {
   if (code <= LIBERR_NONE || code >= LIBERR_COUNT) return "Error not defined";
   return kLibErrorNames[code];
 }
@@ -119,15 +113,13 @@ const char *LibErrorName(int code)
 
 // A game folder that takes no writes (read-only, or a full disk) would make a
 // silent run: the user hears of it once on standard error. Call with the lock.
-void LogSayFailed(int err)
-{
+void LogSayFailed(int err) {
   if (g_logFailSaid) return;
   g_logFailSaid = true;
   fprintf(stderr, "Can't write the status log tovak.log in the game folder: %s\n", strerror(err));
 }
 
-void LogWrite(bool closing, bool ownLine, const char *msg)
-{
+void LogWrite(bool closing, bool ownLine, const char *msg) {
   if (t_texts && t_texts->noLog) return;
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_logFirst) {
@@ -164,8 +156,7 @@ void LogWrite(bool closing, bool ownLine, const char *msg)
 
 }  // namespace
 
-void LogPrintf(const char *fmt, ...)
-{
+void LogPrintf(const char *fmt, ...) {
   if (!fmt) return;
   char msg[LOG_MESSAGE_SIZE] = "";
   const bool closing = strcmp(fmt, "close log") == 0;
@@ -178,8 +169,7 @@ void LogPrintf(const char *fmt, ...)
   LogWrite(closing, false, msg);
 }
 
-void LogPrintLine(const char *fmt, ...)
-{
+void LogPrintLine(const char *fmt, ...) {
   if (!fmt) return;
   char msg[LOG_MESSAGE_SIZE];
   va_list ap;
@@ -191,20 +181,15 @@ void LogPrintLine(const char *fmt, ...)
 
 // ---- error texts ---------------------------------------------------------
 
-void ErrorTextBindThread(ThreadErrorTexts *texts)
-{
-  t_texts = texts;
-}
+void ErrorTextBindThread(ThreadErrorTexts *texts) { t_texts = texts; }
 
-void ErrorTextSet(const char *text)
-{
+void ErrorTextSet(const char *text) {
   if (t_texts) return CopyText(t_texts->errorText, sizeof t_texts->errorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(g_errorText, sizeof g_errorText, text);
 }
 
-void ErrorTextSetf(const char *fmt, ...)
-{
+void ErrorTextSetf(const char *fmt, ...) {
   char buf[ERROR_TEXT_SIZE];
   va_list ap;
   va_start(ap, fmt);
@@ -213,15 +198,13 @@ void ErrorTextSetf(const char *fmt, ...)
   ErrorTextSet(buf);
 }
 
-void ErrorTextAppend(const char *text)
-{
+void ErrorTextAppend(const char *text) {
   if (t_texts) return AppendText(t_texts->errorText, sizeof t_texts->errorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   AppendText(g_errorText, sizeof g_errorText, text);
 }
 
-void ErrorTextAppendf(const char *fmt, ...)
-{
+void ErrorTextAppendf(const char *fmt, ...) {
   char buf[ERROR_TEXT_SIZE];
   va_list ap;
   va_start(ap, fmt);
@@ -230,8 +213,7 @@ void ErrorTextAppendf(const char *fmt, ...)
   ErrorTextAppend(buf);
 }
 
-void ErrorTextClear(void)
-{
+void ErrorTextClear(void) {
   if (t_texts) {
     t_texts->errorText[0] = '\0';
     return;
@@ -240,29 +222,25 @@ void ErrorTextClear(void)
   g_errorText[0] = '\0';
 }
 
-const char *ErrorTextGet(void)
-{
+const char *ErrorTextGet(void) {
   if (t_texts) return t_texts->errorText;
   return g_errorText;
 }
 
-void ErrorTextCopy(char *out, int size)
-{
+void ErrorTextCopy(char *out, int size) {
   if (!out || size <= 0) return;
   if (t_texts) return CopyText(out, (size_t)size, t_texts->errorText);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(out, (size_t)size, g_errorText);
 }
 
-void LibErrorTextSet(const char *text)
-{
+void LibErrorTextSet(const char *text) {
   if (t_texts) return CopyText(t_texts->libErrorText, sizeof t_texts->libErrorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   CopyText(g_libErrorText, sizeof g_libErrorText, text);
 }
 
-void LibErrorTextSetf(const char *fmt, ...)
-{
+void LibErrorTextSetf(const char *fmt, ...) {
   char buf[LIB_ERROR_TEXT_SIZE];
   va_list ap;
   va_start(ap, fmt);
@@ -271,15 +249,13 @@ void LibErrorTextSetf(const char *fmt, ...)
   LibErrorTextSet(buf);
 }
 
-void LibErrorTextAppend(const char *text)
-{
+void LibErrorTextAppend(const char *text) {
   if (t_texts) return AppendText(t_texts->libErrorText, sizeof t_texts->libErrorText, text);
   std::lock_guard<std::mutex> lock(g_errMutex);
   AppendText(g_libErrorText, sizeof g_libErrorText, text);
 }
 
-void LibErrorTextClear(void)
-{
+void LibErrorTextClear(void) {
   if (t_texts) {
     t_texts->libErrorText[0] = '\0';
     return;
@@ -288,8 +264,7 @@ void LibErrorTextClear(void)
   g_libErrorText[0] = '\0';
 }
 
-const char *LibErrorTextGet(void)
-{
+const char *LibErrorTextGet(void) {
   if (t_texts) return t_texts->libErrorText;
   return g_libErrorText;
 }
@@ -301,54 +276,42 @@ void OutOfMemoryFlagSet(int flag) { g_outOfMemory.store(flag); }
 
 // ---- player warnings -----------------------------------------------------
 
-void DebugClipboardSet(Clipboard *clipboard)
-{
+void DebugClipboardSet(Clipboard *clipboard) {
   std::lock_guard<std::mutex> lock(g_warnMutex);
   g_debugClipboard = clipboard;
 }
 
-Clipboard *DebugClipboardGet(void)
-{
+Clipboard *DebugClipboardGet(void) {
   if (t_texts) return t_texts->clipboard;
   std::lock_guard<std::mutex> lock(g_warnMutex);
   return g_debugClipboard;
 }
 
-void WarnPlayerSetInfoHook(WarnPlayerInfoFn fn)
-{
+void WarnPlayerSetInfoHook(WarnPlayerInfoFn fn) {
   std::lock_guard<std::mutex> lock(g_warnMutex);
   g_warnInfo = fn;
 }
 
-void WarnSetGameTickHook(WarnGameTickFn fn)
-{
+void WarnSetGameTickHook(WarnGameTickFn fn) {
   std::lock_guard<std::mutex> lock(g_warnMutex);
   g_warnTick = fn;
 }
 
-void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out)
-{
-  PlayerInfo(p, out);
-}
+void WarnPlayerGetInfo(const Player *p, WarnPlayerInfo *out) { PlayerInfo(p, out); }
 
-int WarnGameTick(void)
-{
-  return GameTick();
-}
+int WarnGameTick(void) { return GameTick(); }
 
-void WarnPlayer(Player *p, const char *text)
-{
+void WarnPlayer(Player *p, const char *text) {
   if (!p) return;
   WarnPlayerInfo info;
   PlayerInfo(p, &info);
   char line[CLIPBOARD_MSG_SIZE];
-  snprintf(line, sizeof line, "%-4i: Warning: Player %s (%i) in state %i: %s\n", GameTick(),
-           info.name, info.id, info.state, text ? text : "");
+  snprintf(line, sizeof line, "%-4i: Warning: Player %s (%i) in state %i: %s\n", GameTick(), info.name,
+           info.id, info.state, text ? text : "");
   AppendWarning(line);
 }
 
-void WarnPlayerf(Player *p, const char *fmt, ...)
-{
+void WarnPlayerf(Player *p, const char *fmt, ...) {
   if (!p) return;
   char buf[WARN_TEXT_SIZE];
   va_list ap;
@@ -358,8 +321,7 @@ void WarnPlayerf(Player *p, const char *fmt, ...)
   WarnPlayer(p, buf);
 }
 
-void WarnPlayerRedirected(Player *p, Player *from, const char *text)
-{
+void WarnPlayerRedirected(Player *p, Player *from, const char *text) {
   if (!p) return;
   WarnPlayerInfo info, finfo;
   PlayerInfo(p, &info);
@@ -368,25 +330,17 @@ void WarnPlayerRedirected(Player *p, Player *from, const char *text)
   snprintf(line, sizeof line,
            "%-4i: Warning: Player %s (%i) in state %i: in redirected trigger from player %s (%i) "
            "in state %i: %s\n",
-           GameTick(), info.name, info.id, info.state, finfo.name, finfo.id, finfo.state,
-           text ? text : "");
+           GameTick(), info.name, info.id, info.state, finfo.name, finfo.id, finfo.state, text ? text : "");
   AppendWarning(line);
 }
 
 // ---- fatal exit ----------------------------------------------------------
 
-void ErrExitSetMusicStopHook(ErrExitHookFn fn)
-{
-  g_musicStopHook.store(fn);
-}
+void ErrExitSetMusicStopHook(ErrExitHookFn fn) { g_musicStopHook.store(fn); }
 
-void ErrExitSetSoundStopHook(ErrExitHookFn fn)
-{
-  g_soundStopHook.store(fn);
-}
+void ErrExitSetSoundStopHook(ErrExitHookFn fn) { g_soundStopHook.store(fn); }
 
-int ErrExitComposeText(char *out, int size)
-{
+int ErrExitComposeText(char *out, int size) {
   std::string text;
   char buf[ERROR_TEXT_SIZE + 64];
   int code = LibErrorCodeGet();
@@ -414,8 +368,7 @@ int ErrExitComposeText(char *out, int size)
   return (int)text.size();
 }
 
-void ErrExit(const char *text)
-{
+void ErrExit(const char *text) {
   bool expected = false;
   bool reentered = false;
   if (!g_exiting.compare_exchange_strong(expected, true)) {
@@ -452,8 +405,7 @@ void ErrExit(const char *text)
   exit(1);
 }
 
-void ErrExitf(const char *fmt, ...)
-{
+void ErrExitf(const char *fmt, ...) {
   char buf[ERROR_TEXT_SIZE];
   va_list ap;
   va_start(ap, fmt);

@@ -22,17 +22,17 @@ enum {
 
 // Library error codes (LibErrorCode).
 // The codes from 0 in order, each with its text; the text table comes from the same list.
-#define LIBERR_LIST(X) \
-  X(LIBERR_NONE, "No error") \
-  X(LIBERR_FONTS, "Can't load fonts") \
-  X(LIBERR_SOUND, "Can't init sound") \
+#define LIBERR_LIST(X)                      \
+  X(LIBERR_NONE, "No error")                \
+  X(LIBERR_FONTS, "Can't load fonts")       \
+  X(LIBERR_SOUND, "Can't init sound")       \
   X(LIBERR_GRAPHICS, "Can't init graphics") \
   X(LIBERR_VIDEO_MODE, "Can't change video mode")
 enum LibErrorCode {
 #define LIBERR_CODE(name, text) name,
   LIBERR_LIST(LIBERR_CODE)
 #undef LIBERR_CODE
-  LIBERR_COUNT
+      LIBERR_COUNT
 };
 
 // ---- status log ----------------------------------------------------------

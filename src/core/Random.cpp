@@ -11,53 +11,37 @@ RandStream *RandProgramStream(void) { return &programStream; }
 RandStream *RandMatchStream(void) { return &matchStream; }
 int RandMatchSeeded(void) { return matchSeeded; }
 
-void RandSetTimeSource(int64_t (*fn)(void))
-{
-    timeSource = fn ? fn : TimerWallSeconds;
+void RandSetTimeSource(int64_t (*fn)(void)) { timeSource = fn ? fn : TimerWallSeconds; }
+
+void RandStreamSeed(RandStream *s, int64_t seed) {
+  // 0 would stay 0 forever and the modulus would repeat it; every source is clamped.
+  if (seed <= 0 || seed >= RAND_MODULUS) seed = 1;
+  s->seed = seed;
+  s->state = seed;
+  s->modulus = RAND_MODULUS;
+  s->multiplier = RAND_MULTIPLIER;
 }
 
-void RandStreamSeed(RandStream *s, int64_t seed)
-{
-    // 0 would stay 0 forever and the modulus would repeat it; every source is clamped.
-    if (seed <= 0 || seed >= RAND_MODULUS)
-        seed = 1;
-    s->seed = seed;
-    s->state = seed;
-    s->modulus = RAND_MODULUS;
-    s->multiplier = RAND_MULTIPLIER;
+int RandStreamNext(RandStream *s) {
+  s->state = (s->state * (int64_t)s->multiplier) % s->modulus;
+  return (int)s->state;
 }
 
-int RandStreamNext(RandStream *s)
-{
-    s->state = (s->state * (int64_t)s->multiplier) % s->modulus;
-    return (int)s->state;
+void RandSeedProgram(int seed) {
+  int64_t value = seed;
+  if (value == 0) value = timeSource();
+  RandStreamSeed(&programStream, value);
 }
 
-void RandSeedProgram(int seed)
-{
-    int64_t value = seed;
-    if (value == 0)
-        value = timeSource();
-    RandStreamSeed(&programStream, value);
+int RandSeedMatch(int seed) {
+  RandStreamNext(&programStream);
+  int64_t value = seed;
+  if (value == 0) value = (programStream.state + 1) % RAND_MODULUS;
+  RandStreamSeed(&matchStream, value);
+  matchSeeded = 1;
+  return (int)value;
 }
 
-int RandSeedMatch(int seed)
-{
-    RandStreamNext(&programStream);
-    int64_t value = seed;
-    if (value == 0)
-        value = (programStream.state + 1) % RAND_MODULUS;
-    RandStreamSeed(&matchStream, value);
-    matchSeeded = 1;
-    return (int)value;
-}
+int RandNext(void) { return RandStreamNext(&matchStream); }
 
-int RandNext(void)
-{
-    return RandStreamNext(&matchStream);
-}
-
-int RandNextProgram(void)
-{
-    return RandStreamNext(&programStream);
-}
+int RandNextProgram(void) { return RandStreamNext(&programStream); }

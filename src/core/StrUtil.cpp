@@ -12,7 +12,7 @@
 
 const char *const FileTypeNames[FILETYPE_COUNT] = {
 #define FILETYPE_LIST_TEXT(name, text) text,
-  FILETYPE_LIST(FILETYPE_LIST_TEXT)
+    FILETYPE_LIST(FILETYPE_LIST_TEXT)
 #undef FILETYPE_LIST_TEXT
 };
 
@@ -88,10 +88,9 @@ int FileTypeFromExt(const char *path) {
       const char *ext;
       int code;
     } three[] = {
-        {"pcx", FILETYPE_PCX}, {"sff", FILETYPE_SFF}, {"wav", FILETYPE_WAV},
-        {"snd", FILETYPE_SND}, {"mp3", FILETYPE_MP3}, {"mid", FILETYPE_MID},
-        {"mod", FILETYPE_MOD}, {"s3m", FILETYPE_MOD}, {"zip", FILETYPE_ZIP},
-        {"ogg", FILETYPE_OGG}, {"png", FILETYPE_PNG},
+        {"pcx", FILETYPE_PCX}, {"sff", FILETYPE_SFF}, {"wav", FILETYPE_WAV}, {"snd", FILETYPE_SND},
+        {"mp3", FILETYPE_MP3}, {"mid", FILETYPE_MID}, {"mod", FILETYPE_MOD}, {"s3m", FILETYPE_MOD},
+        {"zip", FILETYPE_ZIP}, {"ogg", FILETYPE_OGG}, {"png", FILETYPE_PNG},
     };
     for (const auto &t : three)
       if (ExtIs(path + len - 3, t.ext)) return t.code;

@@ -5,24 +5,24 @@
 
 // File type codes of FileTypeFromExt.
 // The codes from 0 in order; the name table is made from the same list.
-#define FILETYPE_LIST(X) \
-  X(FILETYPE_UNKNOWN, "unknown") \
-  X(FILETYPE_PCX, "pcx") \
-  X(FILETYPE_SFF, "sff") \
-  X(FILETYPE_WAV, "wav") \
-  X(FILETYPE_SND, "snd") \
-  X(FILETYPE_MP3, "mp3") \
-  X(FILETYPE_MID, "mid") \
-  X(FILETYPE_MOD, "mod")          /* mod, s3m or xm */ \
-  X(FILETYPE_DA, "da") \
-  X(FILETYPE_ZIP, "zip") \
-  X(FILETYPE_OGG, "ogg") \
+#define FILETYPE_LIST(X)                      \
+  X(FILETYPE_UNKNOWN, "unknown")              \
+  X(FILETYPE_PCX, "pcx")                      \
+  X(FILETYPE_SFF, "sff")                      \
+  X(FILETYPE_WAV, "wav")                      \
+  X(FILETYPE_SND, "snd")                      \
+  X(FILETYPE_MP3, "mp3")                      \
+  X(FILETYPE_MID, "mid")                      \
+  X(FILETYPE_MOD, "mod") /* mod, s3m or xm */ \
+  X(FILETYPE_DA, "da")                        \
+  X(FILETYPE_ZIP, "zip")                      \
+  X(FILETYPE_OGG, "ogg")                      \
   X(FILETYPE_PNG, "png")
 enum FileTypeCode {
 #define FILETYPE_LIST_CODE(name, text) name,
   FILETYPE_LIST(FILETYPE_LIST_CODE)
 #undef FILETYPE_LIST_CODE
-  FILETYPE_COUNT
+      FILETYPE_COUNT
 };
 extern const char *const FileTypeNames[FILETYPE_COUNT];
 

@@ -25,28 +25,19 @@ const char *const kStreamKindNames[MFSTREAM_KIND_COUNT] = {
 #undef MFSTREAM_KIND_TEXT
 };
 
-const char *StreamKindName(int kind)
-{
+const char *StreamKindName(int kind) {
   return kind >= 0 && kind < MFSTREAM_KIND_COUNT ? kStreamKindNames[kind] : "unknown";
 }
 
-bool IsMemKind(const MFstream *s)
-{
-  return s->kind == MFSTREAM_MEM || s->kind == MFSTREAM_ZIP;
-}
+bool IsMemKind(const MFstream *s) { return s->kind == MFSTREAM_MEM || s->kind == MFSTREAM_ZIP; }
 
-long long MemRemaining(const MFstream *s)
-{
+long long MemRemaining(const MFstream *s) {
   return s->cursor && s->end ? (long long)(s->end - s->cursor) : 0;
 }
 
-bool ReadOnlyMode(const char *mode)
-{
-  return !strchr(mode, 'w') && !strchr(mode, 'a') && !strchr(mode, '+');
-}
+bool ReadOnlyMode(const char *mode) { return !strchr(mode, 'w') && !strchr(mode, 'a') && !strchr(mode, '+'); }
 
-MFstream *NewStream(int kind)
-{
+MFstream *NewStream(int kind) {
   MFstream *s = (MFstream *)MemCalloc(1, sizeof(MFstream));
   if (!s) {
     MFstreamErrorSet(MFSERR_NOMEM);
@@ -63,8 +54,7 @@ void MFstreamErrorSet(int code) { t_streamError = code; }
 
 // ---- opening and closing -------------------------------------------------
 
-MFstream *MFstreamOpen(const char *path, const char *mode)
-{
+MFstream *MFstreamOpen(const char *path, const char *mode) {
   if (!path || !mode) {
     MFstreamErrorSet(MFSERR_OPEN);
     return nullptr;
@@ -90,8 +80,7 @@ MFstream *MFstreamOpen(const char *path, const char *mode)
   return s;
 }
 
-MFstream *MFstreamOpenMem(void *data, int size)
-{
+MFstream *MFstreamOpenMem(void *data, int size) {
   if (size < 0 || (!data && size > 0)) {
     MFstreamErrorSet(MFSERR_KIND);
     return nullptr;
@@ -103,8 +92,7 @@ MFstream *MFstreamOpenMem(void *data, int size)
   return s;
 }
 
-MFstream *MFstreamOpenMemOwned(void *data, int size)
-{
+MFstream *MFstreamOpenMemOwned(void *data, int size) {
   MFstream *s = MFstreamOpenMem(data, size);
   if (!s) return nullptr;
   s->ownsData = data != nullptr;
@@ -112,8 +100,7 @@ MFstream *MFstreamOpenMemOwned(void *data, int size)
   return s;
 }
 
-MFstream *MFstreamOpenWhole(const char *path)
-{
+MFstream *MFstreamOpenWhole(const char *path) {
   MFstream *file = MFstreamOpen(path, "rb");
   if (!file) return nullptr;
   const int size = MFstreamSize(file);
@@ -134,13 +121,16 @@ MFstream *MFstreamOpenWhole(const char *path)
   return s;
 }
 
-void MFstreamMemRelease(MFstream *s)
-{
+void MFstreamMemRelease(MFstream *s) {
   if (!s) return;
   if (s->ownsData && s->start) {
     switch (s->freeMethod) {
-      case MFSTREAM_FREE_HEAP: free(s->start); break;
-      case MFSTREAM_FREE_UNMAP: FileUnmap(s->start, (size_t)(s->end - s->start)); break;
+      case MFSTREAM_FREE_HEAP:
+        free(s->start);
+        break;
+      case MFSTREAM_FREE_UNMAP:
+        FileUnmap(s->start, (size_t)(s->end - s->start));
+        break;
       default:
         LogPrintf("MFstreamMemRelease: unknown free method %d, block kept\n", s->freeMethod);
         break;
@@ -151,8 +141,7 @@ void MFstreamMemRelease(MFstream *s)
   s->freeMethod = 0;
 }
 
-int MFstreamClose(MFstream *s)
-{
+int MFstreamClose(MFstream *s) {
   if (!s) return -1;
   switch (s->kind) {
     case MFSTREAM_FILE:
@@ -179,8 +168,7 @@ namespace {
 
 // Entry names compare ignoring ASCII case, with '\' and '/' alike, as the
 // content's own paths do.
-bool ZipNameEqual(const char *a, const char *b)
-{
+bool ZipNameEqual(const char *a, const char *b) {
   for (;; a++, b++) {
     unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
     if (ca == '\\') ca = '/';
@@ -190,8 +178,7 @@ bool ZipNameEqual(const char *a, const char *b)
   }
 }
 
-bool ZipLocate(unzFile zip, const char *name)
-{
+bool ZipLocate(unzFile zip, const char *name) {
   char entry[1024];
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info info;
@@ -205,8 +192,7 @@ bool ZipLocate(unzFile zip, const char *name)
   return false;
 }
 
-int ZipFail(int code)
-{
+int ZipFail(int code) {
   MFstreamErrorSet(code);
   return 0;
 }
@@ -215,16 +201,14 @@ int ZipFail(int code)
 
 // The declared size sizes the buffer, so it must be one the compressed bytes can
 // give: stored data is as long as it is, deflate inflates at most 1032 to 1.
-static int ZipSizeFits(const unz_file_info *info)
-{
+static int ZipSizeFits(const unz_file_info *info) {
   const uint64_t packed = info->compressed_size, size = info->uncompressed_size;
   if (info->compression_method == 0) return size == packed;
   if (info->compression_method == Z_DEFLATED) return size <= packed * 1032 + 64;
   return 1;
 }
 
-int MFstreamZipLoad(const char *entryName, MFstream *s)
-{
+int MFstreamZipLoad(const char *entryName, MFstream *s) {
   if (!s || s->kind != MFSTREAM_ZIP || !s->zip) return ZipFail(MFSERR_KIND);
   if (!entryName) return ZipFail(MFSERR_ZIP);
   unzFile zip = (unzFile)s->zip;
@@ -266,8 +250,7 @@ int MFstreamZipLoad(const char *entryName, MFstream *s)
   return 1;
 }
 
-int MFstreamZipRelease(MFstream *s)
-{
+int MFstreamZipRelease(MFstream *s) {
   if (!s || s->kind != MFSTREAM_ZIP) return ZipFail(MFSERR_KIND);
   int ok = 0;
   if (s->zip && s->start) ok = unzCloseCurrentFile((unzFile)s->zip) == UNZ_OK;
@@ -275,8 +258,7 @@ int MFstreamZipRelease(MFstream *s)
   return ok;
 }
 
-MFstream *MFstreamOpenZip(const char *zipPath, const char *entryName)
-{
+MFstream *MFstreamOpenZip(const char *zipPath, const char *entryName) {
   char real[4096];
   if (!zipPath || !PathResolve(zipPath, real, sizeof real) || !PathIsRegularFile(real)) {
     MFstreamErrorSet(MFSERR_OPEN);
@@ -306,8 +288,7 @@ MFstream *MFstreamOpenZip(const char *zipPath, const char *entryName)
 
 // ---- reading -------------------------------------------------------------
 
-int MFstreamGetc(MFstream *s)
-{
+int MFstreamGetc(MFstream *s) {
   if (!s) return -1;
   if (s->kind == MFSTREAM_FILE) {
     int c = fgetc(s->file);
@@ -322,8 +303,7 @@ int MFstreamGetc(MFstream *s)
   return *s->cursor++;
 }
 
-char *MFstreamGets(char *buf, int size, MFstream *s)
-{
+char *MFstreamGets(char *buf, int size, MFstream *s) {
   if (!s || !buf || size <= 0) {
     MFstreamErrorSet(MFSERR_KIND);
     return nullptr;
@@ -361,8 +341,7 @@ char *MFstreamGets(char *buf, int size, MFstream *s)
   return buf;
 }
 
-int MFstreamGetsLen(char *buf, int size, MFstream *s)
-{
+int MFstreamGetsLen(char *buf, int size, MFstream *s) {
   if (!s || !buf || size <= 0) {
     MFstreamErrorSet(MFSERR_KIND);
     return -1;
@@ -412,8 +391,7 @@ int MFstreamGetsLen(char *buf, int size, MFstream *s)
   return -1;
 }
 
-int MFstreamRead(void *dst, int size, int count, MFstream *s)
-{
+int MFstreamRead(void *dst, int size, int count, MFstream *s) {
   if (!s || !dst || size <= 0 || count <= 0) return 0;
   if (s->kind == MFSTREAM_FILE) {
     size_t got = fread(dst, (size_t)size, (size_t)count, s->file);
@@ -445,21 +423,21 @@ int MFstreamRead(void *dst, int size, int count, MFstream *s)
   return count;
 }
 
-int MFstreamEof(MFstream *s)
-{
+int MFstreamEof(MFstream *s) {
   if (!s) return 1;
   switch (s->kind) {
-    case MFSTREAM_FILE: return feof(s->file) != 0 || s->atEnd;
+    case MFSTREAM_FILE:
+      return feof(s->file) != 0 || s->atEnd;
     case MFSTREAM_MEM:
-    case MFSTREAM_ZIP: return s->atEnd;
+    case MFSTREAM_ZIP:
+      return s->atEnd;
     default:
       LogPrintf("MFstreamEof: unexpected stream kind %d (%s)\n", s->kind, StreamKindName(s->kind));
       return 1;
   }
 }
 
-int MFstreamSeek(MFstream *s, int offset, int whence)
-{
+int MFstreamSeek(MFstream *s, int offset, int whence) {
   if (!s) return -1;
   s->atEnd = 0;
   if (s->kind == MFSTREAM_FILE) {
@@ -482,9 +460,15 @@ int MFstreamSeek(MFstream *s, int offset, int whence)
   const long long size = s->start ? (long long)(s->end - s->start) : 0;
   long long base;
   switch (whence) {
-    case 0: base = 0; break;
-    case 1: base = s->start ? (long long)(s->cursor - s->start) : 0; break;
-    case 2: base = size; break;
+    case 0:
+      base = 0;
+      break;
+    case 1:
+      base = s->start ? (long long)(s->cursor - s->start) : 0;
+      break;
+    case 2:
+      base = size;
+      break;
     default:
       MFstreamErrorSet(MFSERR_KIND);
       return -1;
@@ -498,8 +482,7 @@ int MFstreamSeek(MFstream *s, int offset, int whence)
   return 0;
 }
 
-int MFstreamTell(MFstream *s)
-{
+int MFstreamTell(MFstream *s) {
   if (!s) return -1;
   if (s->kind == MFSTREAM_FILE) {
     long pos = ftell(s->file);
@@ -509,8 +492,7 @@ int MFstreamTell(MFstream *s)
   return s->start ? (int)(s->cursor - s->start) : 0;
 }
 
-int MFstreamSize(MFstream *s)
-{
+int MFstreamSize(MFstream *s) {
   if (!s) return -1;
   if (IsMemKind(s)) return s->start ? (int)(s->end - s->start) : 0;
   if (s->kind != MFSTREAM_FILE) return -1;
@@ -523,8 +505,7 @@ int MFstreamSize(MFstream *s)
   return size;
 }
 
-int MFstreamReadU16(MFstream *s)
-{
+int MFstreamReadU16(MFstream *s) {
   int lo = MFstreamGetc(s);
   if (lo < 0) return -1;
   int hi = MFstreamGetc(s);
@@ -532,8 +513,7 @@ int MFstreamReadU16(MFstream *s)
   return lo | (hi << 8);
 }
 
-int MFstreamReadU32To(MFstream *s, unsigned *out)
-{
+int MFstreamReadU32To(MFstream *s, unsigned *out) {
   unsigned v = 0;
   for (int i = 0; i < 4; i++) {
     int c = MFstreamGetc(s);
@@ -544,8 +524,7 @@ int MFstreamReadU32To(MFstream *s, unsigned *out)
   return 0;
 }
 
-int MFstreamReadU32(MFstream *s)
-{
+int MFstreamReadU32(MFstream *s) {
   unsigned v;
   if (MFstreamReadU32To(s, &v) != 0) return -1;
   return (int)v;
@@ -562,13 +541,9 @@ struct RWAdapter {
   int ownsStream;
 };
 
-RWAdapter *AdapterOf(SDL_RWops *rw)
-{
-  return rw ? (RWAdapter *)rw->hidden.unknown.data1 : nullptr;
-}
+RWAdapter *AdapterOf(SDL_RWops *rw) { return rw ? (RWAdapter *)rw->hidden.unknown.data1 : nullptr; }
 
-int RWSeek(SDL_RWops *rw, int offset, int whence)
-{
+int RWSeek(SDL_RWops *rw, int offset, int whence) {
   RWAdapter *a = AdapterOf(rw);
   if (!a) return -1;
   MFstream *s = a->stream;
@@ -581,8 +556,7 @@ int RWSeek(SDL_RWops *rw, int offset, int whence)
       if (offset < 0 || MFstreamSeek(s, a->base + offset, 0) != 0) return -1;
       break;
     case 1:
-      if ((long long)MFstreamTell(s) + offset < a->base || MFstreamSeek(s, offset, 1) != 0)
-        return -1;
+      if ((long long)MFstreamTell(s) + offset < a->base || MFstreamSeek(s, offset, 1) != 0) return -1;
       break;
     default:
       return -1;
@@ -591,21 +565,16 @@ int RWSeek(SDL_RWops *rw, int offset, int whence)
   return MFstreamTell(s) - a->base;
 }
 
-int RWRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
-{
+int RWRead(SDL_RWops *rw, void *ptr, int size, int maxnum) {
   RWAdapter *a = AdapterOf(rw);
   if (!a) return -1;
   int n = MFstreamRead(ptr, size, maxnum, a->stream);
   return n < 0 ? -1 : n;
 }
 
-int RWWrite(SDL_RWops *, const void *, int, int)
-{
-  return -1;
-}
+int RWWrite(SDL_RWops *, const void *, int, int) { return -1; }
 
-int RWClose(SDL_RWops *rw)
-{
+int RWClose(SDL_RWops *rw) {
   RWAdapter *a = AdapterOf(rw);
   if (a && a->ownsStream) MFstreamClose(a->stream);
   free(a);
@@ -615,8 +584,7 @@ int RWClose(SDL_RWops *rw)
 
 }  // namespace
 
-SDL_RWops *MFstreamToRWops(MFstream *s)
-{
+SDL_RWops *MFstreamToRWops(MFstream *s) {
   if (!s || (s->kind != MFSTREAM_FILE && s->kind != MFSTREAM_MEM)) return nullptr;
   SDL_RWops *rw = SDL_AllocRW();
   RWAdapter *a = (RWAdapter *)MemCalloc(1, sizeof(RWAdapter));
@@ -640,17 +608,17 @@ SDL_RWops *MFstreamToRWops(MFstream *s)
   return rw;
 }
 
-SDL_RWops *MFstreamToSDLRW(MFstream *s)
-{
+SDL_RWops *MFstreamToSDLRW(MFstream *s) {
   if (!s) return nullptr;
   switch (s->kind) {
-    case MFSTREAM_FILE: return SDL_RWFromFP(s->file, 0);
+    case MFSTREAM_FILE:
+      return SDL_RWFromFP(s->file, 0);
     case MFSTREAM_MEM:
       return s->start ? SDL_RWFromMem(s->cursor, (int)(s->end - s->cursor)) : nullptr;
-    case MFSTREAM_ZIP: return nullptr;  // its block is replaced when another entry loads
+    case MFSTREAM_ZIP:
+      return nullptr;  // its block is replaced when another entry loads
     default:
-      LogPrintf("MFstreamToSDLRW: unexpected stream kind %d (%s)\n", s->kind,
-                StreamKindName(s->kind));
+      LogPrintf("MFstreamToSDLRW: unexpected stream kind %d (%s)\n", s->kind, StreamKindName(s->kind));
       return nullptr;
   }
 }

@@ -9,27 +9,27 @@ struct SDL_RWops;
 
 // The stream kinds from 0 in order (0: none yet), each with its name for warnings.
 #define MFSTREAM_KIND_LIST(X) \
-  X(MFSTREAM_NONE, "none") \
-  X(MFSTREAM_FILE, "file") \
-  X(MFSTREAM_MEM, "memory") \
+  X(MFSTREAM_NONE, "none")    \
+  X(MFSTREAM_FILE, "file")    \
+  X(MFSTREAM_MEM, "memory")   \
   X(MFSTREAM_ZIP, "zip entry")
 enum MFstreamKind {
 #define MFSTREAM_KIND_CODE(name, text) name,
   MFSTREAM_KIND_LIST(MFSTREAM_KIND_CODE)
 #undef MFSTREAM_KIND_CODE
-  MFSTREAM_KIND_COUNT
+      MFSTREAM_KIND_COUNT
 };
 
 // MFstreamError codes.
 enum {
   MFSERR_NONE = 0,
-  MFSERR_NOMEM = -1,    // out of memory
-  MFSERR_OPEN = -2,     // cannot open
-  MFSERR_ZIP = -3,      // zip entry not found or unreadable
-  MFSERR_EOF = -4,      // end of data
-  MFSERR_READ = -5,     // read error
-  MFSERR_SEEK = -6,     // seek out of range or failed
-  MFSERR_KIND = -10     // operation not valid for this kind
+  MFSERR_NOMEM = -1,  // out of memory
+  MFSERR_OPEN = -2,   // cannot open
+  MFSERR_ZIP = -3,    // zip entry not found or unreadable
+  MFSERR_EOF = -4,    // end of data
+  MFSERR_READ = -5,   // read error
+  MFSERR_SEEK = -6,   // seek out of range or failed
+  MFSERR_KIND = -10   // operation not valid for this kind
 };
 
 // Free methods of an owned block.
@@ -39,15 +39,15 @@ enum {
 };
 
 struct MFstream {
-  int kind;              // MFSTREAM_*
-  FILE *file;            // kind 1
-  void *zip;             // kind 3: the archive (unzFile)
-  unsigned char *start;  // kinds 2 and 3: first byte
-  unsigned char *end;    // one past the last byte
-  unsigned char *cursor; // next byte to read
-  int ownsData;          // 1: the stream releases the block
-  int freeMethod;        // MFSTREAM_FREE_*
-  int atEnd;             // a read ran into the end; cleared by every seek
+  int kind;               // MFSTREAM_*
+  FILE *file;             // kind 1
+  void *zip;              // kind 3: the archive (unzFile)
+  unsigned char *start;   // kinds 2 and 3: first byte
+  unsigned char *end;     // one past the last byte
+  unsigned char *cursor;  // next byte to read
+  int ownsData;           // 1: the stream releases the block
+  int freeMethod;         // MFSTREAM_FREE_*
+  int atEnd;              // a read ran into the end; cleared by every seek
 };
 
 // Last error of the calling thread (MFSERR_*).

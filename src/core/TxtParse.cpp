@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "core/Log.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Stream.h"
 #include "core/TxtParseLocal.h"
 
 namespace {

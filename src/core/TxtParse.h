@@ -33,7 +33,7 @@ struct TxtParseFile {
   char prefix[4];      // group prefix in force when the file was read
   char **lines;
   int lineCount;
-  int *groups;         // line indexes of the group headers
+  int *groups;  // line indexes of the group headers
   int groupCount;
   TxtParseRawLines *raw;
 };

@@ -63,18 +63,41 @@ void Unquote(char *s) {
     if (i + 1 == close) break;
     char e = s[++i];
     switch (e) {
-      case '"': s[o++] = '"'; break;
-      case '\'': s[o++] = '\''; break;
-      case '?': s[o++] = '?'; break;
-      case '\\': s[o++] = '\\'; break;
-      case 'a': s[o++] = '\a'; break;
-      case 'b': s[o++] = '\b'; break;
-      case 'f': s[o++] = '\f'; break;
-      case 'n': s[o++] = '\n'; break;
-      case 'r': s[o++] = '\r'; break;
-      case 't': s[o++] = '\t'; break;
-      case 'v': s[o++] = '\v'; break;
-      default: break;  // unknown escapes are dropped whole
+      case '"':
+        s[o++] = '"';
+        break;
+      case '\'':
+        s[o++] = '\'';
+        break;
+      case '?':
+        s[o++] = '?';
+        break;
+      case '\\':
+        s[o++] = '\\';
+        break;
+      case 'a':
+        s[o++] = '\a';
+        break;
+      case 'b':
+        s[o++] = '\b';
+        break;
+      case 'f':
+        s[o++] = '\f';
+        break;
+      case 'n':
+        s[o++] = '\n';
+        break;
+      case 'r':
+        s[o++] = '\r';
+        break;
+      case 't':
+        s[o++] = '\t';
+        break;
+      case 'v':
+        s[o++] = '\v';
+        break;
+      default:
+        break;  // unknown escapes are dropped whole
     }
   }
   s[o] = 0;

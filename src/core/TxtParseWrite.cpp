@@ -93,10 +93,17 @@ int TxtParseWriteFile(TxtParseFile *file, const char *path) {
     return 0;
   }
   switch (FileReplaceAtomic(real, WriteRawLines, file->raw)) {
-    case FILE_REPLACE_DONE: return 1;
-    case FILE_REPLACE_READ_ONLY: ErrorTextSetf("%s is read-only; left as it is.", path); return 0;
-    case FILE_REPLACE_FAILED: ErrorTextSetf("Can't write %s.", path); return 0;
-    default: LogPrintf("TxtParseWriteFile: unknown result\n"); return 0;
+    case FILE_REPLACE_DONE:
+      return 1;
+    case FILE_REPLACE_READ_ONLY:
+      ErrorTextSetf("%s is read-only; left as it is.", path);
+      return 0;
+    case FILE_REPLACE_FAILED:
+      ErrorTextSetf("Can't write %s.", path);
+      return 0;
+    default:
+      LogPrintf("TxtParseWriteFile: unknown result\n");
+      return 0;
   }
 }
 

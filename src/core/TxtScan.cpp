@@ -154,16 +154,32 @@ int TxtParseScanValuesV(const char *text, const char *fmt, va_list ap) {
     }
     int r;
     switch (*f) {
-      case 'd': r = ScanInteger(&p, 10, 0, isLong, width, &args); break;
-      case 'i': r = ScanInteger(&p, 0, 0, isLong, width, &args); break;
-      case 'o': r = ScanInteger(&p, 8, 1, isLong, width, &args); break;
-      case 'u': r = ScanInteger(&p, 10, 1, isLong, width, &args); break;
-      case 'x': r = ScanInteger(&p, 16, 1, isLong, width, &args); break;
+      case 'd':
+        r = ScanInteger(&p, 10, 0, isLong, width, &args);
+        break;
+      case 'i':
+        r = ScanInteger(&p, 0, 0, isLong, width, &args);
+        break;
+      case 'o':
+        r = ScanInteger(&p, 8, 1, isLong, width, &args);
+        break;
+      case 'u':
+        r = ScanInteger(&p, 10, 1, isLong, width, &args);
+        break;
+      case 'x':
+        r = ScanInteger(&p, 16, 1, isLong, width, &args);
+        break;
       case 'e':
       case 'f':
-      case 'g': r = ScanFloat(&p, isLong, width, &args); break;
-      case 's': r = ScanWord(&p, width, &args); break;
-      case 'c': r = ScanChars(&p, width, &args); break;
+      case 'g':
+        r = ScanFloat(&p, isLong, width, &args);
+        break;
+      case 's':
+        r = ScanWord(&p, width, &args);
+        break;
+      case 'c':
+        r = ScanChars(&p, width, &args);
+        break;
       default:
         // Not a conversion of ours: nothing more can be read safely.
         r = 0;

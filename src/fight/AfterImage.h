@@ -27,7 +27,6 @@ struct AfterImageFrame {
   uint8_t colours[256 * 4];
 };
 
-
 struct AfterImageBuffer {
   AfterImageFrame *frames;
   int capacity;

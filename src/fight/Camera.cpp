@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "characters/PlayerTick.h"
 #include "characters/Player.h"
+#include "characters/PlayerTick.h"
 #include "core/StrUtil.h"
 #include "fight/FightContext.h"
 #include "fight/Round.h"

@@ -9,9 +9,7 @@
 
 namespace {
 
-void CopyText(char *dst, const char *src, size_t size) {
-  snprintf(dst, size, "%s", src);
-}
+void CopyText(char *dst, const char *src, size_t size) { snprintf(dst, size, "%s", src); }
 
 // The value of an option is the next argument; an option given last is a
 // malformed command line.
@@ -68,10 +66,14 @@ void ParseOption(CmdLineArgs *out, const char *arg, int *i, int argc, char **arg
       CopyText(out->logPath, TakeValue(i, argc, argv), CMDLINE_PATH_SIZE);
       return;
     case 'n':
-      if (strcmp(opt, "nomusic") == 0) out->noMusic = 1;
-      else if (strcmp(opt, "nosound") == 0) out->noSound = 1;
-      else if (strcmp(opt, "nojoy") == 0) out->noJoy = 1;
-      else CmdLineShowHelp();
+      if (strcmp(opt, "nomusic") == 0)
+        out->noMusic = 1;
+      else if (strcmp(opt, "nosound") == 0)
+        out->noSound = 1;
+      else if (strcmp(opt, "nojoy") == 0)
+        out->noJoy = 1;
+      else
+        CmdLineShowHelp();
       return;
     case 'p':
       ParsePlayerOption(out, opt + 1, i, argc, argv);

@@ -3,8 +3,8 @@
 #pragma once
 
 enum {
-  CMDLINE_NAME_SIZE = 64,       // names, stage, screen pack, storyboard
-  CMDLINE_PATH_SIZE = 512,      // the match-log path
+  CMDLINE_NAME_SIZE = 64,   // names, stage, screen pack, storyboard
+  CMDLINE_PATH_SIZE = 512,  // the match-log path
   CMDLINE_ROUNDS_UNSET = 1000000,
   CMDLINE_SPEED_UNSET = 999
 };
@@ -19,17 +19,17 @@ struct CmdLineArgs {
   int noSound;
   int noMusic;
   int noJoy;
-  int rounds;        // CMDLINE_ROUNDS_UNSET or at least 1
-  int ai[4];         // -1 = not given
-  int color[4];      // given colour - 1 (0..11), -1 = not given
+  int rounds;    // CMDLINE_ROUNDS_UNSET or at least 1
+  int ai[4];     // -1 = not given
+  int color[4];  // given colour - 1 (0..11), -1 = not given
   int life[4];
   int power[4];
-  int aiLevel;       // 0 = not given, else 1..9
-  int speed;         // CMDLINE_SPEED_UNSET or -9..9
+  int aiLevel;  // 0 = not given, else 1..9
+  int speed;    // CMDLINE_SPEED_UNSET or -9..9
   int speedTest;
   int stressTest;
   char storyboard[CMDLINE_NAME_SIZE];
-  int seed;          // both random streams; 0 = the clock
+  int seed;  // both random streams; 0 = the clock
 };
 
 // Fills *out from argv (echoed to the status log). A malformed command line

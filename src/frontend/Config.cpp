@@ -16,7 +16,7 @@
 #include "frontend/GameVars.h"
 #include "graphics/Sff.h"
 
-const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A", "B",
+const char *const ConfigKeyNames[CONFIG_KEY_COUNT] = {"Jump", "Crouch", "Left", "Right", "A",    "B",
                                                       "C",    "X",      "Y",    "Z",     "Start"};
 const int ConfigKeyIndexes[CONFIG_KEY_COUNT] = {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT,
                                                 BUTTON_A,  BUTTON_B,    BUTTON_C,    BUTTON_X,
@@ -78,10 +78,10 @@ int AtLeast(int v, int min) { return v < min ? min : v; }
 // (a 16-bit pitch) and memory can serve; a value beyond one is logged.
 enum {
   ScreenSideMax = 8192,
-  PoolCountMax = 65536,    // draw-list entries
-  ElemCountMax = 16384,    // explods and system elements
-  PerPlayerMax = 1024,     // afterimages, projectiles and palettes per player
-  DecodeBufferKbMax = 1 << 18   // 256 MiB
+  PoolCountMax = 65536,        // draw-list entries
+  ElemCountMax = 16384,        // explods and system elements
+  PerPlayerMax = 1024,         // afterimages, projectiles and palettes per player
+  DecodeBufferKbMax = 1 << 18  // 256 MiB
 };
 
 int Clamped(const char *key, int v, int min, int max) {
@@ -141,13 +141,14 @@ void ReadConfigGroup(TxtParseFile *f, ConfigValues *c) {
   c->gameHeight = Clamped("gameheight", c->gameHeight, 1, ScreenSideMax);
   c->afterImageMax = Clamped("afterimagemax", AtLeast(c->afterImageMax, 1), 1, PerPlayerMax);
   c->layeredSpriteMax = Clamped("layeredspritemax", AtLeast(c->layeredSpriteMax, 32), 32, PoolCountMax);
-  c->spriteDecompressionBufferSize = Clamped("spritedecompressionbuffersize",
-                                             AtLeast(c->spriteDecompressionBufferSize, 128), 128,
-                                             DecodeBufferKbMax);
+  c->spriteDecompressionBufferSize =
+      Clamped("spritedecompressionbuffersize", AtLeast(c->spriteDecompressionBufferSize, 128), 128,
+              DecodeBufferKbMax);
   c->explodMax = Clamped("explodmax", AtLeast(c->explodMax, 8), 8, ElemCountMax);
   c->sysExplodMax = Clamped("sysexplodmax", AtLeast(c->sysExplodMax, 8), 8, ElemCountMax);
   c->helperMax = c->helperMax < 4 ? 4 : (c->helperMax > 56 ? 56 : c->helperMax);
-  c->playerProjectileMax = Clamped("playerprojectilemax", AtLeast(c->playerProjectileMax, 5), 5, PerPlayerMax);
+  c->playerProjectileMax =
+      Clamped("playerprojectilemax", AtLeast(c->playerProjectileMax, 5), 5, PerPlayerMax);
   c->playerPalMax = Clamped("playerpalmax", AtLeast(c->playerPalMax, 12), 12, PerPlayerMax);
 
   CoordSpace *g = &c->gameCoord;
@@ -221,8 +222,10 @@ int ReadVideo(TxtParseFile *f, ConfigValues *c) {
 void ReadResampleMethod(TxtParseFile *f, const char *key, int *method) {
   char text[32];
   if (!ConfigGetText(f, key, text, sizeof text)) return;
-  if (StrEqNoCase(text, "libresample")) *method = RESAMPLE_LIBRESAMPLE;
-  else if (StrEqNoCase(text, "SDL")) *method = RESAMPLE_SDL;
+  if (StrEqNoCase(text, "libresample"))
+    *method = RESAMPLE_LIBRESAMPLE;
+  else if (StrEqNoCase(text, "SDL"))
+    *method = RESAMPLE_SDL;
 }
 
 void ReadSound(TxtParseFile *f, GameVars *gv) {
@@ -248,9 +251,11 @@ void ReadSound(TxtParseFile *f, GameVars *gv) {
   int reverse = 0;
   if (TxtParseGetInt("reversestereo", f, &reverse)) c->stereoDirection = reverse == 0 ? 1 : -1;
   ReadResampleMethod(f, "SFXResampleMethod", &c->sfxResampleMethod);
-  if (c->sfxResampleMethod == RESAMPLE_LIBRESAMPLE) TxtParseGetInt("SFXResampleQuality", f, &c->sfxResampleQuality);
+  if (c->sfxResampleMethod == RESAMPLE_LIBRESAMPLE)
+    TxtParseGetInt("SFXResampleQuality", f, &c->sfxResampleQuality);
   ReadResampleMethod(f, "BGMResampleMethod", &c->bgmResampleMethod);
-  if (c->bgmResampleMethod == RESAMPLE_LIBRESAMPLE) TxtParseGetInt("BGMResampleQuality", f, &c->bgmResampleQuality);
+  if (c->bgmResampleMethod == RESAMPLE_LIBRESAMPLE)
+    TxtParseGetInt("BGMResampleQuality", f, &c->bgmResampleQuality);
   TxtParseGetDoubleDef(100.0, "mastervolume", f, &v->master);
   TxtParseGetDoubleDef(100.0, "wavvolume", f, &v->sfx);
   TxtParseGetDoubleDef(100.0, "bgmvolume", f, &v->music);
@@ -276,14 +281,19 @@ void ReadMisc(TxtParseFile *f, ConfigValues *c) {
   char text[16];
   c->sfxBackgroundMode = SFX_BG_PLAY;
   if (ConfigGetText(f, "sfxbackgroundmode", text, sizeof text)) {
-    if (StrEqNoCase(text, "mute")) c->sfxBackgroundMode = SFX_BG_MUTE;
-    else if (StrEqNoCase(text, "play")) c->sfxBackgroundMode = SFX_BG_PLAY;
+    if (StrEqNoCase(text, "mute"))
+      c->sfxBackgroundMode = SFX_BG_MUTE;
+    else if (StrEqNoCase(text, "play"))
+      c->sfxBackgroundMode = SFX_BG_PLAY;
   }
   c->bgmBackgroundMode = BGM_BG_PLAY;
   if (ConfigGetText(f, "bgmbackgroundmode", text, sizeof text)) {
-    if (StrEqNoCase(text, "pause")) c->bgmBackgroundMode = BGM_BG_PAUSE;
-    else if (StrEqNoCase(text, "mute")) c->bgmBackgroundMode = BGM_BG_MUTE;
-    else if (StrEqNoCase(text, "play")) c->bgmBackgroundMode = BGM_BG_PLAY;
+    if (StrEqNoCase(text, "pause"))
+      c->bgmBackgroundMode = BGM_BG_PAUSE;
+    else if (StrEqNoCase(text, "mute"))
+      c->bgmBackgroundMode = BGM_BG_MUTE;
+    else if (StrEqNoCase(text, "play"))
+      c->bgmBackgroundMode = BGM_BG_PLAY;
   }
 }
 

@@ -7,8 +7,8 @@
 #include "core/Log.h"
 #include "core/Video.h"
 #include "frontend/GameVars.h"
-#include "frontend/VsScreen.h"
 #include "frontend/Screen.h"
+#include "frontend/VsScreen.h"
 #include "graphics/Palette.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/Font.h"
@@ -68,25 +68,31 @@ int ContinueScreenRun(void) {
         int player = -1;
         const int bits = ScreenPressedButton(keyCode, joyCode, &player);
         if (bits && player == human) {
-          if (bits & SCREEN_BITS_LEFT) yes = 1;
-          else if (bits & SCREEN_BITS_RIGHT) yes = 0;
-          else if (bits & SCREEN_BITS_CONFIRM) confirmed = 1;
+          if (bits & SCREEN_BITS_LEFT)
+            yes = 1;
+          else if (bits & SCREEN_BITS_RIGHT)
+            yes = 0;
+          else if (bits & SCREEN_BITS_CONFIRM)
+            confirmed = 1;
         }
       }
     }
     if (keyCode == KEY_F12) ScreenShotSave();
-    // TODO: continue pose: PalFXResetAll, PlayerTick and AnimPlayerStep of the shown players, AnimObjectListStep
+    // TODO: continue pose: PalFXResetAll, PlayerTick and AnimPlayerStep of the shown players,
+    // AnimObjectListStep
     const int drawn = !FramePacingGet()->skipFlag;
     if (drawn) {
       int mul = 256;
-      if (confirmed) mul = (CONTINUE_FADE_FRAMES - sinceConfirm) * 32;
-      else if (frame < CONTINUE_FADE_FRAMES) mul = frame * 32;
+      if (confirmed)
+        mul = (CONTINUE_FADE_FRAMES - sinceConfirm) * 32;
+      else if (frame < CONTINUE_FADE_FRAMES)
+        mul = frame * 32;
       PalGlobalEffectReset();
       PalGlobalEffectSetMul(mul, mul, mul);
       PalGlobalEffectFrameStart();
       DrawClear(0);
-      // TODO: continue pose: CameraFillBeyondBounds, shadows, back objects, players, queued draws, stage front
-      // layer and front objects
+      // TODO: continue pose: CameraFillBeyondBounds, shadows, back objects, players, queued draws, stage
+      // front layer and front objects
       if (gv->drawList) DrawListClear(gv->drawList);
       DrawTexts(gv, yes);
     }

@@ -1,7 +1,7 @@
+#include "frontend/GameMain.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
-#include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/Select.h"
 #include "frontend/Storyboard.h"

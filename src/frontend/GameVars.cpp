@@ -8,16 +8,16 @@
 #include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Path.h"
-#include "core/Video.h"
 #include "core/Random.h"
+#include "core/Video.h"
 #include "fight/AfterImage.h"
-#include "graphics/scene/DrawList.h"
+#include "frontend/GameMain.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
 #include "graphics/Sprite.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
-#include "frontend/GameMain.h"
+#include "graphics/scene/DrawList.h"
 
 GameVars *gGameVars = nullptr;
 

@@ -44,14 +44,14 @@ enum { RESAMPLE_SDL = 0, RESAMPLE_LIBRESAMPLE = 1 };
 // The values of "data/tovak.cfg" (Config.cpp).
 struct ConfigValues {
   // [Rules]
-  int gameType;                    // 1 "m...", 0 "v..."
+  int gameType;  // 1 "m...", 0 "v..."
   float attackLifeToPowerMul;
   float getHitLifeToPowerMul;
   float superTargetDefenceMul;
   // [Config]
   int gameWidth;
   int gameHeight;
-  CoordSpace gameCoord;            // the game area as floats, aspect, centre
+  CoordSpace gameCoord;  // the game area as floats, aspect, centre
   int gameSpeed;
   int drawShadows;
   int afterImageMax;
@@ -71,12 +71,12 @@ struct ConfigValues {
   char startStage[GV_PATH_SIZE];
   // [Video] (the mode's size and depth are the video layer's: VideoConfiguredMode)
   int vretrace;
-  int renderMode;                  // 0 software, 2 OpenGL
-  unsigned int videoFlags;         // VIDEO_FLAG_* of core/Video.h
+  int renderMode;           // 0 software, 2 OpenGL
+  unsigned int videoFlags;  // VIDEO_FLAG_* of core/Video.h
   // [Sound]
   int stereoEffects;
   int panningWidth;
-  int stereoDirection;             // 1 normal, -1 reversed
+  int stereoDirection;  // 1 normal, -1 reversed
   int sfxResampleMethod;
   int sfxResampleQuality;
   int bgmResampleMethod;
@@ -84,12 +84,12 @@ struct ConfigValues {
   int sampleRate;
   int channels;
   int bitDepth;
-  int bufferSize;                  // power of two
+  int bufferSize;  // power of two
   int wavChannels;
   // [Music]
-  BGMPluginConfig *musicPlugins;   // NULL when the group is missing
+  BGMPluginConfig *musicPlugins;  // NULL when the group is missing
   // [Misc]
-  int playerCache;                 // the value + 2
+  int playerCache;  // the value + 2
   int precache;
   int unloadSystem;
   int sfxBackgroundMode;
@@ -97,14 +97,14 @@ struct ConfigValues {
   // [Arcade]
   int aiRandomColor;
   int aiCheat;
-  int aiRamp[3][2][2];             // arcade, team, survival; start, end; pair
+  int aiRamp[3][2][2];  // arcade, team, survival; start, end; pair
   // [Input]
   int useKeyboard[2];
 };
 
 // Volumes and the sound switch.
 struct VolumeValues {
-  double master;     // 0..100
+  double master;  // 0..100
   double sfx;
   double music;
   int soundEnabled;
@@ -122,8 +122,8 @@ struct OptionValues {
   int gameSpeed;
   int team1VS2Life;
   int teamLoseOnKO;
-  int volume[3];          // master, sfx, music: -1 silent, 101 full, else rounded
-  int joystickType[2];    // also read from [Input] by ConfigLoad
+  int volume[3];        // master, sfx, music: -1 silent, 101 full, else rounded
+  int joystickType[2];  // also read from [Input] by ConfigLoad
   char motif[GV_PATH_SIZE];
 };
 
@@ -144,14 +144,14 @@ struct GameVars {
   int folderWritable;
   int versionWords[2];
   // mode state
-  int modeClass;          // 0 normal, 1 survival, 2 watch, 3 training
+  int modeClass;  // 0 normal, 1 survival, 2 watch, 3 training
   // quit flag
   int quit;
   // system drawing resources
   ScreenBuffer *screen;
   Font *font4x6;
   Font *font6x9;
-  Font *fontOptions;      // the 6x9 font when options.def is missing
+  Font *fontOptions;  // the 6x9 font when options.def is missing
   AnimObjectList *animObjects;
   DrawList *drawList;
   PalFXList *palFX;
@@ -172,15 +172,15 @@ struct GameVars {
   // fight key ring
   IntRing fightKeys;
   // player slots
-  int mainSlots;          // 4
-  int helperSlots;        // "helpermax"
-  int slotCount;          // 4 + "helpermax"
-  int lastUsedSlot;       // -1 while no player exists
-  int inputSet[2];        // the two sides' input-set numbers
-  int sideValues[2][4];   // per-side start values 1, 1, 0, 0
+  int mainSlots;         // 4
+  int helperSlots;       // "helpermax"
+  int slotCount;         // 4 + "helpermax"
+  int lastUsedSlot;      // -1 while no player exists
+  int inputSet[2];       // the two sides' input-set numbers
+  int sideValues[2][4];  // per-side start values 1, 1, 0, 0
   // fight state
-  int focus;              // 1 while the window has the focus
-  int hitOptions;         // set by OptionsLoad
+  int focus;       // 1 while the window has the focus
+  int hitOptions;  // set by OptionsLoad
   // configuration
   ConfigValues config;
   // match log
@@ -210,13 +210,13 @@ struct GameVars {
   int arcadeHumanSide;    // side + 1 of an arcade run's human; 0 none
   int survivalHumanSide;  // side + 1 of a survival run's human; 0 none
   // the match flow between the screens (set by the mode loop and the match)
-  int arcadeMatchNo;      // the arcade match being fought, from 1
-  int winSide;            // 1 or 2 after a match; 0 a draw or none
-  int winEntry;           // the winning side's team entry
+  int arcadeMatchNo;            // the arcade match being fought, from 1
+  int winSide;                  // 1 or 2 after a match; 0 a draw or none
+  int winEntry;                 // the winning side's team entry
   char winQuote[GV_PATH_SIZE];  // the winner's victory quote; empty for none
-  int continueFlag;       // set by the continue screen's Yes, read by the select screen
-  int demoMode;           // the attract demo runs: any press leaves a screen
-  PrecacheState *precache;  // NULL while no precache thread exists
+  int continueFlag;             // set by the continue screen's Yes, read by the select screen
+  int demoMode;                 // the attract demo runs: any press leaves a screen
+  PrecacheState *precache;      // NULL while no precache thread exists
 };
 
 extern GameVars *gGameVars;

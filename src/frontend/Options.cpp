@@ -141,11 +141,13 @@ void OptionsSave(void) {
   for (int p = 0; p < 2; ++p) {
     int table[BUTTON_COUNT];
     if (TxtParseFindGroup(f, kKeyGroups[p]) >= 0) {
-      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i)
+        table[i] = k->keys[p][i] == KEYCONFIG_UNSET_KEY ? 0 : k->keys[p][i];
       KeyConfigWrite(table, f);
     }
     if (TxtParseFindGroup(f, kJoyGroups[p]) >= 0) {
-      for (int i = 0; i < BUTTON_COUNT; ++i) table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
+      for (int i = 0; i < BUTTON_COUNT; ++i)
+        table[i] = k->joy[p][i] == KEYCONFIG_UNSET_BUTTON ? 0 : k->joy[p][i];
       KeyConfigWrite(table, f);
     }
   }

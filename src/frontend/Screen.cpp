@@ -17,7 +17,8 @@ void ScreenResetKeys(void) {
 int ScreenPressedButton(int keyCode, int joyCode, int *player) {
   const InputKeys *k = InputKeysGet();
   int bits = 0;
-  if (keyCode > 0 && keyCode < KEYBOARD_RELEASE) bits = KeyFindPlayerButton(k->keys[0], k->keys[1], keyCode, player);
+  if (keyCode > 0 && keyCode < KEYBOARD_RELEASE)
+    bits = KeyFindPlayerButton(k->keys[0], k->keys[1], keyCode, player);
   if (!bits && joyCode > 0 && joyCode < JOY_RELEASE)
     bits = KeyFindPlayerButton(k->activeJoy[0], k->activeJoy[1], joyCode, player);
   return bits;

@@ -25,7 +25,7 @@ enum {
 };
 
 // Layer kinds; a layer that names neither an action nor a text is empty.
-#define STORYBOARD_LAYER_LIST(X) \
+#define STORYBOARD_LAYER_LIST(X)   \
   X(STORYBOARD_LAYER_ANIM, "anim") \
   X(STORYBOARD_LAYER_TEXT, "text") \
   X(STORYBOARD_LAYER_EMPTY, "empty")
@@ -33,42 +33,42 @@ enum StoryboardLayerKind {
 #define STORYBOARD_LAYER_CODE(name, text) name,
   STORYBOARD_LAYER_LIST(STORYBOARD_LAYER_CODE)
 #undef STORYBOARD_LAYER_CODE
-  STORYBOARD_LAYER_COUNT
+      STORYBOARD_LAYER_COUNT
 };
 extern const char *const StoryboardLayerKindNames[STORYBOARD_LAYER_COUNT];
 
 struct StoryboardLayer {
-  int kind;            // StoryboardLayerKind
+  int kind;  // StoryboardLayerKind
   int offsetX, offsetY;
-  int startTime;       // 0
-  int endTime;         // -1 = never
+  int startTime;  // 0
+  int endTime;    // -1 = never
   int actionNo;
-  char *text;          // owned, NULL unless a text layer
-  int font;            // 0..9, -1 none
+  char *text;  // owned, NULL unless a text layer
+  int font;    // 0..9, -1 none
   int bank;
-  int align;           // 1 left, 0 centred, -1 right
-  int r, g, b;         // 255 leaves the font's colours
-  int textDelay;       // ticks per revealed character, 0 all at once
+  int align;      // 1 left, 0 centred, -1 right
+  int r, g, b;    // 255 leaves the font's colours
+  int textDelay;  // ticks per revealed character, 0 all at once
 };
 
 struct StoryboardSound {
   int group, number;
-  int volume;          // added to 255, then held to 0..100 by the channel
+  int volume;  // added to 255, then held to 0..100 by the channel
   int pan;
   int startTime;
 };
 
 struct StoryboardScene {
-  BGMSpec music;       // path joined to the storyboard's folder; "" none
-  int musicChange;     // the music stops (and this scene's starts) at scene time 0
+  BGMSpec music;    // path joined to the storyboard's folder; "" none
+  int musicChange;  // the music stops (and this scene's starts) at scene time 0
   int fadeInTime, fadeInColour;
   int fadeOutTime, fadeOutColour;
   int clearColour[3];  // red -1 = none
   int hasWindow;
   int windowX1, windowY1, windowX2, windowY2;
-  BGSet *bg;           // owned, or NULL
+  BGSet *bg;  // owned, or NULL
   StoryboardLayer layers[STORYBOARD_LAYERS];
-  SlotTable *sounds;   // StoryboardSound keyed (0, sound number)
+  SlotTable *sounds;  // StoryboardSound keyed (0, sound number)
   int layerAllX, layerAllY;
   int endTime;
 };
@@ -77,19 +77,19 @@ struct StoryboardPlayback {
   int active;
   AnimPlayer players[STORYBOARD_LAYERS];  // on the storyboard's actions and sprites
   int visible[STORYBOARD_LAYERS];
-  int sceneTime;       // ticks in the current scene
+  int sceneTime;  // ticks in the current scene
   int frameCount;
-  int scene;           // current scene index
+  int scene;  // current scene index
 };
 
 struct Storyboard {
-  SlotTable *scenes;   // StoryboardScene keyed (0, scene index), in file order
+  SlotTable *scenes;  // StoryboardScene keyed (0, scene index), in file order
   int sceneCount;
   SpriteSet *sprites;  // owned
   SoundSet *sounds;    // owned, or NULL
   Font *fonts[STORYBOARD_FONTS];
   int fontOwned[STORYBOARD_FONTS];
-  AnimSet *anims;      // owned, NULL when the file has no actions
+  AnimSet *anims;  // owned, NULL when the file has no actions
   char folder[STORYBOARD_PATH_SIZE];
   StoryboardPlayback playback;
   int startScene;

@@ -176,7 +176,8 @@ void FreeScene(StoryboardScene *scene) {
 
 // Reads scene group g into *scene (zeroed by the caller); 1, or 0 with LibErrorText set. What the
 // scene owns is freed by the caller either way.
-int ReadScene(Storyboard *sb, TxtParseFile *file, int g, int first, SceneCarry *carry, StoryboardScene *scene) {
+int ReadScene(Storyboard *sb, TxtParseFile *file, int g, int first, SceneCarry *carry,
+              StoryboardScene *scene) {
   char header[200];
   snprintf(header, sizeof header, "%s", file->lines[file->groups[g]]);
   SelectScene(file, g);
@@ -349,7 +350,8 @@ Storyboard *StoryboardLoadFile(const char *path) {
 void StoryboardFreeData(Storyboard *sb) {
   if (!sb) return;
   if (sb->scenes) {
-    for (void *s = SlotTableFirst(sb->scenes); s; s = SlotTableNext(sb->scenes)) FreeScene((StoryboardScene *)s);
+    for (void *s = SlotTableFirst(sb->scenes); s; s = SlotTableNext(sb->scenes))
+      FreeScene((StoryboardScene *)s);
     SlotTableFree(sb->scenes);
   }
   for (int i = 0; i < STORYBOARD_FONTS; i++)

@@ -41,8 +41,10 @@ void PlayFrames(Storyboard *sb, GameVars *gv) {
   for (;;) {
     const int paused = InputPauseFlag();
     if (paused != musicPaused) {
-      if (paused) BGMPause();
-      else BGMResume();
+      if (paused)
+        BGMPause();
+      else
+        BGMResume();
       musicPaused = paused;
     }
     EventPump();
@@ -116,7 +118,8 @@ void StoryboardPlay(const char *path) {
   FrameRateSet(60);
   ScreenResetKeys();
   // TODO: system elements: ElemListClear of the system display element list
-  DrawSetClip(TruncToIntSat(offsetX), TruncToIntSat(offsetY), TruncToIntSat(offsetY + scale * (float)h - 1.0f),
+  DrawSetClip(TruncToIntSat(offsetX), TruncToIntSat(offsetY),
+              TruncToIntSat(offsetY + scale * (float)h - 1.0f),
               TruncToIntSat(offsetX + scale * (float)w - 1.0f));
   FrameResetPacing();
 

@@ -78,8 +78,8 @@ void DrawLayers(Storyboard *sb, StoryboardScene *scene) {
     const float x = sb->offsetX + ((float)l->offsetX + (float)scene->layerAllX) * sb->scaleX;
     const float y = sb->offsetY + ((float)l->offsetY + (float)scene->layerAllY) * sb->scaleY;
     if (l->kind == STORYBOARD_LAYER_ANIM && p->visible[k]) {
-      AnimPlayerDrawScaled(&p->players[k], TruncToIntSat(x), TruncToIntSat(y), sb->scaleX, sb->scaleY, sb->scaleX,
-                           sb->scaleY, 0);
+      AnimPlayerDrawScaled(&p->players[k], TruncToIntSat(x), TruncToIntSat(y), sb->scaleX, sb->scaleY,
+                           sb->scaleX, sb->scaleY, 0);
       continue;
     }
     const int length = StoryboardTextLength(l, p->sceneTime);
@@ -141,8 +141,10 @@ void StoryboardApplyFade(Storyboard *sb) {
   if (!scene) return;
   const int a = FadeAmount(scene, sb->playback.sceneTime);
   if (a < 0) return;
-  if (a > 256) PalGlobalEffectSetAdd(a - 256, a - 256, a - 256);
-  else PalGlobalEffectSetMul(a, a, a);
+  if (a > 256)
+    PalGlobalEffectSetAdd(a - 256, a - 256, a - 256);
+  else
+    PalGlobalEffectSetMul(a, a, a);
 }
 
 void StoryboardDraw(Storyboard *sb) {
@@ -162,7 +164,8 @@ void StoryboardDraw(Storyboard *sb) {
   const int saved[4] = {t->clipLeft, t->clipTop, t->clipBottom, t->clipRight};
   if (scene->hasWindow)
     DrawSetClipScaled((float)scene->windowX1 + shiftX, (float)scene->windowY1 + shiftY,
-                      (float)scene->windowX2 + shiftX, (float)scene->windowY2 + shiftY, sb->scaleX, sb->scaleY);
+                      (float)scene->windowX2 + shiftX, (float)scene->windowY2 + shiftY, sb->scaleX,
+                      sb->scaleY);
   BGDraw(scene->bg, 0);
   DrawLayers(sb, scene);
   BGDraw(scene->bg, 1);
@@ -198,7 +201,8 @@ int TextPrefixLength(const char *text, int count) {
   return i;
 }
 
-void StoryboardFit(int w, int h, int gameWidth, int gameHeight, float *scale, float *offsetX, float *offsetY) {
+void StoryboardFit(int w, int h, int gameWidth, int gameHeight, float *scale, float *offsetX,
+                   float *offsetY) {
   if (w < 1) w = 1;
   if (h < 1) h = 1;
   const float s = (int64_t)gameWidth * h < (int64_t)gameHeight * w ? (float)gameWidth / (float)w

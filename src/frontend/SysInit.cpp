@@ -14,16 +14,16 @@
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
-#include "core/Video.h"
-#include "graphics/Gfx.h"
 #include "core/Path.h"
 #include "core/StrUtil.h"
+#include "core/Video.h"
 #include "fight/AiLearn.h"
 #include "fight/FightScreen.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
+#include "graphics/Gfx.h"
 
 namespace {
 
@@ -57,8 +57,10 @@ void CopyCommandLine(GameVars *gv, const CmdLineArgs *args, int *normalModeOut) 
   o->speedTest = args->speedTest;
   o->stressTest = args->stressTest;
   o->seed = args->seed;
-  if (args->names[1][0] == '\0') *normalModeOut = 1;
-  else gv->QuickVsFlag = 1;
+  if (args->names[1][0] == '\0')
+    *normalModeOut = 1;
+  else
+    gv->QuickVsFlag = 1;
 }
 
 // The sound settings of the configuration, handed down to the effects device.
@@ -115,11 +117,13 @@ void InitGraphics(GameVars *gv) {
   }
   LogPrintf("success...");
   // a full-screen game loses the screen when it loses the focus: pause the music then
-  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN)) BGMSetBackgroundMode(BGM_BACKGROUND_PAUSE);
+  if (gv->volume.musicRunning && (c->videoFlags & VIDEO_FLAG_FULLSCREEN))
+    BGMSetBackgroundMode(BGM_BACKGROUND_PAUSE);
   LogPrintf("OK\n");
 }
 
-static_assert((int)BGM_BG_PAUSE == (int)BGM_BACKGROUND_PAUSE && (int)BGM_BG_MUTE == (int)BGM_BACKGROUND_MUTE &&
+static_assert((int)BGM_BG_PAUSE == (int)BGM_BACKGROUND_PAUSE &&
+                  (int)BGM_BG_MUTE == (int)BGM_BACKGROUND_MUTE &&
                   (int)BGM_BG_PLAY == (int)BGM_BACKGROUND_PLAY,
               "the configured background mode is the music system's");
 
@@ -223,8 +227,10 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
     LogPrintf("sound is disabled\n");
     printf("sound is disabled\n");
   }
-  if (gv->volume.soundEnabled) InitSound(gv);
-  else ConfigureSound(gv);
+  if (gv->volume.soundEnabled)
+    InitSound(gv);
+  else
+    ConfigureSound(gv);
   // a sound failure does not stop start-up
   LibErrorCodeSet(LIBERR_NONE);
   InitMusic(gv);
@@ -277,7 +283,8 @@ void SysInit(int *normalModeOut, CmdLineArgs args) {
 void FightDataFree(void) {
   GameVars *gv = gGameVars;
   if (!gv || !gv->fightScreen) return;
-  // The block holds the fonts (not the shared 4x6), sprites, animations, sound sets, effects and both element lists.
+  // The block holds the fonts (not the shared 4x6), sprites, animations, sound sets, effects and both element
+  // lists.
   FightScreenFree(gv->fightScreen, gv->font4x6);
   free(gv->fightScreen);
   gv->fightScreen = nullptr;
@@ -315,7 +322,8 @@ void SysDeinit(int normalMode) {
   GameVars *gv = gGameVars;
   gv->runEnd = ClockNow();
   if (!gv->cmd.noRunStats) {
-    SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd, ClockGet()->unitsPerSecond);
+    SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd,
+                   ClockGet()->unitsPerSecond);
   }
   // TODO: precache thread: PrecacheShutdown on the game variables' PrecacheState, before the cache is cleared
   // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"

@@ -42,8 +42,10 @@ int ScreenTimingMul(const ScreenTiming *t) {
 
 int ScreenTimingStep(ScreenTiming *t, int pressed) {
   if (t->fadeOutStart < 0) {
-    if (pressed && t->frame >= t->fadeInTime) t->fadeOutStart = t->frame;
-    else if (t->frame >= t->time - t->fadeOutTime) t->fadeOutStart = t->frame;
+    if (pressed && t->frame >= t->fadeInTime)
+      t->fadeOutStart = t->frame;
+    else if (t->frame >= t->time - t->fadeOutTime)
+      t->fadeOutStart = t->frame;
   }
   t->frame++;
   if (t->fadeOutStart >= 0 && t->frame >= t->fadeOutStart + t->fadeOutTime) return 1;
@@ -83,15 +85,17 @@ void ScreenElemDraw(const ElemDef *def, SpriteSet *sprites, const char *text, fl
       auto tint = [](int c) { return c > 255 ? 255 : c; };
       // a window clips the text and gives its wrapping edge; the clip and wrap mode come back after
       const DrawTarget saved = *DrawTargetGet();
-      const int windowed = def->windowX1 >= 0 && def->windowX2 >= 0 && def->windowY1 >= 0 && def->windowY2 >= 0;
+      const int windowed =
+          def->windowX1 >= 0 && def->windowX2 >= 0 && def->windowY1 >= 0 && def->windowY2 >= 0;
       const int wrap = TextWrapMode;
       if (windowed) {
-        DrawSetClipScaled((float)def->windowX1, (float)def->windowY1, (float)def->windowX2, (float)def->windowY2,
-                          scale, scale);
+        DrawSetClipScaled((float)def->windowX1, (float)def->windowY1, (float)def->windowX2,
+                          (float)def->windowY2, scale, scale);
         TextWrapMode = def->textWrap;
       }
       FontPrint(text ? text : def->text, gv->motif.fonts[def->number], px, py, scale * def->scaleX,
-                scale * def->scaleY, def->align, def->subNumber, tint(def->red), tint(def->green), tint(def->blue));
+                scale * def->scaleY, def->align, def->subNumber, tint(def->red), tint(def->green),
+                tint(def->blue));
       if (windowed) {
         DrawSetClip(saved.clipLeft, saved.clipTop, saved.clipBottom, saved.clipRight);
         TextWrapMode = wrap;
@@ -118,7 +122,8 @@ void PlayMusic(const BGMSpec *req, const char *screen) {
 }
 
 // The loop of the versus and victory screens -> 1 when it ran out, 0 on Escape or quit.
-int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn draw, void *ctx, const char *name) {
+int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn draw, void *ctx,
+                   const char *name) {
   ScreenBufferSelect(gv->screen);
   DrawClear(0);
   FrameRateSet(60);
@@ -132,7 +137,8 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
     const int joyCode = JoystickPending() ? JoystickPop() : 0;
     ScreenHandleAltEnter(&keyCode);
     if (keyCode == KEY_ESCAPE || InputQuitFlag() ||
-        (gv->demoMode && ((keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE)))) {
+        (gv->demoMode &&
+         ((keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE)))) {
       result = 0;
       break;
     }
@@ -218,8 +224,8 @@ void DrawVictory(GameVars *gv, void *ctx, int) {
   if (vd->cell && vd->slot >= 0) {
     const float s = scale * vd->cell->portraitScale;
     const float fx = vic->p1.facing < 0 ? -1.0f : 1.0f;
-    SprDrawScaled(vd->cell->portraits, vd->slot, (float)vic->p1.offsetX * scale, (float)vic->p1.offsetY * scale,
-                  s * vic->p1.scaleX * fx, s * vic->p1.scaleY);
+    SprDrawScaled(vd->cell->portraits, vd->slot, (float)vic->p1.offsetX * scale,
+                  (float)vic->p1.offsetY * scale, s * vic->p1.scaleX * fx, s * vic->p1.scaleY);
   }
   if (vd->cell) MotifFontPrint(&vic->nameFont, vd->cell->name, vic->nameOffsetX, vic->nameOffsetY);
   if (gv->winQuote[0]) ScreenElemDraw(&vic->winQuote, nullptr, gv->winQuote, 0.0f, 0.0f, scale);
@@ -238,7 +244,8 @@ int VsScreenRun(void) {
   PlayMusic(&gv->motif.vsBgm, "Versus");
   ScreenTiming timing;
   ScreenTimingInit(&timing, gv->screens.vs.time, gv->screens.vs.fadeInTime, gv->screens.vs.fadeOutTime);
-  const int result = RunTimedScreen(gv, gv->motif.bgs[MOTIF_BG_VERSUS], &timing, DrawVersus, nullptr, "Versus");
+  const int result =
+      RunTimedScreen(gv, gv->motif.bgs[MOTIF_BG_VERSUS], &timing, DrawVersus, nullptr, "Versus");
   if (!result && ps && ps->enabled) PrecacheCancel(ps);
   if (ps && ps->enabled) PrecacheWait(ps);
   PalGlobalEffectReset();
@@ -261,7 +268,8 @@ int VictoryScreenRun(void) {
     if (vd.slot < 0) {
       vd.slot = SprSetFindSpriteSlot(vd.cell->portraits, 9000, 1);
       if (gv->debugClipboard)
-        ClipboardAppend(gv->debugClipboard, "Info: %s has no victory portrait. Using 9000,1.\n", vd.cell->name);
+        ClipboardAppend(gv->debugClipboard, "Info: %s has no victory portrait. Using 9000,1.\n",
+                        vd.cell->name);
     }
   }
   PlayMusic(&gv->motif.victoryBgm, "Victory");

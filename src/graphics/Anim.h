@@ -5,64 +5,59 @@ struct SlotTable;
 struct TxtParseFile;
 
 // Element flag bits.
-enum {
-    ANIM_FLIP_H = 1,
-    ANIM_FLIP_V = 2,
-    ANIM_CLSN1_DEFAULT = 4,
-    ANIM_CLSN2_DEFAULT = 8
-};
+enum { ANIM_FLIP_H = 1, ANIM_FLIP_V = 2, ANIM_CLSN1_DEFAULT = 4, ANIM_CLSN2_DEFAULT = 8 };
 
 // Element blend codes.
 // The codes from 0 in order; the name table is made from the same list.
-#define ANIM_TRANS_LIST(X) \
-    X(ANIM_TRANS_NONE, "none") \
-    X(ANIM_TRANS_ADD, "add") \
-    X(ANIM_TRANS_SUB, "sub") \
-    X(ANIM_TRANS_ALPHA, "addalpha")
+#define ANIM_TRANS_LIST(X)   \
+  X(ANIM_TRANS_NONE, "none") \
+  X(ANIM_TRANS_ADD, "add")   \
+  X(ANIM_TRANS_SUB, "sub")   \
+  X(ANIM_TRANS_ALPHA, "addalpha")
 enum AnimTrans {
 #define ANIM_TRANS_LIST_CODE(name, text) name,
-    ANIM_TRANS_LIST(ANIM_TRANS_LIST_CODE)
+  ANIM_TRANS_LIST(ANIM_TRANS_LIST_CODE)
 #undef ANIM_TRANS_LIST_CODE
-    ANIM_TRANS_COUNT
+      ANIM_TRANS_COUNT
 };
 extern const char *const AnimTransNames[ANIM_TRANS_COUNT];
 
 struct ClsnBox {
-    int spare;          // always 0
-    int x1, y1, x2, y2; // x1 <= x2, y1 <= y2, owner's local coordinates
+  int spare;           // always 0
+  int x1, y1, x2, y2;  // x1 <= x2, y1 <= y2, owner's local coordinates
 };
 
 struct ClsnList {
-    int active;
-    int capacity;
-    ClsnBox *boxes;
-    int count;
-    int references;
+  int active;
+  int capacity;
+  ClsnBox *boxes;
+  int count;
+  int references;
 };
 
 struct AnimElement {
-    int start;
-    int time;           // -1 = for ever
-    int group, image;
-    int x, y;
-    int flags;          // ANIM_FLIP_H | ANIM_FLIP_V | ANIM_CLSN1_DEFAULT | ANIM_CLSN2_DEFAULT
-    int trans;          // AnimTrans
-    int srcAlpha, dstAlpha;
-    ClsnList *clsn1;    // attack boxes, counted reference or NULL
-    ClsnList *clsn2;    // body boxes, counted reference or NULL
+  int start;
+  int time;  // -1 = for ever
+  int group, image;
+  int x, y;
+  int flags;  // ANIM_FLIP_H | ANIM_FLIP_V | ANIM_CLSN1_DEFAULT | ANIM_CLSN2_DEFAULT
+  int trans;  // AnimTrans
+  int srcAlpha, dstAlpha;
+  ClsnList *clsn1;  // attack boxes, counted reference or NULL
+  ClsnList *clsn2;  // body boxes, counted reference or NULL
 };
 
 struct AnimAction {
-    SlotTable *elements;  // AnimElement keyed (0, index)
-    int elementCount;
-    int totalTime;        // -1 = endless
-    int loopStartTime;
-    int loopStartElement;
+  SlotTable *elements;  // AnimElement keyed (0, index)
+  int elementCount;
+  int totalTime;  // -1 = endless
+  int loopStartTime;
+  int loopStartElement;
 };
 
 struct AnimSet {
-    SlotTable *actions;   // AnimAction keyed (0, action number)
-    int groupCount;       // action groups in the file (the table's capacity)
+  SlotTable *actions;  // AnimAction keyed (0, action number)
+  int groupCount;      // action groups in the file (the table's capacity)
 };
 
 // Opens, reads and parses an animation file at box scale 1; NULL with LibErrorText on failure.

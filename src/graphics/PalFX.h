@@ -9,28 +9,28 @@ struct SpriteSet;
 
 // One timed effect; a zeroed record with colour and multipliers 256 is off.
 struct PalFX {
-    int32_t counter;      // ticks since the start
-    int32_t time;         // duration; 0 off, -1 endless
-    int32_t colour;       // 256 full colour, 0 grey
-    int32_t addR, addG, addB;
-    int32_t mulR, mulG, mulB;
-    int32_t sinAddR, sinAddG, sinAddB;
-    int32_t invertAll;
-    int32_t period;       // sine period in ticks; 0 no sine
-    int32_t resetPending; // ended: reset the touched palettes at the next step
+  int32_t counter;  // ticks since the start
+  int32_t time;     // duration; 0 off, -1 endless
+  int32_t colour;   // 256 full colour, 0 grey
+  int32_t addR, addG, addB;
+  int32_t mulR, mulG, mulB;
+  int32_t sinAddR, sinAddG, sinAddB;
+  int32_t invertAll;
+  int32_t period;        // sine period in ticks; 0 no sine
+  int32_t resetPending;  // ended: reset the touched palettes at the next step
 };
 
 enum { PalFXMaskWords = 5, PalFXListStartCapacity = 64, PalFXListGrowStep = 16 };
 
 struct PalFXEntry {
-    Palette *palette;
-    int32_t mask[PalFXMaskWords];
+  Palette *palette;
+  int32_t mask[PalFXMaskWords];
 };
 
 struct PalFXList {
-    PalFXEntry *entries;
-    int32_t capacity;
-    int32_t count;
+  PalFXEntry *entries;
+  int32_t capacity;
+  int32_t count;
 };
 
 // Fills the list with the fight's palettes (PalFXListAdd / PalFXListAddSet calls).
@@ -67,7 +67,8 @@ void PalFXColor(const int *masks, int amount);
 void PalFXReset(const int *masks);
 
 // One tick of an effect on the masked palettes, or on the global effect with toGlobal.
-void PalFXStep(PalFX *state, int mask0, int mask1, int mask2, int mask3, int mask4, int toGlobal, int countTick);
+void PalFXStep(PalFX *state, int mask0, int mask1, int mask2, int mask3, int mask4, int toGlobal,
+               int countTick);
 // Sets the effect off: zeroed, colour and multipliers 256.
 void PalFXOff(PalFX *state);
 

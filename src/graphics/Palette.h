@@ -8,44 +8,45 @@ struct MFstream;
 
 // A colour effect; compared field by field as a whole.
 struct PalEffect {
-    int32_t colour;            // 256 full colour, 0 grey, between a mix
-    int32_t addR, addG, addB;  // signed, added per channel
-    int32_t mulR, mulG, mulB;  // 256 = 1.0
-    int32_t spare;             // always 0
-    int32_t invert;            // non-zero: channels inverted
+  int32_t colour;            // 256 full colour, 0 grey, between a mix
+  int32_t addR, addG, addB;  // signed, added per channel
+  int32_t mulR, mulG, mulB;  // 256 = 1.0
+  int32_t spare;             // always 0
+  int32_t invert;            // non-zero: channels inverted
 };
 
 enum {
-    PalFlagDirty = 1,     // own effect changed
-    PalFlagForce = 2,     // colours changed: rebuild whatever the effect
-    PalFlagIdentity = 4,  // own effect is the identity
+  PalFlagDirty = 1,     // own effect changed
+  PalFlagForce = 2,     // colours changed: rebuild whatever the effect
+  PalFlagIdentity = 4,  // own effect is the identity
 };
 
 enum { PalMaxColours = 256 };
 
 // Colours are 4 bytes each: red, green, blue, and a fourth byte (255 here).
 struct Palette {
-    int32_t count;        // colours, up to 256
-    int32_t ownsColours;  // 1 when colours belongs to the record
-    uint8_t *colours;     // count x 4 bytes
-    PalEffect effect;     // own effect
-    PalEffect applied;    // own effect the table was last built from
-    int32_t flags;        // PalFlag* bits
-    int32_t stamp;        // global generation the table was built for
-    uint16_t rgb565[PalMaxColours];
+  int32_t count;        // colours, up to 256
+  int32_t ownsColours;  // 1 when colours belongs to the record
+  uint8_t *colours;     // count x 4 bytes
+  PalEffect effect;     // own effect
+  PalEffect applied;    // own effect the table was last built from
+  int32_t flags;        // PalFlag* bits
+  int32_t stamp;        // global generation the table was built for
+  uint16_t rgb565[PalMaxColours];
 };
 
 struct PalGlobalEffect {
-    PalEffect current;    // being set for this frame
-    PalEffect published;  // as of the last presented frame
-    int32_t changed;      // current changed since it was last published
-    int32_t generation;   // palettes stamped otherwise are rebuilt
-    int32_t identity;     // current is known to be the identity
+  PalEffect current;    // being set for this frame
+  PalEffect published;  // as of the last presented frame
+  int32_t changed;      // current changed since it was last published
+  int32_t generation;   // palettes stamped otherwise are rebuilt
+  int32_t identity;     // current is known to be the identity
 };
 
 // The identity effect.
 PalEffect PalEffectIdentity(void);
-// Zeroes the palette, identity effects, builds the table; copy=1 takes a copy of the colours. 0 on bad count or no memory.
+// Zeroes the palette, identity effects, builds the table; copy=1 takes a copy of the colours. 0 on bad count
+// or no memory.
 int PaletteInit(Palette *palette, int count, uint8_t *colours, int copy);
 // Frees owned colours and zeroes the record.
 void PaletteFree(Palette *palette);
@@ -102,4 +103,3 @@ void PalGlobalEffectApplyRgb(uint8_t *colour);
 void PalGlobalEffectFrameStart(void);
 // Frame protocol, after presenting a drawn frame: publishes a changed effect.
 void PalGlobalEffectFramePresented(void);
-

@@ -89,8 +89,7 @@ static int PcxDataCanHold(MFstream *stream, int start, int w, int h, int planes,
   return widest * h * planes <= most;
 }
 
-uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *size,
-                   Palette *palette) {
+uint8_t *PcxDecode(MFstream *stream, int *width, int *height, int *depth, int *size, Palette *palette) {
   if (!stream) return nullptr;
   const int start = MFstreamTell(stream);
   uint8_t head[PcxHeaderSize];

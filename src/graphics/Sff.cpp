@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/Stream.h"
 #include "core/StrUtil.h"
+#include "core/Stream.h"
 #include "graphics/Pcx.h"
 #include "graphics/SffLocal.h"
 #include "graphics/Sprite.h"

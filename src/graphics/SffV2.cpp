@@ -33,7 +33,7 @@ struct SffV2State {
   SpriteSet *set;
   int64_t used;  // bytes of the data block filled so far (selected mode)
   int64_t blockSize;
-  int all;       // every sprite selected: the literal block is read whole
+  int all;  // every sprite selected: the literal block is read whole
 };
 
 static void SffParsePalNode(const uint8_t *b, SffPalNode *n) {
@@ -61,8 +61,8 @@ static void SffParseSprNode(const uint8_t *b, SffSprNode *n) {
   n->flags = SffU16(b + 26);
 }
 
-static int SffReadTable(MFstream *stream, int64_t fileSize, uint32_t offset, uint32_t count,
-                        int nodeSize, std::vector<uint8_t> &out) {
+static int SffReadTable(MFstream *stream, int64_t fileSize, uint32_t offset, uint32_t count, int nodeSize,
+                        std::vector<uint8_t> &out) {
   const int64_t bytes = (int64_t)count * nodeSize;
   if (count == 0 || (int64_t)offset + bytes > fileSize) return 0;
   out.resize((size_t)bytes);
@@ -94,8 +94,8 @@ static int SffV2Palettes(SffV2State *st, const std::vector<SffPalNode> &nodes) {
     Palette p;
     if (n.length > 0) {
       if (n.colours > PalMaxColours || (int64_t)n.colours * 4 > n.length) {
-        LogPrintf("Sprite file palette %d,%d: %d colours in %u bytes refused\n", n.group, n.number,
-                  n.colours, n.length);
+        LogPrintf("Sprite file palette %d,%d: %d colours in %u bytes refused\n", n.group, n.number, n.colours,
+                  n.length);
         return 0;
       }
       uint8_t *colours = SffLiteralData(st, n.offset, n.length);
@@ -127,7 +127,8 @@ static const char *SffCheckCompressed(int format, const uint8_t *block, uint32_t
   if (size < 0) return "compressed data too short";
   if (n.depth > 8) return "compressed sprite deeper than 8 bits";
   if (size != (int64_t)n.width * n.height) return "decoded size differs from width x height";
-  if (SprDecodeMeasure(format, block, (int)length) != size) return "compressed data does not decode to its size";
+  if (SprDecodeMeasure(format, block, (int)length) != size)
+    return "compressed data does not decode to its size";
   return nullptr;
 }
 
@@ -284,8 +285,10 @@ SpriteSet *SffLoadV2(MFstream *stream, const SffHeader *h, const SpriteFilter *f
   }
   std::vector<SffPalNode> pals(h->paletteCount);
   std::vector<SffSprNode> sprs(h->spriteCount);
-  for (uint32_t i = 0; i < h->paletteCount; i++) SffParsePalNode(&palBytes[(size_t)i * SffPaletteNodeSize], &pals[i]);
-  for (uint32_t i = 0; i < h->spriteCount; i++) SffParseSprNode(&sprBytes[(size_t)i * SffSpriteNodeSize], &sprs[i]);
+  for (uint32_t i = 0; i < h->paletteCount; i++)
+    SffParsePalNode(&palBytes[(size_t)i * SffPaletteNodeSize], &pals[i]);
+  for (uint32_t i = 0; i < h->spriteCount; i++)
+    SffParseSprNode(&sprBytes[(size_t)i * SffSpriteNodeSize], &sprs[i]);
 
   std::vector<int> slots(h->spriteCount, -1);
   int64_t blockSize = h->literalLength;

@@ -11,39 +11,39 @@
 // for 64-bit pointers. Priorities are 64-bit and saturate: the inflation is a
 // sum of priorities that already include it, so it can grow fast.
 struct SprCacheBlock {
-    const void *owner;  // compressed data of the sprite, NULL when free
-    int64_t priority;
-    uint32_t size;      // including this header; 0 ends the chain
-    int32_t cost;
+  const void *owner;  // compressed data of the sprite, NULL when free
+  int64_t priority;
+  uint32_t size;  // including this header; 0 ends the chain
+  int32_t cost;
 };
 
 enum {
-    SprCacheHeaderSize = (int)sizeof(SprCacheBlock),
-    SprCacheAlign = 8,
-    SprCacheMinSplit = SprCacheHeaderSize + SprCacheAlign,  // smallest remainder worth splitting off
+  SprCacheHeaderSize = (int)sizeof(SprCacheBlock),
+  SprCacheAlign = 8,
+  SprCacheMinSplit = SprCacheHeaderSize + SprCacheAlign,  // smallest remainder worth splitting off
 };
 
 struct SprCache {
-    int32_t arenaSize;       // multiple of 1,024
-    uint8_t *arena;
-    int64_t inflation;       // priority sum evicted by the last allocation
-    int32_t hits, misses;
-    int32_t blocks, usedBlocks, freeBlocks;  // terminator not counted
-    int32_t evictions;
-    int32_t bytesUsed;       // used blocks, headers included
-    std::mutex lock;         // held by SprCacheGetPixels and SprCacheForget: the precache
-                             // thread forgets sprites beside the main thread's draws
+  int32_t arenaSize;  // multiple of 1,024
+  uint8_t *arena;
+  int64_t inflation;  // priority sum evicted by the last allocation
+  int32_t hits, misses;
+  int32_t blocks, usedBlocks, freeBlocks;  // terminator not counted
+  int32_t evictions;
+  int32_t bytesUsed;  // used blocks, headers included
+  std::mutex lock;    // held by SprCacheGetPixels and SprCacheForget: the precache
+                      // thread forgets sprites beside the main thread's draws
 };
 
 struct SprCacheRequest {
-    SprCache *cache;
-    uint32_t size;       // decoded bytes, also the cost
-    const void *owner;   // compressed data pointer
+  SprCache *cache;
+  uint32_t size;      // decoded bytes, also the cost
+  const void *owner;  // compressed data pointer
 };
 
 struct SprCacheResult {
-    uint8_t *data;  // NULL when nothing could be held
-    int hit;
+  uint8_t *data;  // NULL when nothing could be held
+  int hit;
 };
 
 // New cache of bytes rounded up to 1,024 (cleared), or NULL.

@@ -10,8 +10,8 @@
 
 int64_t SprDecodedSize(const uint8_t *block, int blockLength) {
   if (!block || blockLength < 4) return -1;
-  uint32_t n = (uint32_t)block[0] | (uint32_t)block[1] << 8 | (uint32_t)block[2] << 16 |
-               (uint32_t)block[3] << 24;
+  uint32_t n =
+      (uint32_t)block[0] | (uint32_t)block[1] << 8 | (uint32_t)block[2] << 16 | (uint32_t)block[3] << 24;
   if (n > (uint32_t)INT_MAX) return -1;
   return n;
 }
@@ -34,7 +34,9 @@ inline void Store64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
 // time, and at -O3 GCC would wrap them in overlap checks and 16-byte versions
 // that cost more than they save (and halve LZ5's speed). Emits no instruction.
 template <class T>
-inline void Opaque(T &v) { asm("" : "+r"(v)); }
+inline void Opaque(T &v) {
+  asm("" : "+r"(v));
+}
 inline uint64_t Load64(const uint8_t *p) {
   uint64_t v;
   memcpy(&v, p, 8);
@@ -86,7 +88,9 @@ inline bool OutCopy(Out<Write> &o, int64_t distance, int64_t length) {
 }
 
 template <bool Write>
-int Finish(const Out<Write> &o) { return o.pos > INT_MAX ? INT_MAX : (int)o.pos; }
+int Finish(const Out<Write> &o) {
+  return o.pos > INT_MAX ? INT_MAX : (int)o.pos;
+}
 
 // Index of the first run marker (a byte 0x40..0x7F) among 8 packet bytes, 8 when none.
 inline int FirstRunMarker(uint64_t w) {
@@ -304,9 +308,15 @@ const SprCodecEntry *CodecOf(int kind) {
 
 }  // namespace
 
-int Rle8Decode(const uint8_t *block, int blockLength, uint8_t *out) { return SprDecode(2, block, blockLength, out); }
-int Rle5Decode(const uint8_t *block, int blockLength, uint8_t *out) { return SprDecode(3, block, blockLength, out); }
-int Lz5Decode(const uint8_t *block, int blockLength, uint8_t *out) { return SprDecode(4, block, blockLength, out); }
+int Rle8Decode(const uint8_t *block, int blockLength, uint8_t *out) {
+  return SprDecode(2, block, blockLength, out);
+}
+int Rle5Decode(const uint8_t *block, int blockLength, uint8_t *out) {
+  return SprDecode(3, block, blockLength, out);
+}
+int Lz5Decode(const uint8_t *block, int blockLength, uint8_t *out) {
+  return SprDecode(4, block, blockLength, out);
+}
 
 // The entry points by kind for outside callers; the choice itself is made by kCodecs.
 const SprDecodeFn SprDecoders[5] = {nullptr, nullptr, Rle8Decode, Rle5Decode, Lz5Decode};

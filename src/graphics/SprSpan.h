@@ -10,24 +10,24 @@
 // One run: length pixels from column start; offset is the index of its first
 // pixel among all the sprite's run pixels, in row order.
 struct SprSpan {
-    uint16_t start, length;
-    uint32_t offset;
+  uint16_t start, length;
+  uint32_t offset;
 };
 
 struct SprSpans {
-    int32_t width, height;
-    int32_t count;            // runs in all rows
-    int64_t pixels;           // pixels in all runs
-    const uint32_t *rowFirst; // height + 1 entries: row r's runs are rowFirst[r] .. rowFirst[r + 1] - 1
-    const SprSpan *spans;
+  int32_t width, height;
+  int32_t count;             // runs in all rows
+  int64_t pixels;            // pixels in all runs
+  const uint32_t *rowFirst;  // height + 1 entries: row r's runs are rowFirst[r] .. rowFirst[r + 1] - 1
+  const SprSpan *spans;
 };
 
 // The 8-bit pixels of a sprite as the blitters read them.
 struct SprPixelRows {
-    const uint8_t *pixels;
-    const int32_t *rows; // row offsets, NULL: rows are pitch bytes apart
-    int32_t pitch;
-    int32_t width, height;
+  const uint8_t *pixels;
+  const int32_t *rows;  // row offsets, NULL: rows are pitch bytes apart
+  int32_t pitch;
+  int32_t width, height;
 };
 
 // The runs of the sprite whose pixels owner stands for (its data pointer),

@@ -14,7 +14,7 @@
 
 const char *const SpriteKindNames[SPRITE_KIND_COUNT] = {
 #define SPRITE_KIND_LIST_TEXT(name, text) text,
-  SPRITE_KIND_LIST(SPRITE_KIND_LIST_TEXT)
+    SPRITE_KIND_LIST(SPRITE_KIND_LIST_TEXT)
 #undef SPRITE_KIND_LIST_TEXT
 };
 
@@ -141,7 +141,8 @@ void SpriteRelease(Sprite *sprite) {
 // Colour buffers belong to the source; a copy's records only borrow them.
 static void SprClearPaletteOwnership(SlotTable *t) {
   if (!t) return;
-  for (int i = 0; i < t->capacity; i++) ((Palette *)((uint8_t *)t->data + (size_t)i * sizeof(Palette)))->ownsColours = 0;
+  for (int i = 0; i < t->capacity; i++)
+    ((Palette *)((uint8_t *)t->data + (size_t)i * sizeof(Palette)))->ownsColours = 0;
 }
 
 SpriteSet *SprSetCopy(SpriteSet *src) {

@@ -10,17 +10,17 @@ struct SDL_Surface;
 
 // Storage kinds of a sprite; 2 to 4 are compressed blocks decoded on demand.
 // The codes from 0 in order; the name table is made from the same list.
-#define SPRITE_KIND_LIST(X) \
-  X(SPRITE_KIND_RAW, "raw") \
+#define SPRITE_KIND_LIST(X)         \
+  X(SPRITE_KIND_RAW, "raw")         \
   X(SPRITE_KIND_SURFACE, "surface") \
-  X(SPRITE_KIND_RLE8, "rle8") \
-  X(SPRITE_KIND_RLE5, "rle5") \
+  X(SPRITE_KIND_RLE8, "rle8")       \
+  X(SPRITE_KIND_RLE5, "rle5")       \
   X(SPRITE_KIND_LZ5, "lz5")
 enum SpriteKind {
 #define SPRITE_KIND_LIST_CODE(name, text) name,
   SPRITE_KIND_LIST(SPRITE_KIND_LIST_CODE)
 #undef SPRITE_KIND_LIST_CODE
-  SPRITE_KIND_COUNT
+      SPRITE_KIND_COUNT
 };
 extern const char *const SpriteKindNames[SPRITE_KIND_COUNT];
 
@@ -38,8 +38,8 @@ struct Sprite {
   int32_t dataSize;    // pixel bytes (raw) or compressed length (kinds 2-4)
   void *data;          // pixels, SDL_Surface *, or compressed block (u32 decoded size first)
   int32_t ownsRows;
-  int32_t *rows;       // byte offset of each row in the raw pixels
-  int32_t paletteSlot; // slot in the set's palette table, -1 for none
+  int32_t *rows;        // byte offset of each row in the raw pixels
+  int32_t paletteSlot;  // slot in the set's palette table, -1 for none
 };
 
 struct SpriteSet {

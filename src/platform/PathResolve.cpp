@@ -102,9 +102,7 @@ int Resolve(const char *name, char *out, size_t outSize, bool forWrite) {
 
 }  // namespace
 
-int PathResolve(const char *name, char *out, size_t outSize) {
-  return Resolve(name, out, outSize, false);
-}
+int PathResolve(const char *name, char *out, size_t outSize) { return Resolve(name, out, outSize, false); }
 
 int PathResolveForWrite(const char *name, char *out, size_t outSize) {
   if (!name || !*name) {

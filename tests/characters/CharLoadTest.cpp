@@ -127,10 +127,8 @@ TEST(CharLoad, LocalCoordScalesTheDefaults) {
     int attackDist;
     float standThreshold;
   } cases[] = {
-      {"320,240", 320, 2.0f, 160, 2.0f},
-      {"640,480", 640, 1.0f, 320, 4.0f},
-      {"1280,960", 1280, 0.5f, 640, 8.0f},
-      {"0,0", 1, 640.0f, 0, 4.0f / 640.0f},
+      {"320,240", 320, 2.0f, 160, 2.0f},     {"640,480", 640, 1.0f, 320, 4.0f},
+      {"1280,960", 1280, 0.5f, 640, 8.0f},   {"0,0", 1, 640.0f, 0, 4.0f / 640.0f},
       {"-7,3", 1, 640.0f, 0, 4.0f / 640.0f},
   };
   for (const Case &k : cases) {
@@ -298,16 +296,11 @@ TEST(CharLoad, LearnedAiFileName) {
     bool zipped;
     const char *aiFile;
   } cases[] = {
-      {"tamsk.ai", false, "tamsk.ai"},
-      {"ai\\tamsk.ai", false, "ai\\tamsk.ai"},
-      {"tamsk.ai", true, "tamsk.ai"},
-      {"../../tovak.cfg", false, ""},
-      {"ai/../../x.ai", false, ""},
-      {"ai\\..\\x.ai", true, ""},
-      {"/tmp/x.ai", false, ""},
-      {"\\x.ai", true, ""},
-      {"c:x.ai", false, ""},
-      {"..x.ai", false, "..x.ai"},
+      {"tamsk.ai", false, "tamsk.ai"}, {"ai\\tamsk.ai", false, "ai\\tamsk.ai"},
+      {"tamsk.ai", true, "tamsk.ai"},  {"../../tovak.cfg", false, ""},
+      {"ai/../../x.ai", false, ""},    {"ai\\..\\x.ai", true, ""},
+      {"/tmp/x.ai", false, ""},        {"\\x.ai", true, ""},
+      {"c:x.ai", false, ""},           {"..x.ai", false, "..x.ai"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.value);
@@ -325,7 +318,8 @@ TEST(CharLoad, LearnedAiFileName) {
 }
 
 TEST(CharLoad, CommonStatesFoundThroughTheFileSearch) {
-  ASSERT_EQ(0, system("mkdir -p data && printf '[Statedef 5000]\\n[State 5000, 1]\\ntype = Null\\ntrigger1 = 1\\n' > data/shared.cns"));
+  ASSERT_EQ(0, system("mkdir -p data && printf '[Statedef 5000]\\n[State 5000, 1]\\ntype = Null\\ntrigger1 = "
+                      "1\\n' > data/shared.cns"));
   TestCharFiles c = TestCharDefault();
   ASSERT_TRUE(c.Replace(kTestCharDef, "[Files]\n", "[Files]\nstcommon = shared.cns\n"));
   EXPECT_TRUE(LoadFolder(c)) << ErrorTextGet();
@@ -346,7 +340,8 @@ TEST(CharLoad, ErrorTexts) {
       {kTestCharDef, "cmd = tamsk.cmd", "cmd = ", ""},
       {kTestCharDef, "cmd = tamsk.cmd", "cmd = none.cmd", "Can't read file none.cmd"},
       {"tamsk.cmd", "name = \"tap\"", "name = tap", "Command 1 name not in quotes\nError in tamsk.cmd"},
-      {"tamsk.cmd", "command = x\n", "command = \n", "Empty command\nError in command: tap\nError in tamsk.cmd"},
+      {"tamsk.cmd", "command = x\n", "command = \n",
+       "Empty command\nError in command: tap\nError in tamsk.cmd"},
       {kTestCharDef, "cns = tamsk.cns\n", "", ""},
       {kTestCharDef, "cns = tamsk.cns", "cns = none.cns", "Can't read file: none.cns"},
       {"tamsk.cns", "[Data]", "[Dat]", "Can't access Data\nError in tamsk.cns"},

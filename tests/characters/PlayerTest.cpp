@@ -150,9 +150,9 @@ TEST_F(PlayerTest, SetActiveKeepsLowestAndHighest) {
   struct Step {
     int slot, flag, lowest, highest, count;
   } steps[] = {
-      {2, 1, 2, 2, 1},  {4, 1, 2, 4, 2},   {1, 1, 1, 4, 3},   {6, 1, 1, 6, 4},   {6, 1, 1, 6, 4},
-      {1, 0, 2, 6, 3},  {4, 0, 2, 6, 2},   {2, 0, 6, 6, 1},   {3, 1, 3, 6, 2},   {6, 0, 3, 3, 1},
-      {3, 0, 0, -1, 0}, {3, 0, 0, -1, 0},  {5, 1, 0, -1, 0},  {99, 1, 0, -1, 0},
+      {2, 1, 2, 2, 1},  {4, 1, 2, 4, 2},  {1, 1, 1, 4, 3},  {6, 1, 1, 6, 4},   {6, 1, 1, 6, 4},
+      {1, 0, 2, 6, 3},  {4, 0, 2, 6, 2},  {2, 0, 6, 6, 1},  {3, 1, 3, 6, 2},   {6, 0, 3, 3, 1},
+      {3, 0, 0, -1, 0}, {3, 0, 0, -1, 0}, {5, 1, 0, -1, 0}, {99, 1, 0, -1, 0},
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(::testing::Message() << "slot " << s.slot << " flag " << s.flag);
@@ -168,9 +168,9 @@ TEST_F(PlayerTest, SetLife) {
   struct Case {
     int roundState, roundTime, noKO, helper, helperType, value, life;
   } cases[] = {
-      {2, 0, 0, 0, 0, -5, 0},       {2, 0, 0, 0, 0, 99999, 900},  {2, 0, 0, 0, 0, 450, 450},
-      {2, 0, 1, 0, 0, 0, 1},        {2, 0, 1, 0, 0, -3, 1},       {2, 0, 0, 1, 0, -3, 1},
-      {2, 0, 0, 1, 1, -3, 0},       {3, 10, 0, 0, 0, 100, 900},   {3, 9, 0, 0, 0, 100, 100},
+      {2, 0, 0, 0, 0, -5, 0},     {2, 0, 0, 0, 0, 99999, 900}, {2, 0, 0, 0, 0, 450, 450},
+      {2, 0, 1, 0, 0, 0, 1},      {2, 0, 1, 0, 0, -3, 1},      {2, 0, 0, 1, 0, -3, 1},
+      {2, 0, 0, 1, 1, -3, 0},     {3, 10, 0, 0, 0, 100, 900},  {3, 9, 0, 0, 0, 100, 100},
       {4, 50, 0, 0, 0, 100, 100},
   };
   slots_.overHitTime = 10;
@@ -241,18 +241,14 @@ TEST_F(PlayerTest, AILevelRamp) {
     PlayerAIRamp ramp;
     int level;
   } cases[] = {
-      {AI_MODE_ARCADE, 0, 1, 0, 4, {2, 0, 4, 4}, 4},
-      {AI_MODE_ARCADE, 0, 3, 0, 4, {2, 0, 4, 4}, 4},
-      {AI_MODE_ARCADE, 0, 4, 0, 4, {2, 0, 4, 4}, 6},
-      {AI_MODE_ARCADE, 0, 5, 0, 4, {2, 0, 4, 4}, 8},
-      {AI_MODE_ARCADE, 0, 20, 0, 7, {2, 0, 4, 4}, 8},
-      {AI_MODE_ARCADE, 0, 1, 0, 2, {2, -5, 4, 4}, 1},
-      {AI_MODE_ARCADE, 0, 3, 0, 4, {2, 1, 2, 3}, 5},   // start = end: m <= s
-      {AI_MODE_ARCADE, 0, 4, 0, 4, {2, 1, 2, 3}, 7},   // start = end: m >= e
-      {AI_MODE_ARCADE, 0, 4, 0, 4, {5, 1, 3, 3}, 5},   // start past end: only the start offset
-      {AI_MODE_ARCADE, 1, 4, 0, 4, {2, 0, 4, 4}, 2},   // a team opponent uses the team ramp
-      {AI_MODE_SURVIVAL, 0, 1, 3, 7, {0, 0, 6, 2}, 5},
-      {AI_MODE_NONE, 0, 9, 0, 11, {0, 9, 1, 9}, 11},
+      {AI_MODE_ARCADE, 0, 1, 0, 4, {2, 0, 4, 4}, 4},   {AI_MODE_ARCADE, 0, 3, 0, 4, {2, 0, 4, 4}, 4},
+      {AI_MODE_ARCADE, 0, 4, 0, 4, {2, 0, 4, 4}, 6},   {AI_MODE_ARCADE, 0, 5, 0, 4, {2, 0, 4, 4}, 8},
+      {AI_MODE_ARCADE, 0, 20, 0, 7, {2, 0, 4, 4}, 8},  {AI_MODE_ARCADE, 0, 1, 0, 2, {2, -5, 4, 4}, 1},
+      {AI_MODE_ARCADE, 0, 3, 0, 4, {2, 1, 2, 3}, 5},  // start = end: m <= s
+      {AI_MODE_ARCADE, 0, 4, 0, 4, {2, 1, 2, 3}, 7},  // start = end: m >= e
+      {AI_MODE_ARCADE, 0, 4, 0, 4, {5, 1, 3, 3}, 5},  // start past end: only the start offset
+      {AI_MODE_ARCADE, 1, 4, 0, 4, {2, 0, 4, 4}, 2},  // a team opponent uses the team ramp
+      {AI_MODE_SURVIVAL, 0, 1, 3, 7, {0, 0, 6, 2}, 5}, {AI_MODE_NONE, 0, 9, 0, 11, {0, 9, 1, 9}, 11},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << k.mode << " match " << k.match);

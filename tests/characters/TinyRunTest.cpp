@@ -60,7 +60,7 @@ TEST(TinyRun, StandWalkJumpCrouchAttack) {
     ExecWorld w(def);
     ASSERT_TRUE(w.ok) << w.error;
     Player *p = w.Add(1, 0, 1, 0);
-    const std::map<int, int> events = {{5, F},  {15, F | RELEASE}, {25, U},  {26, U | RELEASE},
+    const std::map<int, int> events = {{5, F},  {15, F | RELEASE}, {25, U}, {26, U | RELEASE},
                                        {80, D}, {85, D | RELEASE}, {90, X}, {95, X | RELEASE}};
     struct Expect {
       int tick, state;
@@ -73,12 +73,26 @@ TEST(TinyRun, StandWalkJumpCrouchAttack) {
     // A button press is recorded on the first tick without an event (91);
     // action 200 lasts 6 ticks of the animation step.
     const Expect expects[] = {
-        {4, 0, 0, 0},          {5, 20, 2.3f, 0},         {14, 20, 23.0f, 0},     {15, 0, 24.932f, 0},
-        {16, 0, 26.55488f, 0}, {18, 0, 29.06320f, 0},    {24, 0, 29.06320f, 0},  {25, 50, 29.0632f, -8.3f},
-        {44, 50, 29.0632f, -84.3f},                      {63, 50, 29.0632f, -5.07f},
-        {64, 52, 29.0632f, 0}, {66, 52, 29.0632f, 0},    {67, 0, 29.0632f, 0},   {80, 11, 29.0632f, 0},
-        {84, 11, 29.0632f, 0}, {85, 0, 29.0632f, 0},     {90, 0, 29.0632f, 0},   {91, 200, 29.0632f, 0},
-        {96, 200, 29.0632f, 0}, {97, 0, 29.0632f, 0},
+        {4, 0, 0, 0},
+        {5, 20, 2.3f, 0},
+        {14, 20, 23.0f, 0},
+        {15, 0, 24.932f, 0},
+        {16, 0, 26.55488f, 0},
+        {18, 0, 29.06320f, 0},
+        {24, 0, 29.06320f, 0},
+        {25, 50, 29.0632f, -8.3f},
+        {44, 50, 29.0632f, -84.3f},
+        {63, 50, 29.0632f, -5.07f},
+        {64, 52, 29.0632f, 0},
+        {66, 52, 29.0632f, 0},
+        {67, 0, 29.0632f, 0},
+        {80, 11, 29.0632f, 0},
+        {84, 11, 29.0632f, 0},
+        {85, 0, 29.0632f, 0},
+        {90, 0, 29.0632f, 0},
+        {91, 200, 29.0632f, 0},
+        {96, 200, 29.0632f, 0},
+        {97, 0, 29.0632f, 0},
     };
     size_t next = 0;
     for (int tick = 0; tick <= 100 && next < sizeof expects / sizeof expects[0]; tick++) {

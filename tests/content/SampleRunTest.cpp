@@ -46,7 +46,7 @@ TEST(SampleRun, StandWalkJumpLandAndPunch) {
     Player *q = w.Add(2, 120, -1, 0);
     p->nearestEnemy = q;
     q->nearestEnemy = p;
-    const std::map<int, int> events = {{5, F}, {20, F | RELEASE}, {30, U}, {31, U | RELEASE},
+    const std::map<int, int> events = {{5, F},   {20, F | RELEASE}, {30, U}, {31, U | RELEASE},
                                        {150, X}, {151, X | RELEASE}};
     for (int tick = 0; tick < 240; tick++) {
       auto e = events.find(tick);

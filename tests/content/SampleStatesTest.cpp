@@ -19,13 +19,9 @@
 
 namespace {
 
-std::string Game(const char *rel)
-{
-  return std::string(TOVAK_SOURCE_DIR) + "/game/" + rel;
-}
+std::string Game(const char *rel) { return std::string(TOVAK_SOURCE_DIR) + "/game/" + rel; }
 
-void FreeState(StateDef *s)
-{
+void FreeState(StateDef *s) {
   StateDefTable t{SlotTableCreate(1, (int)sizeof(StateDef))};
   SlotTableInsert(t.states, s, 0, 0);
   StateDefTable *heap = (StateDefTable *)MemCalloc(1, (int)sizeof(StateDefTable));
@@ -33,8 +29,7 @@ void FreeState(StateDef *s)
   StateDefFreeTable(heap);
 }
 
-TEST(SampleStates, EveryStateCompiles)
-{
+TEST(SampleStates, EveryStateCompiles) {
   CharDef def{};
   StateTextDefInit(&def);
   TxtParseFile *cmd = TxtParseOpen(Game("chars/talvi/talvi.cmd").c_str());
@@ -57,7 +52,8 @@ TEST(SampleStates, EveryStateCompiles)
         states++;
         controllers += s.controllers->count;
       } else {
-        faults.push_back(std::string(name) + " " + header + ": " + ErrorTextGet() + " / " + LibErrorTextGet());
+        faults.push_back(std::string(name) + " " + header + ": " + ErrorTextGet() + " / " +
+                         LibErrorTextGet());
       }
       FreeState(&s);
     }

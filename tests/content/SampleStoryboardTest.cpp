@@ -47,8 +47,10 @@ TEST(SampleStoryboards, LayersResolveAndEveryScenePlaysAPicture) {
     for (int i = 0; i < sb->sceneCount; i++) {
       const StoryboardScene *scene = (const StoryboardScene *)SlotTableGet(0, i, sb->scenes);
       for (const StoryboardLayer &l : scene->layers) {
-        if (l.kind == STORYBOARD_LAYER_ANIM) EXPECT_NE(nullptr, AnimSetFindAction(sb->anims, l.actionNo)) << l.actionNo;
-        if (l.kind == STORYBOARD_LAYER_TEXT) EXPECT_NE(nullptr, l.font >= 0 ? sb->fonts[l.font] : nullptr) << l.text;
+        if (l.kind == STORYBOARD_LAYER_ANIM)
+          EXPECT_NE(nullptr, AnimSetFindAction(sb->anims, l.actionNo)) << l.actionNo;
+        if (l.kind == STORYBOARD_LAYER_TEXT)
+          EXPECT_NE(nullptr, l.font >= 0 ? sb->fonts[l.font] : nullptr) << l.text;
       }
     }
     FixtureTarget target(640, 480);

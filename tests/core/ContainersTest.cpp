@@ -15,8 +15,7 @@ struct Rec {
   int pad;
 };
 
-SlotTable *Filled(int capacity, int n)
-{
+SlotTable *Filled(int capacity, int n) {
   SlotTable *t = SlotTableCreate(capacity, sizeof(Rec));
   for (int i = 0; i < n; i++) {
     Rec r{i * 10, 0};
@@ -25,8 +24,7 @@ SlotTable *Filled(int capacity, int n)
   return t;
 }
 
-TEST(SlotTable, InsertUntilFullThenReuseOrder)
-{
+TEST(SlotTable, InsertUntilFullThenReuseOrder) {
   SlotTable *t = SlotTableCreate(4, sizeof(Rec));
   ASSERT_NE(t, nullptr);
   Rec r{7, 0};
@@ -52,8 +50,7 @@ TEST(SlotTable, InsertUntilFullThenReuseOrder)
   SlotTableFree(t);
 }
 
-TEST(SlotTable, DenseBlockExtendsUpwardsWhenAtBottom)
-{
+TEST(SlotTable, DenseBlockExtendsUpwardsWhenAtBottom) {
   SlotTable *t = Filled(6, 3);  // 0..2
   SlotTableRemove(t, 2);        // still dense: 0..1
   EXPECT_EQ(t->last, 1);
@@ -68,8 +65,7 @@ TEST(SlotTable, DenseBlockExtendsUpwardsWhenAtBottom)
   SlotTableFree(t);
 }
 
-TEST(SlotTable, FindLowestMatchAndSentinel)
-{
+TEST(SlotTable, FindLowestMatchAndSentinel) {
   SlotTable *t = SlotTableCreate(8, sizeof(Rec));
   Rec a{1, 0}, b{2, 0}, c{3, 0};
   SlotTableInsert(t, &a, 1, 2);
@@ -93,8 +89,7 @@ TEST(SlotTable, FindLowestMatchAndSentinel)
   SlotTableFree(t);
 }
 
-TEST(SlotTable, WalkRemovingEveryVisitedSlot)
-{
+TEST(SlotTable, WalkRemovingEveryVisitedSlot) {
   SlotTable *t = Filled(8, 6);
   SlotTableRemove(t, 3);
   std::vector<int> seen;
@@ -124,8 +119,7 @@ TEST(SlotTable, WalkRemovingEveryVisitedSlot)
   SlotTableFree(t);
 }
 
-TEST(SlotTable, GrowCloneCopy)
-{
+TEST(SlotTable, GrowCloneCopy) {
   SlotTable *t = Filled(4, 4);
   EXPECT_EQ(SlotTableGrow(4, t), 1);
   EXPECT_EQ(t->capacity, 4);
@@ -157,8 +151,7 @@ TEST(SlotTable, GrowCloneCopy)
   SlotTableFree(nullptr);
 }
 
-TEST(SlotTable, BadArgumentsAreSafe)
-{
+TEST(SlotTable, BadArgumentsAreSafe) {
   EXPECT_EQ(SlotTableCreate(-1, 4), nullptr);
   EXPECT_EQ(SlotTableCreate(4, 0), nullptr);
   OutOfMemoryFlagSet(0);
@@ -173,8 +166,7 @@ TEST(SlotTable, BadArgumentsAreSafe)
 }
 
 // Reference of the reuse rules, from the used set alone.
-int ModelFindFree(const std::map<int, int> &used, int capacity)
-{
+int ModelFindFree(const std::map<int, int> &used, int capacity) {
   if ((int)used.size() >= capacity) return -1;
   if (used.empty()) return 0;
   int first = used.begin()->first, last = used.rbegin()->first;
@@ -186,8 +178,7 @@ int ModelFindFree(const std::map<int, int> &used, int capacity)
     if (!used.count(i)) return i;
 }
 
-TEST(SlotTable, RandomisedAgainstModel)
-{
+TEST(SlotTable, RandomisedAgainstModel) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 20; round++) {
     const int capacity = 1 + (int)(rng() % 24);
@@ -210,7 +201,10 @@ TEST(SlotTable, RandomisedAgainstModel)
         int key = (int)(rng() % 8);
         int want = -1;
         for (auto &kv : used)
-          if (kv.second == key) { want = kv.first; break; }
+          if (kv.second == key) {
+            want = kv.first;
+            break;
+          }
         ASSERT_EQ(SlotTableFind(t, key % 3, key), want);
       } else {
         std::vector<int> walk;
@@ -229,8 +223,7 @@ TEST(SlotTable, RandomisedAgainstModel)
   }
 }
 
-TEST(GrowArray, DoublesAndKeepsOrder)
-{
+TEST(GrowArray, DoublesAndKeepsOrder) {
   GrowArray *a = GrowArrayCreate(0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->capacity, 8);
@@ -245,8 +238,7 @@ TEST(GrowArray, DoublesAndKeepsOrder)
   GrowArrayFree(a);
 }
 
-TEST(IntRing, FullRingDropsOldest)
-{
+TEST(IntRing, FullRingDropsOldest) {
   IntRing ring;
   ASSERT_EQ(IntRingInit(&ring, 32), 1);
   for (int i = 0; i < 40; i++) IntRingPush(&ring, i);
@@ -261,8 +253,7 @@ TEST(IntRing, FullRingDropsOldest)
   EXPECT_EQ(IntRingInit(&ring, 0), 0);
 }
 
-TEST(StrMap, SetGetReplaceClear)
-{
+TEST(StrMap, SetGetReplaceClear) {
   StrMap *m = StrMapNew();
   ASSERT_NE(m, nullptr);
   for (int i = 0; i < 20; i++) {
@@ -281,8 +272,7 @@ TEST(StrMap, SetGetReplaceClear)
   StrMapFree(m);
 }
 
-TEST(ByteBuf, ReserveRoundsAndZeroes)
-{
+TEST(ByteBuf, ReserveRoundsAndZeroes) {
   ByteBuf *b = ByteBufNew(1024);
   ASSERT_NE(b, nullptr);
   memset(b->data, 0xAB, 1024);
@@ -306,15 +296,13 @@ TEST(ByteBuf, ReserveRoundsAndZeroes)
   ByteBufFree(e);
 }
 
-std::vector<std::string> Lines(const Clipboard *c)
-{
+std::vector<std::string> Lines(const Clipboard *c) {
   std::vector<std::string> out;
   for (int i = 0; i < ClipboardLineCount(c); i++) out.push_back(ClipboardLine(c, i));
   return out;
 }
 
-TEST(Clipboard, WrapsAndDropsOldest)
-{
+TEST(Clipboard, WrapsAndDropsOldest) {
   Clipboard *c = ClipboardCreate(8);
   ASSERT_NE(c, nullptr);
   ClipboardAppend(c, "%s", std::string(80, 'a').c_str());
@@ -323,8 +311,8 @@ TEST(Clipboard, WrapsAndDropsOldest)
   ClipboardPrint(c, "%s", "");
   for (int i = 1; i <= 9; i++) ClipboardAppend(c, "line %d\n", i);
   // Nine lines and the empty current one in a ring of 8: lines 1 and 2 are gone.
-  EXPECT_EQ(Lines(c), (std::vector<std::string>{"line 3", "line 4", "line 5", "line 6", "line 7",
-                                                "line 8", "line 9", ""}));
+  EXPECT_EQ(Lines(c), (std::vector<std::string>{"line 3", "line 4", "line 5", "line 6", "line 7", "line 8",
+                                                "line 9", ""}));
   ClipboardAppend(c, "next");  // continues the empty current line
   EXPECT_STREQ(ClipboardLine(c, 7), "next");
 
@@ -345,8 +333,7 @@ TEST(Clipboard, WrapsAndDropsOldest)
   ClipboardFree(nullptr);
 }
 
-TEST(MemCalloc, OverflowAndNegativeFail)
-{
+TEST(MemCalloc, OverflowAndNegativeFail) {
   OutOfMemoryFlagSet(0);
   void *p = MemCalloc(16, 16);
   ASSERT_NE(p, nullptr);

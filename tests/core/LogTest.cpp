@@ -25,8 +25,7 @@ const char kHeader[] =
     "Tovak ver 1.00 (2010.06.29) status log\n"
     "------------------------------------------\n";
 
-std::string ReadFile(const std::string &path)
-{
+std::string ReadFile(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -35,15 +34,14 @@ std::string ReadFile(const std::string &path)
 
 struct ChildResult {
   int exitCode = -1;
-  std::string log;     // tovak.log written in the child's folder
-  std::string err;     // the child's standard error
+  std::string log;  // tovak.log written in the child's folder
+  std::string err;  // the child's standard error
   bool logExists = false;
 };
 
 // The log's first-message state is process-wide, so each run of the log
 // starts in a fresh child process working in its own temp folder.
-ChildResult RunInChild(const std::function<void()> &body)
-{
+ChildResult RunInChild(const std::function<void()> &body) {
   char tmpl[] = "/tmp/tovak_logtest_XXXXXX";
   char *dir = mkdtemp(tmpl);
   EXPECT_NE(dir, nullptr);
@@ -76,8 +74,7 @@ ChildResult RunInChild(const std::function<void()> &body)
   return r;
 }
 
-TEST(Log, HeaderMessagesAndClose)
-{
+TEST(Log, HeaderMessagesAndClose) {
   ChildResult r = RunInChild([] {
     LogPrintf("Initializing timer...");
     LogPrintf("frequency %lli...", 1000000LL);
@@ -92,15 +89,13 @@ TEST(Log, HeaderMessagesAndClose)
                        "\nLog file successfully closed.\n");
 }
 
-TEST(Log, FirstMessageCloseLogStillWritesHeader)
-{
+TEST(Log, FirstMessageCloseLogStillWritesHeader) {
   ChildResult r = RunInChild([] { LogPrintf("close log"); });
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.log, std::string(kHeader) + "\nLog file successfully closed.\n");
 }
 
-TEST(Log, LongMessageIsCut)
-{
+TEST(Log, LongMessageIsCut) {
   ChildResult r = RunInChild([] {
     std::string big(9000, 'x');
     LogPrintf("%s", big.c_str());
@@ -112,9 +107,12 @@ TEST(Log, LongMessageIsCut)
 // A folder that takes no writes says so once on standard error, and the open
 // is not retried. Root ignores permission bits, so the two cases are a folder
 // in the log's place and a log that leads to a full device.
-TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
-{
-  struct Case { const char *what; std::function<int()> make; bool exists; };
+TEST(Log, UnwritableLogIsReportedOnceAndNotRetried) {
+  struct Case {
+    const char *what;
+    std::function<int()> make;
+    bool exists;
+  };
   const Case cases[] = {
       {"a folder named like the log", [] { return mkdir("tovak.log", 0755); }, false},
       {"a full disk", [] { return symlink("/dev/full", "tovak.log"); }, true},
@@ -138,8 +136,7 @@ TEST(Log, UnwritableLogIsReportedOnceAndNotRetried)
   }
 }
 
-TEST(Log, AThreadBoundWithoutLogWritesNoLines)
-{
+TEST(Log, AThreadBoundWithoutLogWritesNoLines) {
   ChildResult r = RunInChild([] {
     LogPrintf("Loading stage...");
     std::thread worker([] {
@@ -157,8 +154,7 @@ TEST(Log, AThreadBoundWithoutLogWritesNoLines)
   EXPECT_EQ(r.log, std::string(kHeader) + "Loading stage...OK\n");
 }
 
-TEST(Log, LineOfItsOwnEndsAnOpenLine)
-{
+TEST(Log, LineOfItsOwnEndsAnOpenLine) {
   ChildResult r = RunInChild([] {
     LogPrintf("Reading configuration file...");
     LogPrintLine("Can't write %s.", "it");
@@ -167,12 +163,11 @@ TEST(Log, LineOfItsOwnEndsAnOpenLine)
     LogPrintLine("%s", "alone");
   });
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.log, std::string(kHeader) +
-                       "Reading configuration file...\nCan't write it.\nClamped.\nOK\nalone\n");
+  EXPECT_EQ(r.log,
+            std::string(kHeader) + "Reading configuration file...\nCan't write it.\nClamped.\nOK\nalone\n");
 }
 
-TEST(Log, ConcurrentMessagesStayWhole)
-{
+TEST(Log, ConcurrentMessagesStayWhole) {
   ChildResult r = RunInChild([] {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; t++)
@@ -202,8 +197,7 @@ TEST(Log, ConcurrentMessagesStayWhole)
   for (int c : counts) EXPECT_EQ(c, 500);
 }
 
-TEST(ErrorText, BoundedAndAppended)
-{
+TEST(ErrorText, BoundedAndAppended) {
   ErrorTextClear();
   ErrorTextSet("Can't find file x.def");
   ErrorTextAppendf("\nError loading p%i", 2);
@@ -226,8 +220,7 @@ TEST(ErrorText, BoundedAndAppended)
 
 // A worker that binds its own texts writes only those; the other threads'
 // texts and the shared clipboard are untouched, and so are its once unbound.
-TEST(ErrorText, ThreadBoundTextsStayWithTheirThread)
-{
+TEST(ErrorText, ThreadBoundTextsStayWithTheirThread) {
   ErrorTextSet("main");
   LibErrorTextSet("main lib");
   Clipboard *shared = ClipboardCreate(4);
@@ -262,8 +255,7 @@ TEST(ErrorText, ThreadBoundTextsStayWithTheirThread)
   LibErrorTextClear();
 }
 
-TEST(ErrExit, ComposedTexts)
-{
+TEST(ErrExit, ComposedTexts) {
   struct Case {
     int code;
     const char *error;
@@ -273,8 +265,7 @@ TEST(ErrExit, ComposedTexts)
   };
   const Case cases[] = {
       {0, "", "", 0, "Error detected.\n\n"},
-      {4, "x", "", 0,
-       "Library (built in) message: Can't change video mode.\n\nError message: x\n\n"},
+      {4, "x", "", 0, "Library (built in) message: Can't change video mode.\n\nError message: x\n\n"},
       {1, "", "", 0, "Library (built in) message: Can't load fonts.\n\nError detected.\n\n"},
       {2, "", "", 0, "Library (built in) message: Can't init sound.\n\nError detected.\n\n"},
       {3, "", "", 0, "Library (built in) message: Can't init graphics.\n\nError detected.\n\n"},
@@ -300,16 +291,14 @@ TEST(ErrExit, ComposedTexts)
 }
 
 int g_musicStops = 0;
-void CountMusicStop(void)
-{
+void CountMusicStop(void) {
   g_musicStops++;
   fprintf(stderr, "[music stopped]\n");
 }
 
 void CountSoundStop(void) { fprintf(stderr, "[sound stopped]\n"); }
 
-TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
-{
+TEST(ErrExit, ChildExitsWithCodeOneAndLogs) {
   ChildResult r = RunInChild([] {
     ErrExitSetMusicStopHook(CountMusicStop);
     ErrExitSetSoundStopHook(CountSoundStop);
@@ -332,8 +321,7 @@ TEST(ErrExit, ChildExitsWithCodeOneAndLogs)
       << r.err;
 }
 
-TEST(ErrExit, FormattedExitReplacesErrorText)
-{
+TEST(ErrExit, FormattedExitReplacesErrorText) {
   ChildResult r = RunInChild([] {
     ErrorTextSet("old context");
     ErrExitf("Can't init %s (%d)", "input", 3);
@@ -343,13 +331,9 @@ TEST(ErrExit, FormattedExitReplacesErrorText)
   EXPECT_EQ(r.err.find("old context"), std::string::npos);
 }
 
-void FailingMusicStop(void)
-{
-  ErrExit("music stop failed");
-}
+void FailingMusicStop(void) { ErrExit("music stop failed"); }
 
-TEST(ErrExit, FatalHookDoesNotRecurse)
-{
+TEST(ErrExit, FatalHookDoesNotRecurse) {
   ChildResult r = RunInChild([] {
     ErrExitSetMusicStopHook(FailingMusicStop);
     ErrExit("first");
@@ -368,8 +352,7 @@ struct FakePlayer {
   int state;
 };
 
-void FakeInfo(const Player *p, WarnPlayerInfo *out)
-{
+void FakeInfo(const Player *p, WarnPlayerInfo *out) {
   const FakePlayer *fp = reinterpret_cast<const FakePlayer *>(p);
   out->name = fp->name;
   out->id = fp->id;
@@ -378,8 +361,7 @@ void FakeInfo(const Player *p, WarnPlayerInfo *out)
 
 int FakeTick(void) { return 42; }
 
-TEST(WarnPlayer, LinesInDebugClipboard)
-{
+TEST(WarnPlayer, LinesInDebugClipboard) {
   Clipboard *cb = ClipboardCreate(8);
   ASSERT_NE(cb, nullptr);
   DebugClipboardSet(cb);

@@ -108,11 +108,11 @@ TEST_F(FileFindTest, SearchesTheFoldersInOrder) {
   struct Case {
     const char *name, *caller, *path, *dir;
   } cases[] = {
-      {"shared.def", nullptr, "data/motif/shared.def", "data/motif/"},   // screen pack before data/
+      {"shared.def", nullptr, "data/motif/shared.def", "data/motif/"},  // screen pack before data/
       {"shared.def", "chars/caller/", "chars/caller/shared.def", "chars/caller/"},
       {"only.def", "chars/caller/", "data/only.def", "data/"},
       {"top.def", nullptr, "./top.def", "./"},
-      {"folder.def", nullptr, "data/folder.def", "data/"},              // regular files only
+      {"folder.def", nullptr, "data/folder.def", "data/"},  // regular files only
       {"chars\\HERO\\hero.def", nullptr, "./chars/hero/Hero.DEF", "./chars/hero/"},
       {"hero/hero.def", "Chars/", "chars/hero/Hero.DEF", "chars/hero/"},
   };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "core/Coord.h"
 
@@ -37,7 +37,7 @@ TEST(StrUtil, Comparisons) {
     const char *a, *b;
     int n, noCase, exact;
   } ns[] = {
-      {"abc", "ABD", 2, 1, 0}, {"abc", "abc", 4, 0, 0}, {"abc", "abc", 3, 1, 1},
+      {"abc", "ABD", 2, 1, 0},  {"abc", "abc", 4, 0, 0}, {"abc", "abc", 3, 1, 1},
       {"abc", "abcd", 4, 0, 0}, {"x", "y", 0, 1, 1},
   };
   for (const NCase &c : ns) {
@@ -49,8 +49,8 @@ TEST(StrUtil, Comparisons) {
     const char *a, *b;
     int eq, sign;
   } es[] = {
-      {"HitDef", "hitdef", 1, 0}, {"abc", "abcd", 0, -1}, {"b", "A", 0, 1},
-      {"", "", 1, 0}, {"\xc4", "\xe4", 0, -1},  // bytes above 127 have no case
+      {"HitDef", "hitdef", 1, 0}, {"abc", "abcd", 0, -1}, {"b", "A", 0, 1}, {"", "", 1, 0},
+      {"\xc4", "\xe4", 0, -1},  // bytes above 127 have no case
   };
   for (const ECase &c : es) {
     EXPECT_EQ(StrEqNoCase(c.a, c.b), c.eq) << c.a << " / " << c.b;
@@ -66,13 +66,13 @@ TEST(StrUtil, FileTypesByExtension) {
     const char *path;
     int type;
   } cases[] = {
-      {"ab.XM", FILETYPE_MOD}, {"a.xm", FILETYPE_MOD}, {"xm", FILETYPE_UNKNOWN},
-      {".xm", FILETYPE_UNKNOWN}, {".mp3", FILETYPE_UNKNOWN}, {"a.mp3", FILETYPE_MP3},
+      {"ab.XM", FILETYPE_MOD},         {"a.xm", FILETYPE_MOD},      {"xm", FILETYPE_UNKNOWN},
+      {".xm", FILETYPE_UNKNOWN},       {".mp3", FILETYPE_UNKNOWN},  {"a.mp3", FILETYPE_MP3},
       {"sound/Hit.WAV", FILETYPE_WAV}, {"tarvo.sff", FILETYPE_SFF}, {"tarvo.SND", FILETYPE_SND},
-      {"x.pcx", FILETYPE_PCX}, {"x.mid", FILETYPE_MID}, {"x.mod", FILETYPE_MOD},
-      {"x.s3m", FILETYPE_MOD}, {"track.da", FILETYPE_DA}, {"tarvo.zip", FILETYPE_ZIP},
-      {"x.ogg", FILETYPE_OGG}, {"shot.png", FILETYPE_PNG}, {"x.txt", FILETYPE_UNKNOWN},
-      {"x.mp3.bak", FILETYPE_UNKNOWN}, {"", FILETYPE_UNKNOWN}, {"mp3", FILETYPE_UNKNOWN},
+      {"x.pcx", FILETYPE_PCX},         {"x.mid", FILETYPE_MID},     {"x.mod", FILETYPE_MOD},
+      {"x.s3m", FILETYPE_MOD},         {"track.da", FILETYPE_DA},   {"tarvo.zip", FILETYPE_ZIP},
+      {"x.ogg", FILETYPE_OGG},         {"shot.png", FILETYPE_PNG},  {"x.txt", FILETYPE_UNKNOWN},
+      {"x.mp3.bak", FILETYPE_UNKNOWN}, {"", FILETYPE_UNKNOWN},      {"mp3", FILETYPE_UNKNOWN},
   };
   for (const Case &c : cases) EXPECT_EQ(FileTypeFromExt(c.path), c.type) << c.path;
   EXPECT_EQ(FileTypeFromExt(nullptr), FILETYPE_UNKNOWN);
@@ -83,8 +83,8 @@ TEST(StrUtil, RoundingHalfUp) {
     float x;
     int want;
   } cases[] = {
-      {-0.5f, 0}, {2.5f, 3}, {-1.6f, -2}, {-1.5f, -1}, {0.49f, 0}, {7.0f, 7},
-      {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {NAN, 0},
+      {-0.5f, 0}, {2.5f, 3},        {-1.6f, -2},       {-1.5f, -1}, {0.49f, 0},
+      {7.0f, 7},  {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {NAN, 0},
   };
   for (const Case &c : cases) EXPECT_EQ(RoundHalfUp(c.x), c.want) << c.x;
 }

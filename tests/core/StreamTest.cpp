@@ -11,8 +11,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Stream.h"
@@ -20,23 +20,20 @@
 
 namespace {
 
-std::string ReadAll(const std::string &path)
-{
+std::string ReadAll(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
 
-void WriteAll(const std::string &path, const std::string &data)
-{
+void WriteAll(const std::string &path, const std::string &data) {
   std::ofstream f(path, std::ios::binary);
   f << data;
 }
 
 // Output of a shell command (the tools are part of the test setup).
-std::string Shell(const std::string &cmd)
-{
+std::string Shell(const std::string &cmd) {
   std::string out;
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -54,8 +51,7 @@ class TempDir : public TempFolder {
   const std::string &path() const { return Path(); }
 };
 
-std::string StreamContents(MFstream *s)
-{
+std::string StreamContents(MFstream *s) {
   std::string out;
   char buf[333];
   int n;
@@ -63,8 +59,7 @@ std::string StreamContents(MFstream *s)
   return out;
 }
 
-TEST(StreamMem, LinesKeepTheirEndings)
-{
+TEST(StreamMem, LinesKeepTheirEndings) {
   char data[] = {'a', '\r', '\n', 'b'};
   MFstream *s = MFstreamOpenMem(data, sizeof data);
   ASSERT_NE(s, nullptr);
@@ -93,8 +88,7 @@ TEST(StreamMem, LinesKeepTheirEndings)
   MFstreamClose(s);
 }
 
-TEST(StreamMem, ReadsSeeksAndIntegers)
-{
+TEST(StreamMem, ReadsSeeksAndIntegers) {
   unsigned char data[14] = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4};
   MFstream *s = MFstreamOpenMem(data, sizeof data);
   ASSERT_NE(s, nullptr);
@@ -111,8 +105,8 @@ TEST(StreamMem, ReadsSeeksAndIntegers)
     int offset, whence, ok, posAfter;
   };
   const Case cases[] = {
-      {0, 2, 1, 14}, {1, 2, 0, 14}, {-14, 2, 1, 0}, {-1, 0, 0, 0}, {4, 1, 1, 4},
-      {-5, 1, 0, 4}, {10, 1, 1, 14}, {3, 0, 1, 3},  {0, 7, 0, 3},  {0x7fffffff, 1, 0, 3},
+      {0, 2, 1, 14}, {1, 2, 0, 14},  {-14, 2, 1, 0}, {-1, 0, 0, 0}, {4, 1, 1, 4},
+      {-5, 1, 0, 4}, {10, 1, 1, 14}, {3, 0, 1, 3},   {0, 7, 0, 3},  {0x7fffffff, 1, 0, 3},
   };
   for (const Case &c : cases) {
     MFstreamErrorSet(0);
@@ -141,18 +135,19 @@ TEST(StreamMem, ReadsSeeksAndIntegers)
   EXPECT_NE(MFstreamClose(nullptr), 0);
 }
 
-TEST(StreamMem, ErrorCodeIsPerThread)
-{
+TEST(StreamMem, ErrorCodeIsPerThread) {
   MFstreamErrorSet(MFSERR_SEEK);
   int seen = 1;
-  std::thread t([&] { seen = MFstreamErrorGet(); MFstreamErrorSet(MFSERR_ZIP); });
+  std::thread t([&] {
+    seen = MFstreamErrorGet();
+    MFstreamErrorSet(MFSERR_ZIP);
+  });
   t.join();
   EXPECT_EQ(seen, 0);
   EXPECT_EQ(MFstreamErrorGet(), MFSERR_SEEK);
 }
 
-TEST(StreamFile, SameResultsAsMemory)
-{
+TEST(StreamFile, SameResultsAsMemory) {
   TempDir dir;
   const std::string text = "[Info]\nname = x\r\nlast";
   WriteAll(dir / "Test.DEF", text);
@@ -190,8 +185,7 @@ TEST(StreamFile, SameResultsAsMemory)
   EXPECT_EQ(MFstreamClose(f), 0);
 }
 
-TEST(StreamFile, ReadWholeIntoAnOwnedBlock)
-{
+TEST(StreamFile, ReadWholeIntoAnOwnedBlock) {
   TempDir dir;
   const std::string text("whole\0file", 10);
   for (const std::string &content : {text, std::string()}) {
@@ -210,8 +204,7 @@ TEST(StreamFile, ReadWholeIntoAnOwnedBlock)
   EXPECT_EQ(MFstreamOpenWhole(dir.path().c_str()), nullptr);
 }
 
-TEST(StreamRW, AdaptersOverFileAndMemory)
-{
+TEST(StreamRW, AdaptersOverFileAndMemory) {
   std::vector<unsigned char> block(300);
   for (int i = 0; i < 300; i++) block[(size_t)i] = (unsigned char)i;
   MFstream *m = MFstreamOpenMem(block.data(), 300);
@@ -268,8 +261,7 @@ TEST(StreamRW, AdaptersOverFileAndMemory)
 // Archives made by the zip tool, read back against unzip -p.
 class StreamZip : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     std::mt19937 rng(7);
     std::string noise(70000, '\0');
     for (char &c : noise) c = (char)(rng() & 0xff);
@@ -288,8 +280,7 @@ class StreamZip : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(StreamZip, EntriesMatchUnzipIgnoringCase)
-{
+TEST_F(StreamZip, EntriesMatchUnzipIgnoringCase) {
   struct Case {
     const char *request;
     const char *stored;
@@ -317,8 +308,7 @@ TEST_F(StreamZip, EntriesMatchUnzipIgnoringCase)
   }
 }
 
-TEST_F(StreamZip, LoadAnotherEntryAndRelease)
-{
+TEST_F(StreamZip, LoadAnotherEntryAndRelease) {
   MFstream *s = MFstreamOpenZip((dir / "deflated.zip").c_str(), "chars/hero/hero.def");
   ASSERT_NE(s, nullptr);
   char line[64];
@@ -341,8 +331,7 @@ TEST_F(StreamZip, LoadAnotherEntryAndRelease)
   MFstreamClose(m);
 }
 
-TEST_F(StreamZip, BadArchivesFailCleanly)
-{
+TEST_F(StreamZip, BadArchivesFailCleanly) {
   EXPECT_EQ(MFstreamOpenZip((dir / "none.zip").c_str(), "a"), nullptr);
   EXPECT_EQ(MFstreamErrorGet(), MFSERR_OPEN);
   EXPECT_EQ(MFstreamOpenZip((dir / "stored.zip").c_str(), "Chars/Hero"), nullptr);
@@ -375,12 +364,14 @@ TEST_F(StreamZip, BadArchivesFailCleanly)
 // An entry's declared size must be one its compressed bytes can give: a lie of
 // 2 GB is refused before the buffer is allocated, so it fails the same way
 // under an address-space limit that such a buffer would not fit in.
-TEST_F(StreamZip, DeclaredSizesBeyondTheDataAreRefused)
-{
+TEST_F(StreamZip, DeclaredSizesBeyondTheDataAreRefused) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #else
-  struct Case { const char *archive; uint32_t size; };
+  struct Case {
+    const char *archive;
+    uint32_t size;
+  };
   const Case cases[] = {{"deflated.zip", 0x7ffffff0u}, {"stored.zip", 0x7ffffff0u}, {"stored.zip", 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.size));

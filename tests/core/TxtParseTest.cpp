@@ -148,11 +148,10 @@ TEST(TxtParseKeys, MatchByKeyAndSeparator) {
     const char *key;
     const char *value;  // nullptr: not found
   } cases[] = {
-      {"life", "7"},    // after life2, and the first of two
-      {"LIFE2", "5"},   {"lif", nullptr},     {"alone", nullptr},  // key alone: no separator
-      {"empty", ""},    {"bare", ""},  // no '=': the empty value
-      {"spaced", "a  b"}, {"x", "1=2"},
-      {"missing", nullptr},
+      {"life", "7"},                                             // after life2, and the first of two
+      {"LIFE2", "5"},     {"lif", nullptr}, {"alone", nullptr},  // key alone: no separator
+      {"empty", ""},      {"bare", ""},                          // no '=': the empty value
+      {"spaced", "a  b"}, {"x", "1=2"},     {"missing", nullptr},
   };
   for (const Case &c : cases) {
     const char *v = TxtParseGetValue(p.f, c.key);
@@ -292,7 +291,7 @@ TEST(TxtParseValues, UnquotingCopies) {
       {"q", "say \"hi\"\n\t\\  end"},  // unknown escape \x dropped
       {"plain", "\"open only"},        // not enclosed: unchanged
       {"lone", "\""},
-      {"tail", "ab"},                  // backslash before the closing quote ends the text
+      {"tail", "ab"},  // backslash before the closing quote ends the text
       {"raw", "quoted"},
   };
   for (const Case &c : cases) {
@@ -357,7 +356,7 @@ TEST(TxtParseValues, TypedGetters) {
     const char *key;
     int result, first, second;
   } pairs[] = {
-      {"pair", 2, 10, 20}, {"one", 1, 10, -99}, {"comma", 0, 10, -99},
+      {"pair", 2, 10, 20},   {"one", 1, 10, -99},  {"comma", 0, 10, -99},
       {"empty", 0, -1, -99}, {"none", 0, -1, -99},
   };
   for (const Case &c : pairs) {
@@ -373,10 +372,9 @@ TEST(TxtParseScan, SumOfConversions) {
     const char *text, *fmt;
     int result;
   } cases[] = {
-      {"1,2", "%i,%i", 2},  {"1, 2", "%i,%i", 2},     {"1", "%i,%i", 1},
-      {"1 , 2", "%i,%i", 1}, {"1,", "%i,%i", 0},      {"", "%i,%i", 0},
-      {"1,2", "", 0},       {"x,2", "%i,%i", 0},     {"   ", "%i", -1},
-      {"1 , 2", "%i , %i", 2}, {"1,x", "%i,%i", 1}, {"0x1f,010", "%i,%i", 2},
+      {"1,2", "%i,%i", 2},         {"1, 2", "%i,%i", 2},    {"1", "%i,%i", 1},   {"1 , 2", "%i,%i", 1},
+      {"1,", "%i,%i", 0},          {"", "%i,%i", 0},        {"1,2", "", 0},      {"x,2", "%i,%i", 0},
+      {"   ", "%i", -1},           {"1 , 2", "%i , %i", 2}, {"1,x", "%i,%i", 1}, {"0x1f,010", "%i,%i", 2},
       {"5 6 7", "%d %d %d %d", 2},  // 1 + 1 + 1 - 1
   };
   for (const Case &c : cases) {

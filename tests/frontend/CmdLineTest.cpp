@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/CmdLine.h"
 #include "FrontendTestDir.h"
+#include "frontend/CmdLine.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
     std::function<bool(const CmdLineArgs &)> check;
   };
   const Case cases[] = {
-      {{"tarvo", "brant"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo") && !strcmp(a.names[1], "brant"); }},
+      {{"tarvo", "brant"},
+       [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo") && !strcmp(a.names[1], "brant"); }},
       {{"tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo") && a.names[1][0] == 0; }},
       {{"a", "b", "c"}, [](const CmdLineArgs &a) { return a.names[2][0] == 0 && !strcmp(a.names[1], "b"); }},
       {{"-p3", "qel"}, [](const CmdLineArgs &a) { return !strcmp(a.names[2], "qel") && a.names[0][0] == 0; }},
@@ -62,8 +63,10 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
       {{"-ailevel", "0"}, [](const CmdLineArgs &a) { return a.aiLevel == 4; }},
       {{"-ailevel", "9"}, [](const CmdLineArgs &a) { return a.aiLevel == 9; }},
       {{"-seed", "1234"}, [](const CmdLineArgs &a) { return a.seed == 1234; }},
-      {{"-log", "match.txt"}, [](const CmdLineArgs &a) { return a.logEnabled && !strcmp(a.logPath, "match.txt"); }},
-      {{"-nosound", "-nomusic", "-nojoy"}, [](const CmdLineArgs &a) { return a.noSound && a.noMusic && a.noJoy; }},
+      {{"-log", "match.txt"},
+       [](const CmdLineArgs &a) { return a.logEnabled && !strcmp(a.logPath, "match.txt"); }},
+      {{"-nosound", "-nomusic", "-nojoy"},
+       [](const CmdLineArgs &a) { return a.noSound && a.noMusic && a.noJoy; }},
       {{"-r", "tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.motif, "tarvo"); }},
       {{"-rubric", "x/system.def"}, [](const CmdLineArgs &a) { return !strcmp(a.motif, "x/system.def"); }},
       {{"-s", "temple"}, [](const CmdLineArgs &a) { return !strcmp(a.stage, "temple"); }},
@@ -71,10 +74,13 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
       {{"-storyboard", "intro.def"}, [](const CmdLineArgs &a) { return !strcmp(a.storyboard, "intro.def"); }},
       {{"-speedtest"}, [](const CmdLineArgs &a) { return a.speedTest == 1; }},
       {{"-stresstest", "5"}, [](const CmdLineArgs &a) { return a.stressTest == 5; }},
-      {{"-quiet", "tarvo"}, [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo"); }},  // 'q' ignored, no value
+      {{"-quiet", "tarvo"},
+       [](const CmdLineArgs &a) { return !strcmp(a.names[0], "tarvo"); }},  // 'q' ignored, no value
       {{"-game", "-multi", "-test"}, [](const CmdLineArgs &a) { return a.names[0][0] == 0; }},
-      {{std::string(100, 'n')}, [](const CmdLineArgs &a) { return strlen(a.names[0]) == CMDLINE_NAME_SIZE - 1; }},
-      {{"-log", std::string(600, 'l')}, [](const CmdLineArgs &a) { return strlen(a.logPath) == CMDLINE_PATH_SIZE - 1; }},
+      {{std::string(100, 'n')},
+       [](const CmdLineArgs &a) { return strlen(a.names[0]) == CMDLINE_NAME_SIZE - 1; }},
+      {{"-log", std::string(600, 'l')},
+       [](const CmdLineArgs &a) { return strlen(a.logPath) == CMDLINE_PATH_SIZE - 1; }},
   };
   for (const Case &c : cases) {
     std::string line;
@@ -85,9 +91,9 @@ TEST_F(CmdLineTest, OptionsFillTheRecord) {
 
 TEST_F(CmdLineTest, MalformedCommandLinesShowTheHelp) {
   const std::vector<std::string> cases[] = {
-      {"-h"},        {"-?"},          {"-help"},         {"-p5", "x"},   {"-p1.speed", "1"}, {"-p1x"},
-      {"-log"},      {"-p1"},         {"-rounds"},       {"-rx", "a"},   {"-stages", "a"},   {"-nothing"},
-      {"-ai", "3"},  {"-p1.color"},   {"-seed"},         {"-lo", "x"},
+      {"-h"},       {"-?"},        {"-help"},   {"-p5", "x"}, {"-p1.speed", "1"}, {"-p1x"},
+      {"-log"},     {"-p1"},       {"-rounds"}, {"-rx", "a"}, {"-stages", "a"},   {"-nothing"},
+      {"-ai", "3"}, {"-p1.color"}, {"-seed"},   {"-lo", "x"},
   };
   for (const auto &words : cases) {
     EXPECT_EXIT(Parse(words), ::testing::ExitedWithCode(0), "") << words[0];

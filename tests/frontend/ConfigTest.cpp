@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FrontendTestDir.h"
 #include "audio/BGM.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
@@ -15,10 +16,9 @@
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
-#include "graphics/Sff.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
-#include "FrontendTestDir.h"
+#include "graphics/Sff.h"
 
 namespace {
 
@@ -79,7 +79,12 @@ struct ValueCase {
 
 #define FIELD(expr) [](const GameVars *g) { return (double)(g->expr); }
 // The configured video mode: 0 width, 1 height, 2 depth.
-#define VIDEO_MODE(i) [](const GameVars *) { int m[3]; VideoConfiguredMode(&m[0], &m[1], &m[2]); return (double)m[i]; }
+#define VIDEO_MODE(i)                         \
+  [](const GameVars *) {                      \
+    int m[3];                                 \
+    VideoConfiguredMode(&m[0], &m[1], &m[2]); \
+    return (double)m[i];                      \
+  }
 
 TEST_F(ConfigTest, DefaultsAndClamps) {
   const ValueCase cases[] = {
@@ -107,13 +112,21 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"projectiles", {}, FIELD(config.playerProjectileMax), 5},
       {"palettes", {{"Config", "playerpalmax = 11"}}, FIELD(config.playerPalMax), 12},
       {"centre x", {{"Config", "gamewidth = 641"}}, FIELD(config.gameCoord.centreX), 320},
-      {"game width of the least int", {{"Config", "gamewidth = -2147483648"}}, FIELD(config.gameCoord.centreX), 0},
+      {"game width of the least int",
+       {{"Config", "gamewidth = -2147483648"}},
+       FIELD(config.gameCoord.centreX),
+       0},
       {"game height huge", {{"Config", "gameheight = 65536"}}, FIELD(config.gameHeight), 8192},
-      {"layeredspritemax huge", {{"Config", "layeredspritemax = 2147483647"}}, FIELD(config.layeredSpriteMax), 65536},
+      {"layeredspritemax huge",
+       {{"Config", "layeredspritemax = 2147483647"}},
+       FIELD(config.layeredSpriteMax),
+       65536},
       {"explodmax huge", {{"Config", "explodmax = 99999999"}}, FIELD(config.explodMax), 16384},
       {"palettes huge", {{"Config", "playerpalmax = 99999999"}}, FIELD(config.playerPalMax), 1024},
-      {"decompression huge", {{"Config", "spritedecompressionbuffersize = 2147483647"}},
-       FIELD(config.spriteDecompressionBufferSize), 1 << 18},
+      {"decompression huge",
+       {{"Config", "spritedecompressionbuffersize = 2147483647"}},
+       FIELD(config.spriteDecompressionBufferSize),
+       1 << 18},
       {"video height huge", {{"Video", "height = 50000"}}, VIDEO_MODE(1), 8192},
       {"video width zero", {{"Video", "width = 0"}}, VIDEO_MODE(0), 1},
       {"centre y", {{"Config", "gameheight = 480"}}, FIELD(config.gameCoord.centreY), 239},
@@ -129,7 +142,10 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"windowed", {}, FIELD(config.videoFlags), 0},
       {"fullscreen", {{"Video", "fullscreen = 1"}}, FIELD(config.videoFlags), VIDEO_FLAG_FULLSCREEN},
       {"render system", {{"Video", "rendermode = System"}}, FIELD(config.renderMode), RENDER_MODE_SOFTWARE},
-      {"render opengl", {{"Video", "rendermode = OpenGLScreen"}}, FIELD(config.renderMode), RENDER_MODE_OPENGL},
+      {"render opengl",
+       {{"Video", "rendermode = OpenGLScreen"}},
+       FIELD(config.renderMode),
+       RENDER_MODE_OPENGL},
       {"render directx", {{"Video", "rendermode = DirectX"}}, FIELD(config.videoFlags), VIDEO_FLAG_DIRECTX},
       {"blit pageflip", {{"Video", "blitmode = PageFlip"}}, FIELD(config.videoFlags), VIDEO_FLAG_DOUBLEBUF},
       {"sound", {}, FIELD(volume.soundEnabled), 1},
@@ -140,12 +156,23 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"stereo 0", {{"Sound", "reversestereo = 0"}}, FIELD(config.stereoDirection), 1},
       {"stereo 1", {{"Sound", "reversestereo = 1"}}, FIELD(config.stereoDirection), -1},
       {"sfx method", {}, FIELD(config.sfxResampleMethod), RESAMPLE_LIBRESAMPLE},
-      {"sfx method sdl", {{"Sound", "SFXResampleMethod = sdl"}}, FIELD(config.sfxResampleMethod), RESAMPLE_SDL},
-      {"sfx method other", {{"Sound", "SFXResampleMethod = fast"}}, FIELD(config.sfxResampleMethod), RESAMPLE_LIBRESAMPLE},
+      {"sfx method sdl",
+       {{"Sound", "SFXResampleMethod = sdl"}},
+       FIELD(config.sfxResampleMethod),
+       RESAMPLE_SDL},
+      {"sfx method other",
+       {{"Sound", "SFXResampleMethod = fast"}},
+       FIELD(config.sfxResampleMethod),
+       RESAMPLE_LIBRESAMPLE},
       {"sfx quality", {{"Sound", "SFXResampleQuality = 3"}}, FIELD(config.sfxResampleQuality), 3},
-      {"sfx quality with sdl", {{"Sound", "SFXResampleMethod = SDL\nSFXResampleQuality = 3"}},
-       FIELD(config.sfxResampleQuality), 0},
-      {"bgm method sdl", {{"Sound", "BGMResampleMethod = SDL"}}, FIELD(config.bgmResampleMethod), RESAMPLE_SDL},
+      {"sfx quality with sdl",
+       {{"Sound", "SFXResampleMethod = SDL\nSFXResampleQuality = 3"}},
+       FIELD(config.sfxResampleQuality),
+       0},
+      {"bgm method sdl",
+       {{"Sound", "BGMResampleMethod = SDL"}},
+       FIELD(config.bgmResampleMethod),
+       RESAMPLE_SDL},
       {"bgm quality", {{"Sound", "BGMResampleQuality = 2"}}, FIELD(config.bgmResampleQuality), 2},
       {"master", {}, FIELD(volume.master), 100},
       {"wav", {{"Sound", "wavvolume = 50.25"}}, FIELD(volume.sfx), 50.25},
@@ -159,13 +186,19 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"player cache 3", {{"Misc", "playercache = 3"}}, FIELD(config.playerCache), 5},
       {"precache", {}, FIELD(config.precache), 0},
       {"buffered read", {}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 0},
-      {"buffered read on", {{"Misc", "bufferedread = 1"}}, [](const GameVars *) { return (double)SffGetBufferedRead(); }, 1},
+      {"buffered read on",
+       {{"Misc", "bufferedread = 1"}},
+       [](const GameVars *) { return (double)SffGetBufferedRead(); },
+       1},
       {"unload system", {}, FIELD(config.unloadSystem), 0},
       {"sfx bg default", {}, FIELD(config.sfxBackgroundMode), SFX_BG_PLAY},
       {"sfx bg mute", {{"Misc", "sfxbackgroundmode = Mute"}}, FIELD(config.sfxBackgroundMode), SFX_BG_MUTE},
       {"sfx bg other", {{"Misc", "sfxbackgroundmode = pause"}}, FIELD(config.sfxBackgroundMode), SFX_BG_PLAY},
       {"bgm bg default", {}, FIELD(config.bgmBackgroundMode), BGM_BG_PLAY},
-      {"bgm bg pause", {{"Misc", "bgmbackgroundmode = pause"}}, FIELD(config.bgmBackgroundMode), BGM_BG_PAUSE},
+      {"bgm bg pause",
+       {{"Misc", "bgmbackgroundmode = pause"}},
+       FIELD(config.bgmBackgroundMode),
+       BGM_BG_PAUSE},
       {"bgm bg mute", {{"Misc", "bgmbackgroundmode = mute"}}, FIELD(config.bgmBackgroundMode), BGM_BG_MUTE},
       {"bgm bg other", {{"Misc", "bgmbackgroundmode = loud"}}, FIELD(config.bgmBackgroundMode), BGM_BG_PLAY},
       {"random colour", {}, FIELD(config.aiRandomColor), 0},
@@ -174,7 +207,10 @@ TEST_F(ConfigTest, DefaultsAndClamps) {
       {"arcade ramp start", {{"Arcade", "arcade.AIramp.start = 3, 7"}}, FIELD(config.aiRamp[0][0][1]), 7},
       {"survival ramp end", {{"Arcade", "survival.AIramp.end = 9,2"}}, FIELD(config.aiRamp[2][1][0]), 9},
       {"team ramp end", {{"Arcade", "team.AIramp.end = 4,5"}}, FIELD(config.aiRamp[1][1][1]), 5},
-      {"joystick type", {{"Input", "p2.joystick.type = 1"}}, [](const GameVars *) { return (double)InputKeysGet()->joyEnabled[1]; }, 1},
+      {"joystick type",
+       {{"Input", "p2.joystick.type = 1"}},
+       [](const GameVars *) { return (double)InputKeysGet()->joyEnabled[1]; },
+       1},
       {"joystick off", {}, [](const GameVars *) { return (double)InputKeysGet()->joyEnabled[0]; }, 0},
   };
   for (const ValueCase &c : cases) {
@@ -247,7 +283,8 @@ TEST_F(ConfigTest, KeyTables) {
 }
 
 TEST_F(ConfigTest, FirstRunIsClearedInPlaceKeepingComments) {
-  const std::string before = MakeConfig({{"Config", "; first start\nFirstRun = 1      ; shows the notice\nGameWidth = 640"}});
+  const std::string before =
+      MakeConfig({{"Config", "; first start\nFirstRun = 1      ; shows the notice\nGameWidth = 640"}});
   std::string after = before;
   after.replace(after.find("FirstRun = 1 "), 13, "FirstRun = 0 ");
   ASSERT_EQ(1, Load(before));
@@ -275,7 +312,8 @@ TEST_F(ConfigTest, FirstRunRewriteKeepsLinksAndReadOnlyFiles) {
   ASSERT_EQ(0, chmod("data/tovak.cfg", 0444));
   ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
   EXPECT_EQ(before, FrontendTestDir::Read("data/tovak.cfg"));
-  EXPECT_NE(std::string::npos, FrontendTestDir::Read("tovak.log").find("data/tovak.cfg is read-only; left as it is."));
+  EXPECT_NE(std::string::npos,
+            FrontendTestDir::Read("tovak.log").find("data/tovak.cfg is read-only; left as it is."));
 }
 
 TEST_F(ConfigTest, LanguagePrefixAppliesToLaterFiles) {

@@ -29,5 +29,4 @@ class FrontendTestDir : public TempWorkDir {
     ss << in.rdbuf();
     return ss.str();
   }
-
 };

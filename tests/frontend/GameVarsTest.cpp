@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "FrontendTestDir.h"
 #include "core/Log.h"
 #include "core/Path.h"
 #include "core/Video.h"
 #include "frontend/GameMain.h"
 #include "graphics/render/ScreenBuffer.h"
-#include "FrontendTestDir.h"
 
 namespace {
 

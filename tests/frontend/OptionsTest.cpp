@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 
+#include "FrontendTestDir.h"
 #include "audio/Sound.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
@@ -12,7 +13,6 @@
 #include "core/TxtParse.h"
 #include "frontend/Config.h"
 #include "frontend/GameVars.h"
-#include "FrontendTestDir.h"
 
 namespace {
 
@@ -105,10 +105,10 @@ TEST_F(OptionsTest, SaveWritesInPlaceKeepingLayout) {
   g->options.difficulty = 7;
   g->options.life = 150;
   g->options.teamLoseOnKO = 1;
-  g->options.volume[2] = 60;              // 50.25 -> 60.25, the fraction survives
+  g->options.volume[2] = 60;  // 50.25 -> 60.25, the fraction survives
   g->options.joystickType[0] = 1;
   InputKeysGet()->keys[0][BUTTON_UP] = 119;
-  InputKeysGet()->keys[0][BUTTON_A] = 512;        // unset is written as 0
+  InputKeysGet()->keys[0][BUTTON_A] = 512;  // unset is written as 0
   InputKeysGet()->joy[0][BUTTON_UP] = 128;
   InputKeysGet()->joy[0][BUTTON_B] = 6;
   OptionsSave();
@@ -141,8 +141,9 @@ TEST_F(OptionsTest, SaveVolumesFromOptions) {
     const char *written;
   };
   const Case cases[] = {
-      {100.0, 101, "MasterVolume = 100 "}, {100.0, -1, "MasterVolume = 0 "},  {50.25, 50, "MasterVolume = 50.25 "},
-      {50.25, 60, "MasterVolume = 60.25 "}, {49.75, 50, "MasterVolume = 49.75 "}, {30.0, 101, "MasterVolume = 100 "},
+      {100.0, 101, "MasterVolume = 100 "},  {100.0, -1, "MasterVolume = 0 "},
+      {50.25, 50, "MasterVolume = 50.25 "}, {50.25, 60, "MasterVolume = 60.25 "},
+      {49.75, 50, "MasterVolume = 49.75 "}, {30.0, 101, "MasterVolume = 100 "},
   };
   for (const Case &c : cases) {
     gGameVars->volume.master = c.before;

@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "FrontendTestDir.h"
 #include "support/RunCommand.h"
 #include "support/SffWriter.h"
-#include "FrontendTestDir.h"
 
 namespace {
 
 // Runs the program in the working folder with dummy drivers; stdout only.
 // A shell prefix can set limits first.
 CommandResult RunTovak(const std::string &args, const std::string &prefix = "") {
-  std::string cmd = prefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " +
+  std::string cmd = prefix +
+                    "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " +
                     args + " 2>stderr.txt";
   return RunCommand(cmd);
 }
@@ -78,7 +79,8 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
       "Initializing keyboard...configuring...OK\n",
       "Initializing input engine...OK\n",
       "Initializing sound...sound is disabled\n",
-      "Initializing graphics...gameCoord 640x480...render mode 0_0...trying 640x480x0 mode 0x0...success...OK\n",
+      "Initializing graphics...gameCoord 640x480...render mode 0_0...trying 640x480x0 mode "
+      "0x0...success...OK\n",
       "Setting callbacks...OK\n",
       "Initializing font...OK\n",
       "Initializing game variables...OK\n",
@@ -151,7 +153,8 @@ TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Initializing sound...Could not initialize sound mixer.\n")) << log;
-  EXPECT_NE(std::string::npos, r.out.find("Initializing sound...Could not initialize sound mixer.\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Initializing sound...Could not initialize sound mixer.\n"))
+      << r.out;
 }
 
 TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
@@ -162,7 +165,8 @@ TEST_F(ProgramTest, StoryboardRunSkipsTheGameAndStillShutsDown) {
   EXPECT_EQ("", FrontendTestDir::Read("match.txt")) << "the match log starts empty";
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_EQ(std::string::npos, log.find("Entering main loop"));
-  EXPECT_NE(std::string::npos, log.find("Playing storyboard gone.def: scene\nStoryboard file not found: gone.def\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("Playing storyboard gone.def: scene\nStoryboard file not found: gone.def\n"));
   EXPECT_NE(std::string::npos, log.find("Freeing game variables...OK\n"));
   EXPECT_NE(std::string::npos, log.find("Deinitializing graphics...OK\n"));
   const std::string end = "Successful program termination.\n\nLog file successfully closed.\n";
@@ -184,9 +188,8 @@ TEST_F(ProgramTest, StoryboardPlaysToItsEndAndExitsZero) {
   CommandResult r = RunTovak("-nosound -storyboard sb.def");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
-  EXPECT_NE(std::string::npos,
-            log.find("Playing storyboard sb.def: scene\nStoryboard playback finished OK\n"
-                     "Finished playing storyboard sb.def: scene\n"))
+  EXPECT_NE(std::string::npos, log.find("Playing storyboard sb.def: scene\nStoryboard playback finished OK\n"
+                                        "Finished playing storyboard sb.def: scene\n"))
       << log;
   EXPECT_NE(std::string::npos, log.find("Successful program termination.\n"));
 }
@@ -200,8 +203,9 @@ TEST_F(ProgramTest, BrokenConfigurationIsFatal) {
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Reading configuration file..."));
   // The log says what failed, then closes.
-  const std::string end = "Exit with an error.\nError message: Can't load rules.\nError reading data/tovak.cfg\n\n"
-                          "\nLog file successfully closed.\n";
+  const std::string end =
+      "Exit with an error.\nError message: Can't load rules.\nError reading data/tovak.cfg\n\n"
+      "\nLog file successfully closed.\n";
   ASSERT_GE(log.size(), end.size());
   EXPECT_EQ(end, log.substr(log.size() - end.size())) << "the fatal exit closes the log";
 }
@@ -243,11 +247,12 @@ TEST_F(ProgramTest, FullDiskKeepsTheConfigurationAndSaysSo) {
   RunTovak("-nosound", "trap '' XFSZ; ulimit -f 2; ");
   EXPECT_EQ(cfg, FrontendTestDir::Read("data/tovak.cfg"));
   const std::string log = FrontendTestDir::Read("tovak.log");
-  EXPECT_NE(std::string::npos,
-            log.find("Reading configuration file...\nCan't write the first-run flag to the configuration: Can't write data/tovak.cfg.\nOK\n"))
+  EXPECT_NE(std::string::npos, log.find("Reading configuration file...\nCan't write the first-run flag to "
+                                        "the configuration: Can't write data/tovak.cfg.\nOK\n"))
       << log;
-  EXPECT_NE(std::string::npos,
-            FrontendTestDir::Read("stderr.txt").find("Can't write the status log tovak.log in the game folder: "));
+  EXPECT_NE(
+      std::string::npos,
+      FrontendTestDir::Read("stderr.txt").find("Can't write the status log tovak.log in the game folder: "));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@
 
 namespace {
 
-::testing::Environment *const kWorkDir = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_story"));
+::testing::Environment *const kWorkDir =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_story"));
 
 void WriteText(const std::string &name, const std::string &text) {
   std::ofstream out(name, std::ios::binary);
@@ -65,10 +66,8 @@ TEST(StoryboardFit, ScalesUniformlyAndCentres) {
     int w, h, gameW, gameH;
     float scale, offsetX, offsetY;
   } cases[] = {
-      {320, 240, 640, 480, 2.0f, 0, 0},
-      {320, 240, 640, 400, 400.0f / 240.0f, 53, 0},
-      {320, 240, 1280, 720, 3.0f, 160, 0},
-      {320, 240, 640, 960, 2.0f, 0, 240},
+      {320, 240, 640, 480, 2.0f, 0, 0},    {320, 240, 640, 400, 400.0f / 240.0f, 53, 0},
+      {320, 240, 1280, 720, 3.0f, 160, 0}, {320, 240, 640, 960, 2.0f, 0, 240},
       {0, -5, 640, 480, 480.0f, 80, 0},  // a size below 1 becomes 1
   };
   for (const Case &c : cases) {
@@ -88,16 +87,21 @@ TEST(TextPrefixLength, CountsCharactersNotBytes) {
       {"Hello", 0, 0},
       {"Hello", 2, 2},
       {"Hello", 9, 5},
-      {"\xE3\x80\x80", 1, 3},          // the ideographic space does not count
+      {"\xE3\x80\x80", 1, 3},  // the ideographic space does not count
       {"\xE3\x80\x80", 0, 3},
-      {"A\xE3\x80\x80" "B", 1, 4},
-      {"A\xE3\x80\x80" "B", 2, 5},
-      {"\xC3\xA9t\xC3\xA9", 1, 2},     // the prefix ends after the continuation byte
+      {"A\xE3\x80\x80"
+       "B",
+       1, 4},
+      {"A\xE3\x80\x80"
+       "B",
+       2, 5},
+      {"\xC3\xA9t\xC3\xA9", 1, 2},  // the prefix ends after the continuation byte
       {"\xC3\xA9t\xC3\xA9", 3, 5},
       {"\xE6\x97\xA5\xE6\x9C\xAC", 1, 3},
       {"", 4, 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(c.bytes, TextPrefixLength(c.text, c.count)) << c.text << " " << c.count;
+  for (const Case &c : cases)
+    EXPECT_EQ(c.bytes, TextPrefixLength(c.text, c.count)) << c.text << " " << c.count;
 }
 
 TEST(StoryboardText, DelayRevealsOneCharacterPerDelay) {
@@ -120,14 +124,15 @@ TEST(StoryboardText, DelayRevealsOneCharacterPerDelay) {
 }
 
 TEST(StoryboardParse, LaterScenesInheritClearColourWindowAndLayerPosition) {
-  Storyboard *sb = Load(std::string(kHeader) +
-                        "[Scene 1]\nclearcolor = 10,20,30\nwindow = 0,0,100,50\nlayerall.pos = 5,6\nend.time = 2\n"
-                        "layer0.anim = 7\nlayer1.text = \"Hi\\nthere\"\nlayer1.anim = 7\nlayer1.font = 3,1,-1,9,8,7\n"
-                        "sound2.value = 4,5\nsound2.volume = -100\nsound3.value = 6\n"
-                        "[Scene two]\nend.time = 3\n"
-                        "[Scenery]\nend.time = 9\n"
-                        "[Scene]\nclearcolor = 1,2,3\nwindow = -1,0,0,0\nlayerall.pos = 0,1\nbgm = Tune.mp3\n"
-                        "end.time = 4\n");
+  Storyboard *sb =
+      Load(std::string(kHeader) +
+           "[Scene 1]\nclearcolor = 10,20,30\nwindow = 0,0,100,50\nlayerall.pos = 5,6\nend.time = 2\n"
+           "layer0.anim = 7\nlayer1.text = \"Hi\\nthere\"\nlayer1.anim = 7\nlayer1.font = 3,1,-1,9,8,7\n"
+           "sound2.value = 4,5\nsound2.volume = -100\nsound3.value = 6\n"
+           "[Scene two]\nend.time = 3\n"
+           "[Scenery]\nend.time = 9\n"
+           "[Scene]\nclearcolor = 1,2,3\nwindow = -1,0,0,0\nlayerall.pos = 0,1\nbgm = Tune.mp3\n"
+           "end.time = 4\n");
   ASSERT_NE(nullptr, sb) << LibErrorTextGet();
   ASSERT_EQ(3, sb->sceneCount);  // [Scenery] is not a scene
   StoryboardScene *a = Scene(sb, 0), *b = Scene(sb, 1), *c = Scene(sb, 2);
@@ -178,7 +183,8 @@ TEST(StoryboardParse, BadFilesFailWithAClearMessage) {
       {"[SceneDef]\nspr = sb.sff\nsnd = nothere.snd\n" + scene, "Error reading sound nothere.snd"},
       {kHeader, "Need at least one [scene] type act"},
       {std::string(kHeader) + "[Scene 1]\n", "In [Scene 1]: end.time not specified."},
-      {std::string(kHeader) + "startscene = 1\n" + scene, "startscene 1 is not a scene of this storyboard (0 to 0)"},
+      {std::string(kHeader) + "startscene = 1\n" + scene,
+       "startscene 1 is not a scene of this storyboard (0 to 0)"},
       {std::string(kHeader) + "startscene = -1\n" + scene, "startscene -1 is not a scene"},
       {std::string(kHeader) + "[Scene 1]\nend.time = 5\nbg.name = sky\n", "Need at least one [sky] type bg"},
   };
@@ -195,12 +201,13 @@ TEST(StoryboardParse, BadFilesFailWithAClearMessage) {
 }
 
 TEST(StoryboardTick, RunsFromTheStartSceneAndLayersFollowTheirTimes) {
-  const std::string text = std::string(kHeader) + "startscene = 1\n" +
-                           "[Begin Action 7]\n0,0, 0,0, 5\n"
-                           "[Scene 1]\nend.time = 2\n"
-                           "[Scene 2]\nend.time = 4\nlayer3.anim = 7\nlayer3.starttime = 1\nlayer3.endtime = 3\n"
-                           "layer4.anim = 99\n"
-                           "[Scene 3]\nend.time = 3\n";
+  const std::string text =
+      std::string(kHeader) + "startscene = 1\n" +
+      "[Begin Action 7]\n0,0, 0,0, 5\n"
+      "[Scene 1]\nend.time = 2\n"
+      "[Scene 2]\nend.time = 4\nlayer3.anim = 7\nlayer3.starttime = 1\nlayer3.endtime = 3\n"
+      "layer4.anim = 99\n"
+      "[Scene 3]\nend.time = 3\n";
   Storyboard *sb = Load(text);
   ASSERT_NE(nullptr, sb) << LibErrorTextGet();
   StoryboardPlayback *p = &sb->playback;
@@ -284,7 +291,7 @@ TEST(StoryboardDraw, ClearColourWindowAndLayersFollowScaleAndOffset) {
   const struct {
     int x, y;
     uint16_t colour;
-  } cases[] = {{0, 0, blue}, {159, 79, blue}, {53 + 17, 17, blue}, {53 + 21, 17, blue},
+  } cases[] = {{0, 0, blue},       {159, 79, blue},    {53 + 17, 17, blue}, {53 + 21, 17, blue},
                {53 + 21, 21, red}, {53 + 23, 23, red}, {53 + 24, 21, blue}};
   for (auto c : cases) EXPECT_EQ(c.colour, target.Pixel(c.x, c.y)) << c.x << "," << c.y;
   EXPECT_EQ(0, DrawTargetGet()->clipLeft) << "the clip is restored";
@@ -378,7 +385,8 @@ TEST_F(StoryboardPlayTest, MissingOrBadFilesOnlyLog) {
   WriteSprites("sb.sff");
   StoryboardPlay("bad.def");
   const std::string log = LogAfter(at);
-  EXPECT_EQ(0u, log.find("Playing storyboard nowhere.def: scene\nStoryboard file not found: nowhere.def\n")) << log;
+  EXPECT_EQ(0u, log.find("Playing storyboard nowhere.def: scene\nStoryboard file not found: nowhere.def\n"))
+      << log;
   EXPECT_NE(std::string::npos,
             log.find("Need at least one [scene] type act\nCutscene error reading ./bad.def\n"
                      "Error loading storyboard: bad.def\n"))

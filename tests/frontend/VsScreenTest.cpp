@@ -16,9 +16,8 @@
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
-#include "frontend/FrontendTestDir.h"
-#include "support/TempWorkDir.h"
 #include "fight/Elem.h"
+#include "frontend/FrontendTestDir.h"
 #include "frontend/GameVars.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
@@ -29,6 +28,7 @@
 #include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
 #include "support/SffWriter.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ TEST(ScreenTiming, FadesAndEndsWhereAPressAllowsIt) {
     std::vector<int> presses;  // frames with a button press
     int frames;                // frames run when the screen ends
   } cases[] = {
-      {100, 10, 5, {}, 100},        // the fade-out starts at time - fadeout
-      {100, 10, 5, {3}, 100},       // a press during the fade-in is not remembered
-      {100, 10, 5, {3, 10}, 15},    // the first frame after the fade-in takes it
-      {100, 10, 5, {40, 60}, 45},   // a second press changes nothing
-      {30, 0, 0, {}, 31},           // no fade-out: after frame "time"
-      {30, 0, 0, {7}, 8},           // no fade-out: a press ends it at once
+      {100, 10, 5, {}, 100},       // the fade-out starts at time - fadeout
+      {100, 10, 5, {3}, 100},      // a press during the fade-in is not remembered
+      {100, 10, 5, {3, 10}, 15},   // the first frame after the fade-in takes it
+      {100, 10, 5, {40, 60}, 45},  // a second press changes nothing
+      {30, 0, 0, {}, 31},          // no fade-out: after frame "time"
+      {30, 0, 0, {7}, 8},          // no fade-out: a press ends it at once
       {0, 0, 0, {}, 1},
   };
   for (const Case &c : cases) {
@@ -68,8 +68,8 @@ TEST(ScreenTiming, MultiplierRisesAndFalls) {
   std::vector<int> muls;
   do muls.push_back(ScreenTimingMul(&t));
   while (!ScreenTimingStep(&t, 0));
-  const std::vector<int> want = {0, 64, 128, 192, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256,
-                                 256, 192, 128, 64};
+  const std::vector<int> want = {0,   64,  128, 192, 256, 256, 256, 256, 256, 256,
+                                 256, 256, 256, 256, 256, 256, 256, 192, 128, 64};
   EXPECT_EQ(want, muls);
 }
 
@@ -79,10 +79,8 @@ TEST(VsMatchText, OnlyTheFirstNumberIsSubstituted) {
     int size;
     const char *out;
   } cases[] = {
-      {"Match %i", 64, "Match 7"},
-      {"%s round %i of %n %i", 64, "%s round 7 of %n %i"},
-      {"100%% sure", 64, "100%% sure"},
-      {"", 64, ""},
+      {"Match %i", 64, "Match 7"},          {"%s round %i of %n %i", 64, "%s round 7 of %n %i"},
+      {"100%% sure", 64, "100%% sure"},     {"", 64, ""},
       {"Match %i and more", 9, "Match 7 "},
   };
   for (const Case &c : cases) {
@@ -282,7 +280,8 @@ TEST_F(ScreenRunTest, VictoryWithoutItsPortraitUses9000_1AndNotesIt) {
   Idle(2);
   Push(SDLK_ESCAPE);
   EXPECT_EQ(0, VictoryScreenRun());
-  EXPECT_NE(std::string::npos, Clipboard().find("Info: Vela Stormquill has no victory portrait. Using 9000,1."))
+  EXPECT_NE(std::string::npos,
+            Clipboard().find("Info: Vela Stormquill has no victory portrait. Using 9000,1."))
       << Clipboard();
   gv->selectInfo.cells[0].portraits = nullptr;
   gv->chars.entries = nullptr;
@@ -340,8 +339,10 @@ TEST_F(ScreenRunTest, ATextElementsWindowClipsItAndTheClipComesBack) {
     for (int x = 0; x < t->width; x++) {
       const uint16_t px = ((const uint16_t *)(t->pixels + (t->rows ? t->rows[y] : y * t->width * 2)))[x];
       if (!px) continue;
-      if (x >= 10 && x <= 60 && y >= 10 && y <= 40) inside++;
-      else outside++;
+      if (x >= 10 && x <= 60 && y >= 10 && y <= 40)
+        inside++;
+      else
+        outside++;
     }
   EXPECT_GT(inside, 0);
   EXPECT_EQ(0, outside);

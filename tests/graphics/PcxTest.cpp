@@ -101,7 +101,11 @@ TEST_F(PcxTest, ImagesMadeByOtherToolsMatchPcxtoppm) {
   }
   WritePpm(Path("few.ppm"), w, h, fewColours);
   WritePpm(Path("many.ppm"), w, h, manyColours);
-  struct Case { const char *cmd; const char *pcx; int depth; };
+  struct Case {
+    const char *cmd;
+    const char *pcx;
+    int depth;
+  };
   const Case cases[] = {
       {"ppmtopcx -8bit few.ppm > a.pcx", "a.pcx", 8},
       {"ppmtopcx -24bit many.ppm > b.pcx", "b.pcx", 24},
@@ -180,9 +184,13 @@ TEST_F(PcxTest, RefusesOtherDepthsAndEmptyImages) {
   im.height = 2;
   im.pixels = {1, 2, 3, 4};
   std::vector<uint8_t> good = PcxWrite(im);
-  struct Bad { const char *what; size_t at; uint8_t value; };
-  const Bad cases[] = {{"4 bits per plane", 3, 4}, {"two planes", 65, 2}, {"four planes", 65, 4},
-                       {"x max below x min", 4, 9}};
+  struct Bad {
+    const char *what;
+    size_t at;
+    uint8_t value;
+  };
+  const Bad cases[] = {
+      {"4 bits per plane", 3, 4}, {"two planes", 65, 2}, {"four planes", 65, 4}, {"x max below x min", 4, 9}};
   for (const Bad &b : cases) {
     SCOPED_TRACE(b.what);
     std::vector<uint8_t> bytes = good;
@@ -201,7 +209,12 @@ TEST_F(PcxTest, DeclaredSizeBeyondTheDataIsRefused) {
   im.pixels = {1, 2};
   const std::vector<uint8_t> whole = PcxWrite(im);
   const std::vector<uint8_t> head(whole.begin(), whole.begin() + 128);
-  struct Case { const char *what; int w, h, bytesPerLine; std::vector<uint8_t> data; bool ok; };
+  struct Case {
+    const char *what;
+    int w, h, bytesPerLine;
+    std::vector<uint8_t> data;
+    bool ok;
+  };
   const Case cases[] = {
       {"40000 x 40000 from a bare header", 40000, 40000, 40000, {}, false},
       {"one wide row of two runs", 126, 1, 126, {0xFF, 5, 0xFF, 6}, true},

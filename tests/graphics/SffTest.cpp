@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,12 +107,12 @@ class SffV2Test : public testing::Test {
 
 TEST(SffV1, PaletteRulesLinksAndKeys) {
   std::vector<SffV1Subfile> subs = {
-      Sub(0, 0, Pcx8(4, 3, 0, 1), 1),      // first image: reads its palette despite the flag
-      Sub(0, 1, Pcx8(2, 2, 50, 2), 1),     // links the most recent palette
-      Sub(-1, 7, Pcx8(3, 1, 9, 3), 0),     // own palette (0, 1); group stored as 0xFFFF
-      Sub(5, 5, {}, 0, 0),                 // linked to subfile 0: keeps its palette link
-      Sub(6, 0, Pcx24(2, 2), 1),           // true colour: no palette, the flag links nothing
-      Sub(6, 1, Pcx8(1, 1, 4, 4), 1),      // still links palette (0, 1)
+      Sub(0, 0, Pcx8(4, 3, 0, 1), 1),   // first image: reads its palette despite the flag
+      Sub(0, 1, Pcx8(2, 2, 50, 2), 1),  // links the most recent palette
+      Sub(-1, 7, Pcx8(3, 1, 9, 3), 0),  // own palette (0, 1); group stored as 0xFFFF
+      Sub(5, 5, {}, 0, 0),              // linked to subfile 0: keeps its palette link
+      Sub(6, 0, Pcx24(2, 2), 1),        // true colour: no palette, the flag links nothing
+      Sub(6, 1, Pcx8(1, 1, 4, 4), 1),   // still links palette (0, 1)
   };
   SpriteSet *set = Load(SffWriteV1(subs));
   ASSERT_NE(set, nullptr);
@@ -152,7 +152,7 @@ TEST(SffV1, PaletteRulesLinksAndKeys) {
 
 TEST(SffV1, SelectedSubfiles) {
   std::vector<SffV1Subfile> subs = {
-      Sub(1, 0, Pcx8(2, 1, 10, 0)), Sub(9000, 0, Pcx8(2, 1, 20, 0)), Sub(2, 0, {}, 0, 0),
+      Sub(1, 0, Pcx8(2, 1, 10, 0)),    Sub(9000, 0, Pcx8(2, 1, 20, 0)), Sub(2, 0, {}, 0, 0),
       Sub(9000, 0, Pcx8(2, 1, 30, 0)), Sub(3, 0, Pcx8(2, 1, 40, 5), 1),
   };
   const SpriteFilter filter[] = {{9000, 0}, {2, 0}, {3, 0}, {77, 7}, {-1, 0}};
@@ -161,7 +161,7 @@ TEST(SffV1, SelectedSubfiles) {
   EXPECT_EQ(set->version, 0u);
   EXPECT_EQ(set->sprites->count, 2);
   EXPECT_EQ(Pixels(set, 9000, 0), std::vector<uint8_t>({20, 21}));  // the second one with that key is skipped
-  EXPECT_EQ(SprSetFindSprite(set, 2, 0), nullptr);                   // linked subfiles never load
+  EXPECT_EQ(SprSetFindSprite(set, 2, 0), nullptr);                  // linked subfiles never load
   EXPECT_EQ(SprSetFindSprite(set, 1, 0), nullptr);
   // Only wanted subfiles count for the palette rules.
   Sprite *s3 = SprSetFindSprite(set, 3, 0);
@@ -208,8 +208,8 @@ TEST(SffV1, BrokenFilesFail) {
     shared.push_back(Sub(0, i, pcx));
   }
   std::vector<uint8_t> overlapping = SffWriteV1(shared);
-  const std::vector<uint8_t> *cases[] = {&laterLink, &selfLink, &tooMany, &badMagic, &badPcx, &cut,
-                                         &loop, &back, &overlapping};
+  const std::vector<uint8_t> *cases[] = {&laterLink, &selfLink, &tooMany, &badMagic,   &badPcx,
+                                         &cut,       &loop,     &back,    &overlapping};
   for (const std::vector<uint8_t> *c : cases) EXPECT_EQ(Load(*c), nullptr);
   EXPECT_EQ(Load(std::vector<uint8_t>(good.begin(), good.begin() + 40)), nullptr);
 }
@@ -221,19 +221,22 @@ TEST_F(SffV2Test, LiteralSpritesStayCompressedTranslatedOnesAreDecoded) {
   pals[2].group = 2, pals[2].colours = Colours(16, 100);
   pals[3].group = 3, pals[3].number = 9, pals[3].colours = Colours(256, 7);
   std::vector<SffV2Sprite> sprs = {
-      V2Sprite(0, 0, 20, 10, 2, false),     V2Sprite(0, 1, 31, 7, 3, false, 3), V2Sprite(0, 2, 16, 16, 4, false),
-      V2Sprite(1, 0, 40, 30, 4, true),      V2Sprite(1, 1, 5, 5, 2, true),      V2Sprite(1, 2, 6, 4, 0, false),
-      V2Sprite(9, 9, 0, 0, 0, false),       V2Sprite(2, 0, 4, 4, 2, false, 4),  V2Sprite(2, 1, 4, 4, 2, false, 2),
-      V2Sprite(2, 2, 4, 4, 3, false, 2),
+      V2Sprite(0, 0, 20, 10, 2, false),  V2Sprite(0, 1, 31, 7, 3, false, 3),
+      V2Sprite(0, 2, 16, 16, 4, false),  V2Sprite(1, 0, 40, 30, 4, true),
+      V2Sprite(1, 1, 5, 5, 2, true),     V2Sprite(1, 2, 6, 4, 0, false),
+      V2Sprite(9, 9, 0, 0, 0, false),    V2Sprite(2, 0, 4, 4, 2, false, 4),
+      V2Sprite(2, 1, 4, 4, 2, false, 2), V2Sprite(2, 2, 4, 4, 3, false, 2),
   };
   sprs[6].linked = 3;  // reuses the translated sprite
   sprs[6].axisX = 77;
-  sprs[9].depth = 4;   // 16 colours: matches palette 2
+  sprs[9].depth = 4;  // 16 colours: matches palette 2
   SpriteSet *set = Load(SffWriteV2(pals, sprs));
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->version, 0x02000100u);
 
-  struct Want { int group, number, kind, owns; };
+  struct Want {
+    int group, number, kind, owns;
+  };
   const Want wants[] = {{0, 0, 2, 0}, {0, 1, 3, 0}, {0, 2, 4, 0}, {1, 0, 0, 1}, {1, 1, 0, 1}, {1, 2, 0, 0}};
   for (const Want &w : wants) {
     SCOPED_TRACE(testing::Message() << w.group << "," << w.number);
@@ -311,17 +314,28 @@ TEST_F(SffV2Test, BrokenFilesFail) {
     b[at] = (uint8_t)v;
     b[at + 1] = (uint8_t)(v >> 8);
   };
-  struct Case { const char *what; std::function<void(std::vector<uint8_t> &)> edit; };
+  struct Case {
+    const char *what;
+    std::function<void(std::vector<uint8_t> &)> edit;
+  };
   const Case cases[] = {
       {"palette colours outside the literal block", [&](auto &b) { put32(b, palNode + 8, 0xFFFFFFF0u); }},
       {"palette length past the block", [&](auto &b) { put32(b, palNode + 12, 0x10000); }},
-      {"300 colours", [&](auto &b) { put16(b, palNode + 4, 300); put32(b, palNode + 12, 1200); }},
+      {"300 colours",
+       [&](auto &b) {
+         put16(b, palNode + 4, 300);
+         put32(b, palNode + 12, 1200);
+       }},
       {"colour count above its bytes", [&](auto &b) { put32(b, palNode + 12, 40); }},
       {"palette linked to itself", [&](auto &b) { put32(b, palNode + 12, 0); }},
       {"literal sprite outside the block", [&](auto &b) { put32(b, sprNode + 16, 0x7FFFFFFF); }},
       {"translated sprite past the file", [&](auto &b) { put32(b, sprNode + 28 + 20, 0x100000); }},
       {"translated raw pixels", [&](auto &b) { b[sprNode + 28 + 14] = 0; }},
-      {"sprite linked forward", [&](auto &b) { put32(b, sprNode + 20, 0); put16(b, sprNode + 12, 1); }},
+      {"sprite linked forward",
+       [&](auto &b) {
+         put32(b, sprNode + 20, 0);
+         put16(b, sprNode + 12, 1);
+       }},
       {"sprite table past the file", [&](auto &b) { put32(b, 40, 1000); }},
       {"no palette nodes", [&](auto &b) { put32(b, 48, 0); }},
       {"literal block past the file", [&](auto &b) { put32(b, 56, 0x7FFFFFFF); }},
@@ -346,13 +360,13 @@ TEST_F(SffV2Test, SpritesThatDoNotDecodeToTheirSizeAreEmpty) {
                                    V2Sprite(0, 2, 8, 8, 4, false), V2Sprite(0, 3, 8, 8, 0, false),
                                    V2Sprite(0, 4, 8, 8, 1, false), V2Sprite(0, 5, 4, 4, 3, true),
                                    V2Sprite(0, 6, 2, 2, 2, false)};
-  sprs[0].data = {64, 0, 0, 0, 0x40 | 60, 1};                    // 60 of the 64 pixels
-  sprs[1].data = {65, 0, 0, 0, 0x7F, 1, 0x42, 1};                // claims 65 for 8 x 8
-  sprs[2].data = {64, 0, 0, 0, 0x01, 0x00, 0xFF, 0x07};          // copy before the first pixel
-  sprs[3].pixels.resize(63);                                     // raw data one byte short
-  sprs[4].data = std::vector<uint8_t>(64, 1);                    // no such storage kind
-  sprs[5].data = {16, 0, 0, 0, 0x0F, 0x81, 0x03, 0x7F};          // 16 pixels then groups past the size
-  sprs[6].data = {4, 0, 0, 0, 0x44, 2};                          // fine
+  sprs[0].data = {64, 0, 0, 0, 0x40 | 60, 1};            // 60 of the 64 pixels
+  sprs[1].data = {65, 0, 0, 0, 0x7F, 1, 0x42, 1};        // claims 65 for 8 x 8
+  sprs[2].data = {64, 0, 0, 0, 0x01, 0x00, 0xFF, 0x07};  // copy before the first pixel
+  sprs[3].pixels.resize(63);                             // raw data one byte short
+  sprs[4].data = std::vector<uint8_t>(64, 1);            // no such storage kind
+  sprs[5].data = {16, 0, 0, 0, 0x0F, 0x81, 0x03, 0x7F};  // 16 pixels then groups past the size
+  sprs[6].data = {4, 0, 0, 0, 0x44, 2};                  // fine
   SpriteSet *set = Load(SffWriteV2(pals, sprs));
   ASSERT_NE(set, nullptr);
   for (int n = 0; n < 6; n++) {
@@ -392,21 +406,27 @@ TEST(SffWriter, LayoutReadBackByPythonStruct) {
   std::vector<SffV2Sprite> sprs = {V2Sprite(7, 8, 10, 6, 4, true, 1), V2Sprite(9, 1, 2, 3, 0, false)};
   sprs[0].axisX = -2;
   ASSERT_TRUE(TestWriteFile(dir + "/v2.sff", SffWriteV2(pals, sprs)));
-  ASSERT_TRUE(TestWriteFile(dir + "/v1.sff", SffWriteV1({Sub(-3, 2, Pcx8(2, 2, 0, 0), 1), Sub(1, 1, {}, 0, 0)})));
+  ASSERT_TRUE(
+      TestWriteFile(dir + "/v1.sff", SffWriteV1({Sub(-3, 2, Pcx8(2, 2, 0, 0), 1), Sub(1, 1, {}, 0, 0)})));
   const std::string script =
       "import struct\n"
-      "d = open('" + dir + "/v2.sff', 'rb').read()\n"
+      "d = open('" +
+      dir +
+      "/v2.sff', 'rb').read()\n"
       "magic, ver = struct.unpack_from('<12sI', d, 0)\n"
       "compat, = struct.unpack_from('<I', d, 24)\n"
       "so, sc, po, pc, lo, ll, to = struct.unpack_from('<7I', d, 36)\n"
       "out = [magic.decode('latin1').rstrip('\\0'), hex(ver), hex(compat), sc, pc, ll, len(d) - to]\n"
       "for i in range(pc): out += list(struct.unpack_from('<4H2I', d, po + 16 * i))\n"
       "for i in range(sc): out += list(struct.unpack_from('<HHhhhhHBBIIHH', d, so + 28 * i))\n"
-      "e = open('" + dir + "/v1.sff', 'rb').read()\n"
+      "e = open('" +
+      dir +
+      "/v1.sff', 'rb').read()\n"
       "ver1, count, first = struct.unpack_from('<I4xiI', e, 12)\n"
       "nxt, ln, ax, ay, g, n, link, same = struct.unpack_from('<Iihhhhhb', e, first)\n"
       "nxt2, ln2, _, _, g2, n2, link2 = struct.unpack_from('<Iihhhhh', e, nxt)\n"
-      "out += [hex(ver1), count, g, n, ax, ay, same, ln == nxt - first - 32, e[first + 32], ln2, g2, n2, link2]\n"
+      "out += [hex(ver1), count, g, n, ax, ay, same, ln == nxt - first - 32, e[first + 32], ln2, g2, n2, "
+      "link2]\n"
       "print(' '.join(str(x) for x in out))\n";
   ASSERT_TRUE(TestWriteFile(dir + "/check.py", std::vector<uint8_t>(script.begin(), script.end())));
   ASSERT_EQ(system(("python3 '" + dir + "/check.py' > '" + dir + "/out.txt'").c_str()), 0);

@@ -37,18 +37,25 @@ struct CodecCase {
 TEST(SprCodec, KnownBlocksDecodeToTheirPixels) {
   const std::vector<CodecCase> cases = {
       // 0x40 is a run of nothing that still eats its value; 0x80..0xFF are pixels.
-      {"rle8 runs and literals", 2, {0x40, 0x77, 0x80, 0xFF, 0x43, 0x05, 0x12, 0x3F}, {0x80, 0xFF, 5, 5, 5, 0x12, 0x3F}},
+      {"rle8 runs and literals",
+       2,
+       {0x40, 0x77, 0x80, 0xFF, 0x43, 0x05, 0x12, 0x3F},
+       {0x80, 0xFF, 5, 5, 5, 0x12, 0x3F}},
       {"rle5 colour 0 run without groups", 3, {0x02, 0x00}, Fill(3, 0)},
       {"rle5 256 pixels of colour 5", 3, {0xFF, 0x80, 0x05}, Fill(256, 5)},
-      {"rle5 groups after a run", 3, {0x00, 0x82, 0x07, (2 << 5) | 3, 31, 0x01, 0x01, 7 << 5 | 9},
+      {"rle5 groups after a run",
+       3,
+       {0x00, 0x82, 0x07, (2 << 5) | 3, 31, 0x01, 0x01, 7 << 5 | 9},
        Concat({{7, 3, 3, 3, 31, 0, 0}, Fill(8, 9)})},
       {"lz5 run with a length byte", 4, {0x00, 0x03, 0x00}, Fill(8, 3)},
-      {"lz5 long copy from 1024 back", 4,
+      {"lz5 long copy from 1024 back",
+       4,
        {0x80, 0x21, 0x22, 0x23, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xE0, 0xC0, 0xFF, 0x00},
        Concat({{1, 2, 3}, Fill(1021, 0), {1, 2, 3}})},
       // The fourth short copy takes its distance from the top bits of all four
       // control bytes; runs and long copies between them do not break the group.
-      {"lz5 four short copies", 4,
+      {"lz5 four short copies",
+       4,
        {0xF4, 0x21, 0x42, 0x01, 0x02, 0x04, 0x10, 0x42, 0x00, 0x00, 0x1F, 0x00, 0x81, 0x22, 0xC1, 0x00, 0x25},
        Concat({{1, 2, 2, 1, 2}, Fill(24, 4), {4, 4, 4, 1, 2, 2, 1, 2, 4, 4, 5}})},
   };
@@ -77,7 +84,9 @@ TEST(SprCodec, DecoderTableFollowsTheKinds) {
 
 TEST(SprCodec, RandomImagesRoundTripThroughEveryCodec) {
   std::mt19937 rng(1234);
-  struct Shape { int w, h; };
+  struct Shape {
+    int w, h;
+  };
   const Shape shapes[] = {{1, 1}, {7, 3}, {64, 64}, {200, 30}, {33, 97}};
   for (int kind = 2; kind <= 4; kind++) {
     const int colours = kind == 2 ? 256 : 32;
@@ -87,9 +96,12 @@ TEST(SprCodec, RandomImagesRoundTripThroughEveryCodec) {
         std::vector<uint8_t> px((size_t)s.w * s.h);
         // Noise, long runs, and repeated rows (the copies' case).
         for (size_t i = 0; i < px.size(); i++) {
-          if (style == 0) px[i] = (uint8_t)(rng() % colours);
-          else if (style == 1) px[i] = (uint8_t)((i / (1 + rng() % 300 == 0 ? 1 : 37)) % colours);
-          else px[i] = i >= (size_t)s.w && rng() % 8 ? px[i - s.w] : (uint8_t)(rng() % colours);
+          if (style == 0)
+            px[i] = (uint8_t)(rng() % colours);
+          else if (style == 1)
+            px[i] = (uint8_t)((i / (1 + rng() % 300 == 0 ? 1 : 37)) % colours);
+          else
+            px[i] = i >= (size_t)s.w && rng() % 8 ? px[i - s.w] : (uint8_t)(rng() % colours);
         }
         int len = 0;
         uint8_t *block = SprEncoders[kind](px.data(), s.w, s.h, &len);
@@ -143,7 +155,8 @@ TEST(SprCodec, Rle8StreamsDecodePacketByPacket) {
     for (int i = 0; i < count; i++) {
       if (rng() % (round % 4 + 2) == 0) {
         uint8_t literal;
-        do literal = (uint8_t)rng(); while ((literal & 0xC0) == 0x40);
+        do literal = (uint8_t)rng();
+        while ((literal & 0xC0) == 0x40);
         packets.push_back(literal);
         want.push_back(literal);
       } else {

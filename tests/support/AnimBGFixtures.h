@@ -15,10 +15,10 @@ struct SpriteSet;
 
 // A temporary folder under /tmp, removed with its files.
 struct FixtureDir {
-    TempFolder folder{"tovak-animbg"};
-    std::string path = folder.Path();
-    // Writes text into name inside the folder and returns the full path.
-    std::string Write(const char *name, const std::string &text) const;
+  TempFolder folder{"tovak-animbg"};
+  std::string path = folder.Path();
+  // Writes text into name inside the folder and returns the full path.
+  std::string Write(const char *name, const std::string &text) const;
 };
 
 // Parses text as a text-definition file (written to a temporary file first); NULL on failure.
@@ -26,10 +26,10 @@ TxtParseFile *FixtureParseText(const std::string &text);
 
 // One 8-bit sprite: pixel(x, y) gives each index.
 struct FixtureSprite {
-    int group, number;
-    int width, height;
-    int axisX, axisY;
-    std::function<uint8_t(int x, int y)> pixel;
+  int group, number;
+  int width, height;
+  int axisX, axisY;
+  std::function<uint8_t(int x, int y)> pixel;
 };
 // A sprite set holding the sprites and one palette: the given 256 colours (4 bytes each: r, g, b,
 // unused) or, without them, colours in which index i packs to the RGB565 value i.
@@ -37,10 +37,10 @@ SpriteSet *FixtureSpriteSet(const std::vector<FixtureSprite> &sprites, const uin
 
 // A width x height drawing target, selected while the record lives.
 struct FixtureTarget {
-    SpriteSet *buffer;
-    FixtureTarget(int width, int height);
-    ~FixtureTarget();
-    void Fill(uint16_t colour);
-    uint16_t Pixel(int x, int y) const;
-    int width, height;
+  SpriteSet *buffer;
+  FixtureTarget(int width, int height);
+  ~FixtureTarget();
+  void Fill(uint16_t colour);
+  uint16_t Pixel(int x, int y) const;
+  int width, height;
 };

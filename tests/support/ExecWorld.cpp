@@ -94,9 +94,7 @@ Player *ExecWorld::Add(int slot, float x, int facing, int state) {
   return p;
 }
 
-void ExecWorld::Target(Player *p, Player *target, int hitId) {
-  TargetAdd(p, target, hitId);
-}
+void ExecWorld::Target(Player *p, Player *target, int hitId) { TargetAdd(p, target, hitId); }
 
 void ExecWorld::Tick() {
   for (int s = 1; s <= slots.slotCount; s++)

@@ -7,10 +7,10 @@
 #include <vector>
 
 struct FntV1File {
-    std::vector<uint8_t> pcx;  // the embedded image (see PcxWrite)
-    std::string text;          // the text part, e.g. "[Def]\nsize = 8,8\ncolors = 1\n[Map]\n..."
-    uint32_t version = 0x100;
-    bool textFirst = false;    // place the text part before the image
+  std::vector<uint8_t> pcx;  // the embedded image (see PcxWrite)
+  std::string text;          // the text part, e.g. "[Def]\nsize = 8,8\ncolors = 1\n[Map]\n..."
+  uint32_t version = 0x100;
+  bool textFirst = false;  // place the text part before the image
 };
 
 std::vector<uint8_t> FntWriteV1(const FntV1File &font);
@@ -19,13 +19,13 @@ std::vector<uint8_t> FntWriteV1(const FntV1File &font);
 // of '#' (pixel ink) and '.' (pixel 0). Returns the [Map] lines ("0x41 x w"),
 // one per glyph, in order.
 struct FntStrip {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    std::string map;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  std::string map;
 };
 struct FntGlyphRows {
-    int code;
-    std::vector<std::string> rows;  // height rows, all of one width
+  int code;
+  std::vector<std::string> rows;  // height rows, all of one width
 };
 FntStrip FntMakeStrip(const std::vector<FntGlyphRows> &glyphs, int height, uint8_t ink);
 

@@ -8,9 +8,9 @@
 
 struct SffV1Subfile {
   int group = 0, number = 0, axisX = 0, axisY = 0;
-  int linked = -1;              // >= 0: a linked subfile reusing that subfile's image
+  int linked = -1;  // >= 0: a linked subfile reusing that subfile's image
   int samePalette = 0;
-  std::vector<uint8_t> pcx;     // the embedded image (see PcxWrite)
+  std::vector<uint8_t> pcx;  // the embedded image (see PcxWrite)
 };
 
 // imageCount < 0 writes the number of subfiles.
@@ -25,13 +25,13 @@ struct SffV2Palette {
 
 struct SffV2Sprite {
   int group = 0, number = 0, width = 0, height = 0, axisX = 0, axisY = 0;
-  int format = 0;                // 0 raw, 2 RLE8, 3 RLE5, 4 LZ5
+  int format = 0;  // 0 raw, 2 RLE8, 3 RLE5, 4 LZ5
   int depth = 8;
-  int palette = 0;               // palette node index
-  bool translated = false;       // data in the translated block
-  std::vector<uint8_t> pixels;   // width x height, encoded by format
-  std::vector<uint8_t> data;     // when not empty, written as the node's data instead
-  int linked = -1;               // >= 0: length 0, reuses that sprite node
+  int palette = 0;              // palette node index
+  bool translated = false;      // data in the translated block
+  std::vector<uint8_t> pixels;  // width x height, encoded by format
+  std::vector<uint8_t> data;    // when not empty, written as the node's data instead
+  int linked = -1;              // >= 0: length 0, reuses that sprite node
 };
 
 struct SffV2Layout {

@@ -9,8 +9,7 @@
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 
-TxtParseFile *StateTextParse(const std::string &text)
-{
+TxtParseFile *StateTextParse(const std::string &text) {
   std::string copy = text;
   MFstream *s = MFstreamOpenMem(copy.data(), (int)copy.size());
   if (!s) return nullptr;
@@ -19,41 +18,33 @@ TxtParseFile *StateTextParse(const std::string &text)
   return f;
 }
 
-void StateTextDefInit(CharDef *def, int version, float scale)
-{
+void StateTextDefInit(CharDef *def, int version, float scale) {
   def->version = version;
   def->localCoord = CoordSpace{320.0f, 240.0f, 0.75f, 160.0f, 120.0f};
   def->coordMap = CoordTransform{scale, scale, 0.0f, 0.0f};
 }
 
-WarningCollector::WarningCollector()
-{
-  Clear();
-}
+WarningCollector::WarningCollector() { Clear(); }
 
-WarningCollector::~WarningCollector()
-{
+WarningCollector::~WarningCollector() {
   DebugClipboardSet(nullptr);
   ClipboardFree(clip);
 }
 
-void WarningCollector::Clear()
-{
+void WarningCollector::Clear() {
   DebugClipboardSet(nullptr);
   ClipboardFree(clip);
   clip = ClipboardCreate(16);
   DebugClipboardSet(clip);
 }
 
-std::string WarningCollector::Text() const
-{
+std::string WarningCollector::Text() const {
   std::string all;
   for (int i = 0; i < ClipboardLineCount(clip); i++) all += ClipboardLine(clip, i);
   return all;
 }
 
-StateTextCtrl::StateTextCtrl(const std::string &group, int version)
-{
+StateTextCtrl::StateTextCtrl(const std::string &group, int version) {
   StateTextDefInit(&def, version);
   TxtParseFile *f = StateTextParse("[Statedef 0]\n[State 0, 1]\n" + group + "\n");
   if (!f) return;
@@ -67,22 +58,26 @@ StateTextCtrl::StateTextCtrl(const std::string &group, int version)
   TxtParseClose(f);
 }
 
-StateTextCtrl::~StateTextCtrl()
-{
+StateTextCtrl::~StateTextCtrl() {
   if (elem) SCtrlFreeElem(elem);
   SlotTableFree(table);
 }
 
-std::string StateTextValue(const Expr *e)
-{
+std::string StateTextValue(const Expr *e) {
   Player p{};
   int i = 0;
   float f = 0.0f;
   char buf[64];
   switch (ExprEval(&p, e, &i, &f)) {
-    case EXPR_EVAL_INT: snprintf(buf, sizeof buf, "i%d", i); return buf;
-    case EXPR_EVAL_FLOAT: snprintf(buf, sizeof buf, "f%g", f); return buf;
-    case EXPR_EVAL_BOTTOM: return "b";
-    default: return "?";
+    case EXPR_EVAL_INT:
+      snprintf(buf, sizeof buf, "i%d", i);
+      return buf;
+    case EXPR_EVAL_FLOAT:
+      snprintf(buf, sizeof buf, "f%g", f);
+      return buf;
+    case EXPR_EVAL_BOTTOM:
+      return "b";
+    default:
+      return "?";
   }
 }

@@ -73,9 +73,7 @@ Player *TrigWorld::AddHelper(int slot, Player *parent, int helperId, int helperT
   return h;
 }
 
-void TrigWorld::Target(Player *p, Player *target, int hitId) {
-  TargetAdd(p, target, hitId);
-}
+void TrigWorld::Target(Player *p, Player *target, int hitId) { TargetAdd(p, target, hitId); }
 
 void TargetAdd(Player *p, Player *target, int hitId) {
   TargetEntry t{};

@@ -13,8 +13,7 @@
 
 namespace {
 
-void FreeTokens(Expr *e)
-{
+void FreeTokens(Expr *e) {
   if (e->count > 0) {
     for (int i = 0; i < e->count; i++)
       if (e->kinds[i] == EXPR_KIND_TRIG) TrigFree(e->tokens[i].trig);
@@ -24,8 +23,7 @@ void FreeTokens(Expr *e)
   *e = Expr{};
 }
 
-void SetInline(Expr *e, int kind, ExprToken value)
-{
+void SetInline(Expr *e, int kind, ExprToken value) {
   FreeTokens(e);
   e->value = value;
   e->kind = (uint8_t)kind;
@@ -33,8 +31,7 @@ void SetInline(Expr *e, int kind, ExprToken value)
 }
 
 // Appends a number token and an operator to a token list; no memory is fatal.
-void AppendNumberAndOp(Expr *e, int kind, ExprToken number, int op)
-{
+void AppendNumberAndOp(Expr *e, int kind, ExprToken number, int op) {
   int n = e->count + 2;
   ExprToken *t = (ExprToken *)realloc(e->tokens, (size_t)n * sizeof(ExprToken));
   if (t) e->tokens = t;
@@ -54,21 +51,18 @@ void AppendNumberAndOp(Expr *e, int kind, ExprToken number, int op)
   e->count = n;
 }
 
-[[noreturn]] void CopyOutOfMemory(void)
-{
+[[noreturn]] void CopyOutOfMemory(void) {
   LibErrorTextSet("Uh-oh. Alloc error");
   ErrExit();
 }
 
 }  // namespace
 
-void ExprFree(Expr *e)
-{
+void ExprFree(Expr *e) {
   if (e) FreeTokens(e);
 }
 
-void ExprTableFree(SlotTable *table)
-{
+void ExprTableFree(SlotTable *table) {
   if (!table) return;
   for (int i = 0; i < table->capacity; i++) {
     Expr *e = (Expr *)SlotTableAt(table, i);
@@ -77,24 +71,21 @@ void ExprTableFree(SlotTable *table)
   SlotTableFree(table);
 }
 
-void ExprSetInt(Expr *e, int value)
-{
+void ExprSetInt(Expr *e, int value) {
   ExprToken v;
   v.trig = nullptr;
   v.i = value;
   SetInline(e, EXPR_KIND_INT, v);
 }
 
-void ExprSetFloat(Expr *e, float value)
-{
+void ExprSetFloat(Expr *e, float value) {
   ExprToken v;
   v.trig = nullptr;
   v.f = value;
   SetInline(e, EXPR_KIND_FLOAT, v);
 }
 
-int ExprCopyShallow(const Expr *src, Expr *dst)
-{
+int ExprCopyShallow(const Expr *src, Expr *dst) {
   if (src == dst) return 1;
   FreeTokens(dst);
   if (src->count <= 0) {
@@ -117,8 +108,7 @@ int ExprCopyShallow(const Expr *src, Expr *dst)
   return 1;
 }
 
-void ExprCopy(const Expr *src, Expr *dst)
-{
+void ExprCopy(const Expr *src, Expr *dst) {
   if (src == dst) return;
   if (!ExprCopyShallow(src, dst)) CopyOutOfMemory();
   for (int i = 0; i < dst->count; i++) {
@@ -130,8 +120,7 @@ void ExprCopy(const Expr *src, Expr *dst)
   }
 }
 
-void ExprScale(Expr *e, float factor)
-{
+void ExprScale(Expr *e, float factor) {
   if (e->count == 0) return;
   if (e->count == -1) {
     if (e->kind == EXPR_KIND_FLOAT) {
@@ -147,8 +136,7 @@ void ExprScale(Expr *e, float factor)
   AppendNumberAndOp(e, EXPR_KIND_FLOAT, f, EXPR_OP_MUL);
 }
 
-void ExprHalve(Expr *e)
-{
+void ExprHalve(Expr *e) {
   if (e->count == 0) return;
   if (e->count == -1) {
     if (e->kind == EXPR_KIND_INT) {
@@ -164,8 +152,7 @@ void ExprHalve(Expr *e)
   AppendNumberAndOp(e, EXPR_KIND_INT, two, EXPR_OP_DIV);
 }
 
-void ExprDump(const Expr *e, Player *p)
-{
+void ExprDump(const Expr *e, Player *p) {
   (void)p;
   char buf[64];
   if (!e || e->count == 0) {

@@ -11,9 +11,9 @@ struct SlotTable;
 struct TrigNode;
 
 enum {
-  EXPR_MAX_TOKENS = 128,     // tokens of one compiled expression
-  EXPR_MAX_PENDING_OPS = 64, // pending operators per bracket level
-  EXPR_MAX_NESTING = 64,     // bracket levels; deeper text is malformed
+  EXPR_MAX_TOKENS = 128,      // tokens of one compiled expression
+  EXPR_MAX_PENDING_OPS = 64,  // pending operators per bracket level
+  EXPR_MAX_NESTING = 64,      // bracket levels; deeper text is malformed
   EXPR_STACK_SIZE = 128
 };
 
@@ -55,7 +55,7 @@ enum ExprOpcode {
   EXPR_OP_AND = 11,
   EXPR_OP_OR = 12,
   EXPR_OP_NOT = 13,
-  EXPR_OP_XOR = 14,    // logical
+  EXPR_OP_XOR = 14,  // logical
   EXPR_OP_POW = 15,
   EXPR_OP_BAND = 16,
   EXPR_OP_BOR = 17,
@@ -77,8 +77,8 @@ enum ExprOpcode {
 // One row per opcode, in opcode order: the operator table the parser and the
 // evaluator share.
 struct ExprOpInfo {
-  const char *text;   // as written ("" for none); intervals show their form
-  int precedence;     // larger binds tighter
+  const char *text;  // as written ("" for none); intervals show their form
+  int precedence;    // larger binds tighter
   int rightAssoc;
   int operands;
   int intOnly;
@@ -190,8 +190,7 @@ extern ExprStack gExprStack;
 
 // Pushes value (an int, or a float's bits) with its tag; a full stack is
 // fatal. Inline: triggers push once per token.
-inline void ExprStackPush(int32_t value, int tag)
-{
+inline void ExprStackPush(int32_t value, int tag) {
   ExprStack *st = &gExprStack;
   if (st->top >= EXPR_STACK_SIZE - 1) ExprStackOverflow();
   st->top++;
@@ -199,26 +198,18 @@ inline void ExprStackPush(int32_t value, int tag)
   st->tags[st->top + 1] = (uint8_t)tag;
 }
 
-inline void ExprStackPushInt(int value)
-{
-  ExprStackPush(value, EXPR_TAG_INT);
-}
+inline void ExprStackPushInt(int value) { ExprStackPush(value, EXPR_TAG_INT); }
 
-inline void ExprStackPushFloat(float value)
-{
+inline void ExprStackPushFloat(float value) {
   ExprStackValue v;
   v.f = value;
   ExprStackPush(v.i, EXPR_TAG_FLOAT);
 }
 
-inline void ExprStackPushBottom(void)
-{
-  ExprStackPush(0, EXPR_TAG_BOTTOM);
-}
+inline void ExprStackPushBottom(void) { ExprStackPush(0, EXPR_TAG_BOTTOM); }
 
 // Pops the top entry -> 1, 0 when empty.
-inline int ExprStackPop(int32_t *value, int *tag)
-{
+inline int ExprStackPop(int32_t *value, int *tag) {
   ExprStack *st = &gExprStack;
   if (st->top < 0) return 0;
   *value = st->values[st->top + 1].i;
@@ -231,8 +222,7 @@ inline int ExprStackPop(int32_t *value, int *tag)
 int ExprStackPopIntSlow(Player *p, int *out);
 // Pops as an int -> 1 int, 2 float (truncated; warned to p when given),
 // 3 bottom (*out 0). An empty stack is fatal.
-inline int ExprStackPopInt(Player *p, int *out)
-{
+inline int ExprStackPopInt(Player *p, int *out) {
   ExprStack *st = &gExprStack;
   if (st->top >= 0 && st->tags[st->top + 1] == EXPR_TAG_INT) {
     *out = st->values[st->top + 1].i;
@@ -244,7 +234,4 @@ inline int ExprStackPopInt(Player *p, int *out)
 // Pops as a float -> 2, or 3 for bottom (*out 0.0). An empty stack is fatal.
 int ExprStackPopFloat(float *out);
 // Index of the top entry, -1 when empty.
-inline int ExprStackTop(void)
-{
-  return gExprStack.top;
-}
+inline int ExprStackTop(void) { return gExprStack.top; }

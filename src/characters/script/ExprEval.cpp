@@ -17,31 +17,19 @@ namespace {
 
 typedef ExprStackValue StackValue;
 
-
-[[noreturn]] void TypeMismatch(int op, const Expr *e, Player *p)
-{
+[[noreturn]] void TypeMismatch(int op, const Expr *e, Player *p) {
   ErrorTextSetf("Type mismatch detected: %d", op);
   ExprDump(e, p);
   ErrExit();
 }
 
-int32_t WrapAdd(int32_t a, int32_t b)
-{
-  return (int32_t)((uint32_t)a + (uint32_t)b);
-}
+int32_t WrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 
-int32_t WrapSub(int32_t a, int32_t b)
-{
-  return (int32_t)((uint32_t)a - (uint32_t)b);
-}
+int32_t WrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
-int32_t WrapMul(int32_t a, int32_t b)
-{
-  return (int32_t)((uint32_t)a * (uint32_t)b);
-}
+int32_t WrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
 
-void SetVar(Player *p, int index, int value)
-{
+void SetVar(Player *p, int index, int value) {
   if (index < 0 || index >= PLAYER_VAR_COUNT) {
     WarnPlayer(p, "Assignment to illegal variable ignored");
     return;
@@ -49,8 +37,7 @@ void SetVar(Player *p, int index, int value)
   if (p) p->var[index] = value;
 }
 
-void SetFvar(Player *p, int index, float value)
-{
+void SetFvar(Player *p, int index, float value) {
   if (index < 0 || index >= PLAYER_FVAR_COUNT) {
     WarnPlayer(p, "Assignment to illegal variable ignored");
     return;
@@ -59,8 +46,7 @@ void SetFvar(Player *p, int index, float value)
 }
 
 // "**" on floats (and on ints with a negative exponent) -> the tag pushed.
-int FloatPow(Player *p, float a, float b, StackValue *out)
-{
+int FloatPow(Player *p, float a, float b, StackValue *out) {
   float r = powf(a, b);
   if (std::isnan(r)) {
     WarnPlayer(p, "Invalid exponentiation");
@@ -74,33 +60,62 @@ int FloatPow(Player *p, float a, float b, StackValue *out)
 // The comparisons and logical operators, alike in both modes -> 1 with the
 // 0/1 result in *out, 0 for any other operator.
 template <typename T>
-int Logical(int op, T a, T b, int32_t *out)
-{
+int Logical(int op, T a, T b, int32_t *out) {
   switch (op) {
-    case EXPR_OP_EQ: *out = a == b; return 1;
-    case EXPR_OP_NE: *out = a != b; return 1;
-    case EXPR_OP_GT: *out = a > b; return 1;
-    case EXPR_OP_LT: *out = a < b; return 1;
-    case EXPR_OP_GE: *out = !(a < b); return 1;
-    case EXPR_OP_LE: *out = !(a > b); return 1;
-    case EXPR_OP_AND: *out = a != 0 && b != 0; return 1;
-    case EXPR_OP_OR: *out = a != 0 || b != 0; return 1;
-    case EXPR_OP_XOR: *out = (a != 0) != (b != 0); return 1;
-    default: return 0;
+    case EXPR_OP_EQ:
+      *out = a == b;
+      return 1;
+    case EXPR_OP_NE:
+      *out = a != b;
+      return 1;
+    case EXPR_OP_GT:
+      *out = a > b;
+      return 1;
+    case EXPR_OP_LT:
+      *out = a < b;
+      return 1;
+    case EXPR_OP_GE:
+      *out = !(a < b);
+      return 1;
+    case EXPR_OP_LE:
+      *out = !(a > b);
+      return 1;
+    case EXPR_OP_AND:
+      *out = a != 0 && b != 0;
+      return 1;
+    case EXPR_OP_OR:
+      *out = a != 0 || b != 0;
+      return 1;
+    case EXPR_OP_XOR:
+      *out = (a != 0) != (b != 0);
+      return 1;
+    default:
+      return 0;
   }
 }
 
 // A binary operator on two ints -> the tag of *out.
-int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
-{
+int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out) {
   if (Logical(op, a, b, &out->i)) return EXPR_TAG_INT;
   switch (op) {
-    case EXPR_OP_BAND: out->i = a & b; return EXPR_TAG_INT;
-    case EXPR_OP_BOR: out->i = a | b; return EXPR_TAG_INT;
-    case EXPR_OP_BXOR: out->i = a ^ b; return EXPR_TAG_INT;
-    case EXPR_OP_ADD: out->i = WrapAdd(a, b); return EXPR_TAG_INT;
-    case EXPR_OP_SUB: out->i = WrapSub(a, b); return EXPR_TAG_INT;
-    case EXPR_OP_MUL: out->i = WrapMul(a, b); return EXPR_TAG_INT;
+    case EXPR_OP_BAND:
+      out->i = a & b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_BOR:
+      out->i = a | b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_BXOR:
+      out->i = a ^ b;
+      return EXPR_TAG_INT;
+    case EXPR_OP_ADD:
+      out->i = WrapAdd(a, b);
+      return EXPR_TAG_INT;
+    case EXPR_OP_SUB:
+      out->i = WrapSub(a, b);
+      return EXPR_TAG_INT;
+    case EXPR_OP_MUL:
+      out->i = WrapMul(a, b);
+      return EXPR_TAG_INT;
     case EXPR_OP_DIV:
       if (b == 0) {
         WarnPlayer(p, "Divison by zero");
@@ -140,13 +155,18 @@ int BinaryInt(Player *p, int op, int32_t a, int32_t b, StackValue *out)
 }
 
 // A binary operator in float mode (int-only operators are checked before).
-int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
-{
+int BinaryFloat(Player *p, int op, float a, float b, StackValue *out) {
   if (Logical(op, a, b, &out->i)) return EXPR_TAG_INT;
   switch (op) {
-    case EXPR_OP_ADD: out->f = a + b; return EXPR_TAG_FLOAT;
-    case EXPR_OP_SUB: out->f = a - b; return EXPR_TAG_FLOAT;
-    case EXPR_OP_MUL: out->f = a * b; return EXPR_TAG_FLOAT;
+    case EXPR_OP_ADD:
+      out->f = a + b;
+      return EXPR_TAG_FLOAT;
+    case EXPR_OP_SUB:
+      out->f = a - b;
+      return EXPR_TAG_FLOAT;
+    case EXPR_OP_MUL:
+      out->f = a * b;
+      return EXPR_TAG_FLOAT;
     case EXPR_OP_DIV:
       if (b == 0.0f) {
         WarnPlayer(p, "Divison by zero");
@@ -155,7 +175,8 @@ int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
       }
       out->f = a / b;
       return EXPR_TAG_FLOAT;
-    case EXPR_OP_POW: return FloatPow(p, a, b, out);
+    case EXPR_OP_POW:
+      return FloatPow(p, a, b, out);
     case EXPR_OP_SET_FVAR:
       SetFvar(p, TruncToIntSat(a), b);
       out->f = b;
@@ -167,24 +188,23 @@ int BinaryFloat(Player *p, int op, float a, float b, StackValue *out)
 }
 
 template <typename T>
-int InInterval(int op, T x, T lo, T hi)
-{
+int InInterval(int op, T x, T lo, T hi) {
   switch (op) {
-    case EXPR_OP_IV_OO: return lo < x && x < hi;
-    case EXPR_OP_IV_OC: return lo < x && x <= hi;
-    case EXPR_OP_IV_CO: return lo <= x && x < hi;
-    default: return lo <= x && x <= hi;
+    case EXPR_OP_IV_OO:
+      return lo < x && x < hi;
+    case EXPR_OP_IV_OC:
+      return lo < x && x <= hi;
+    case EXPR_OP_IV_CO:
+      return lo <= x && x < hi;
+    default:
+      return lo <= x && x <= hi;
   }
 }
 
-float AsFloat(StackValue v, int tag)
-{
-  return tag == EXPR_TAG_FLOAT ? v.f : (float)v.i;
-}
+float AsFloat(StackValue v, int tag) { return tag == EXPR_TAG_FLOAT ? v.f : (float)v.i; }
 
 // Interval test of x against lo and hi (bottom bounds read as 0).
-int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackValue hi, int thi)
-{
+int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackValue hi, int thi) {
   if (tlo == EXPR_TAG_BOTTOM) lo.i = 0, tlo = EXPR_TAG_INT;
   if (thi == EXPR_TAG_BOTTOM) hi.i = 0, thi = EXPR_TAG_INT;
   if ((tx | tlo | thi) == EXPR_TAG_INT) return InInterval(op, x.i, lo.i, hi.i);
@@ -194,22 +214,40 @@ int IntervalHolds(int op, StackValue x, int tx, StackValue lo, int tlo, StackVal
 // a op b for a binary operator -> the tag of *out; inlined in both places of
 // the walk.
 inline __attribute__((always_inline)) int Binary(Player *p, const Expr *e, int op, StackValue a, int ta,
-                                                 StackValue b, int tb, StackValue *out)
-{
+                                                 StackValue b, int tb, StackValue *out) {
   int mode = ta | tb;
   if (mode == EXPR_TAG_INT) {
     // The common case first: two ints.
     switch (op) {
-      case EXPR_OP_EQ: out->i = a.i == b.i; return EXPR_TAG_INT;
-      case EXPR_OP_NE: out->i = a.i != b.i; return EXPR_TAG_INT;
-      case EXPR_OP_GT: out->i = a.i > b.i; return EXPR_TAG_INT;
-      case EXPR_OP_LT: out->i = a.i < b.i; return EXPR_TAG_INT;
-      case EXPR_OP_AND: out->i = a.i != 0 && b.i != 0; return EXPR_TAG_INT;
-      case EXPR_OP_OR: out->i = a.i != 0 || b.i != 0; return EXPR_TAG_INT;
-      case EXPR_OP_ADD: out->i = WrapAdd(a.i, b.i); return EXPR_TAG_INT;
-      case EXPR_OP_SUB: out->i = WrapSub(a.i, b.i); return EXPR_TAG_INT;
-      case EXPR_OP_MUL: out->i = WrapMul(a.i, b.i); return EXPR_TAG_INT;
-      default: return BinaryInt(p, op, a.i, b.i, out);
+      case EXPR_OP_EQ:
+        out->i = a.i == b.i;
+        return EXPR_TAG_INT;
+      case EXPR_OP_NE:
+        out->i = a.i != b.i;
+        return EXPR_TAG_INT;
+      case EXPR_OP_GT:
+        out->i = a.i > b.i;
+        return EXPR_TAG_INT;
+      case EXPR_OP_LT:
+        out->i = a.i < b.i;
+        return EXPR_TAG_INT;
+      case EXPR_OP_AND:
+        out->i = a.i != 0 && b.i != 0;
+        return EXPR_TAG_INT;
+      case EXPR_OP_OR:
+        out->i = a.i != 0 || b.i != 0;
+        return EXPR_TAG_INT;
+      case EXPR_OP_ADD:
+        out->i = WrapAdd(a.i, b.i);
+        return EXPR_TAG_INT;
+      case EXPR_OP_SUB:
+        out->i = WrapSub(a.i, b.i);
+        return EXPR_TAG_INT;
+      case EXPR_OP_MUL:
+        out->i = WrapMul(a.i, b.i);
+        return EXPR_TAG_INT;
+      default:
+        return BinaryInt(p, op, a.i, b.i, out);
     }
   }
   if (mode & EXPR_TAG_BOTTOM) {
@@ -223,8 +261,7 @@ inline __attribute__((always_inline)) int Binary(Player *p, const Expr *e, int o
 
 }  // namespace
 
-void ExprMalformedExit(Player *p)
-{
+void ExprMalformedExit(Player *p) {
   WarnPlayerInfo info;
   WarnPlayerGetInfo(p, &info);
   LibErrorTextSetf("%4i: Fatal: Player %s (%i) in state %i: malformed expression", WarnGameTick(), info.name,
@@ -232,8 +269,7 @@ void ExprMalformedExit(Player *p)
   ErrExit();
 }
 
-int ExprIntPow(int base, int exponent, int *out)
-{
+int ExprIntPow(int base, int exponent, int *out) {
   if (base == 0 && exponent == 0) {
     *out = 1;
     return 0;
@@ -253,8 +289,7 @@ int ExprIntPow(int base, int exponent, int *out)
 
 // The walk over a token list, apart from ExprEval so that inline constants
 // (most controller parameters) return without its set-up.
-static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *iout, float *fout)
-{
+static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *iout, float *fout) {
   const int n = e->count;
   // The top entry lives in tv/tt, the ones below it in the stack's arrays;
   // this keeps each operator off the store-to-load path of the one before.
@@ -360,8 +395,7 @@ static __attribute__((noinline)) int EvalTokens(Player *p, const Expr *e, int *i
   }
 }
 
-int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
-{
+int ExprEval(Player *p, const Expr *e, int *iout, float *fout) {
   int n = e->count;
   if (n > 0) return EvalTokens(p, e, iout, fout);
   if (n == -1) {
@@ -379,8 +413,7 @@ int ExprEval(Player *p, const Expr *e, int *iout, float *fout)
   return EXPR_EVAL_INT;
 }
 
-int ExprEvalInt(Player *p, const Expr *e, int warn)
-{
+int ExprEvalInt(Player *p, const Expr *e, int warn) {
   int i = 0;
   float f = 0.0f;
   switch (ExprEval(p, e, &i, &f)) {
@@ -404,8 +437,7 @@ int ExprEvalInt(Player *p, const Expr *e, int warn)
   }
 }
 
-float ExprEvalFloat(Player *p, const Expr *e)
-{
+float ExprEvalFloat(Player *p, const Expr *e) {
   int i = 0;
   float f = 0.0f;
   switch (ExprEval(p, e, &i, &f)) {
@@ -424,14 +456,12 @@ float ExprEvalFloat(Player *p, const Expr *e)
 
 ExprStack gExprStack = {{}, {}, -1};
 
-void ExprStackOverflow(void)
-{
+void ExprStackOverflow(void) {
   LibErrorTextSet("Expression stack overflow.");
   ErrExit();
 }
 
-int ExprStackPopIntSlow(Player *p, int *out)
-{
+int ExprStackPopIntSlow(Player *p, int *out) {
   int32_t v;
   int tag;
   if (!ExprStackPop(&v, &tag)) ExprStackUnderflow();
@@ -450,8 +480,7 @@ int ExprStackPopIntSlow(Player *p, int *out)
   return 3;
 }
 
-int ExprStackPopFloat(float *out)
-{
+int ExprStackPopFloat(float *out) {
   int32_t v;
   int tag;
   if (!ExprStackPop(&v, &tag)) ExprStackUnderflow();
@@ -467,8 +496,7 @@ int ExprStackPopFloat(float *out)
   return 3;
 }
 
-void ExprStackUnderflow(void)
-{
+void ExprStackUnderflow(void) {
   LibErrorTextSet("Fatal: Expression stack underflow.");
   ErrExit();
 }

@@ -15,54 +15,63 @@ const char *const ExprKindNames[EXPR_KIND_COUNT] = {"int", "float", "oper", "tri
 static_assert(sizeof ExprKindNames / sizeof ExprKindNames[0] == EXPR_KIND_COUNT, "one name per kind");
 
 const ExprOpInfo ExprOps[EXPR_OP_COUNT] = {
-    {"", 0, 0, 0, 0},          {"=", 8, 0, 2, 0},        {"!=", 8, 0, 2, 0},      {">", 10, 0, 2, 0},
-    {"<", 10, 0, 2, 0},        {">=", 10, 0, 2, 0},      {"<=", 10, 0, 2, 0},     {"(lo,hi)", 9, 0, 3, 0},
-    {"(lo,hi]", 9, 0, 3, 0},   {"[lo,hi)", 9, 0, 3, 0},  {"[lo,hi]", 9, 0, 3, 0}, {"&&", 3, 0, 2, 0},
-    {"||", 1, 0, 2, 0},        {"!", 14, 1, 1, 0},       {"^^", 2, 0, 2, 0},      {"**", 13, 0, 2, 0},
-    {"&", 6, 0, 2, 1},         {"|", 4, 0, 2, 1},        {"^", 5, 0, 2, 1},       {"-", 14, 1, 1, 0},
-    {":=", 7, 1, 2, 1},        {":=", 7, 1, 2, 0},       {"~", 14, 1, 1, 1},      {"+", 11, 0, 2, 0},
-    {"-", 11, 0, 2, 0},        {"*", 12, 0, 2, 0},       {"/", 12, 0, 2, 0},      {"%", 12, 0, 2, 1},
-    {"(", 15, 0, 0, 0},        {")", 15, 0, 0, 0},
+    {"", 0, 0, 0, 0},        {"=", 8, 0, 2, 0},       {"!=", 8, 0, 2, 0},      {">", 10, 0, 2, 0},
+    {"<", 10, 0, 2, 0},      {">=", 10, 0, 2, 0},     {"<=", 10, 0, 2, 0},     {"(lo,hi)", 9, 0, 3, 0},
+    {"(lo,hi]", 9, 0, 3, 0}, {"[lo,hi)", 9, 0, 3, 0}, {"[lo,hi]", 9, 0, 3, 0}, {"&&", 3, 0, 2, 0},
+    {"||", 1, 0, 2, 0},      {"!", 14, 1, 1, 0},      {"^^", 2, 0, 2, 0},      {"**", 13, 0, 2, 0},
+    {"&", 6, 0, 2, 1},       {"|", 4, 0, 2, 1},       {"^", 5, 0, 2, 1},       {"-", 14, 1, 1, 0},
+    {":=", 7, 1, 2, 1},      {":=", 7, 1, 2, 0},      {"~", 14, 1, 1, 1},      {"+", 11, 0, 2, 0},
+    {"-", 11, 0, 2, 0},      {"*", 12, 0, 2, 0},      {"/", 12, 0, 2, 0},      {"%", 12, 0, 2, 1},
+    {"(", 15, 0, 0, 0},      {")", 15, 0, 0, 0},
 };
 static_assert(sizeof ExprOps / sizeof ExprOps[0] == EXPR_OP_COUNT, "one row per opcode");
 
-int ExprOpFromText(const char *pos)
-{
+int ExprOpFromText(const char *pos) {
   if (!pos) return 0;
   char c = pos[0], d = c ? pos[1] : '\0';
   switch (c) {
-    case '=': return EXPR_OP_EQ;
-    case '!': return d == '=' ? EXPR_OP_NE : EXPR_OP_NOT;
-    case '>': return d == '=' ? EXPR_OP_GE : EXPR_OP_GT;
-    case '<': return d == '=' ? EXPR_OP_LE : EXPR_OP_LT;
-    case '&': return d == '&' ? EXPR_OP_AND : EXPR_OP_BAND;
-    case '|': return d == '|' ? EXPR_OP_OR : EXPR_OP_BOR;
-    case '^': return d == '^' ? EXPR_OP_XOR : EXPR_OP_BXOR;
-    case '*': return d == '*' ? EXPR_OP_POW : EXPR_OP_MUL;
-    case ':': return d == '=' ? EXPR_OP_SET_VAR : 0;
-    case '~': return EXPR_OP_BNOT;
-    case '+': return EXPR_OP_ADD;
-    case '-': return EXPR_OP_SUB;
-    case '/': return EXPR_OP_DIV;
-    case '%': return EXPR_OP_MOD;
-    case '(': return EXPR_OP_LPAREN;
-    case ')': return EXPR_OP_RPAREN;
-    default: return 0;
+    case '=':
+      return EXPR_OP_EQ;
+    case '!':
+      return d == '=' ? EXPR_OP_NE : EXPR_OP_NOT;
+    case '>':
+      return d == '=' ? EXPR_OP_GE : EXPR_OP_GT;
+    case '<':
+      return d == '=' ? EXPR_OP_LE : EXPR_OP_LT;
+    case '&':
+      return d == '&' ? EXPR_OP_AND : EXPR_OP_BAND;
+    case '|':
+      return d == '|' ? EXPR_OP_OR : EXPR_OP_BOR;
+    case '^':
+      return d == '^' ? EXPR_OP_XOR : EXPR_OP_BXOR;
+    case '*':
+      return d == '*' ? EXPR_OP_POW : EXPR_OP_MUL;
+    case ':':
+      return d == '=' ? EXPR_OP_SET_VAR : 0;
+    case '~':
+      return EXPR_OP_BNOT;
+    case '+':
+      return EXPR_OP_ADD;
+    case '-':
+      return EXPR_OP_SUB;
+    case '/':
+      return EXPR_OP_DIV;
+    case '%':
+      return EXPR_OP_MOD;
+    case '(':
+      return EXPR_OP_LPAREN;
+    case ')':
+      return EXPR_OP_RPAREN;
+    default:
+      return 0;
   }
 }
 
-int ExprOpPrecedence(int op)
-{
-  return op > 0 && op < EXPR_OP_COUNT ? ExprOps[op].precedence : 0;
-}
+int ExprOpPrecedence(int op) { return op > 0 && op < EXPR_OP_COUNT ? ExprOps[op].precedence : 0; }
 
-int ExprOpRightAssoc(int op)
-{
-  return op > 0 && op < EXPR_OP_COUNT ? ExprOps[op].rightAssoc : 0;
-}
+int ExprOpRightAssoc(int op) { return op > 0 && op < EXPR_OP_COUNT ? ExprOps[op].rightAssoc : 0; }
 
-int ExprOpTypeOk(int op, int mode)
-{
+int ExprOpTypeOk(int op, int mode) {
   if (op < 1 || op >= EXPR_OP_COUNT) return 0;
   return !(ExprOps[op].intOnly && mode == EXPR_MODE_FLOAT);
 }
@@ -82,41 +91,27 @@ struct ExprParser {
   int count;
   int ops[EXPR_MAX_PENDING_OPS];
   int opCount;
-  int last;          // ParseLast
+  int last;  // ParseLast
   int wantEnd;
 };
 
-int IsDigit(char c)
-{
-  return CharIsDigit((unsigned char)c);
-}
+int IsDigit(char c) { return CharIsDigit((unsigned char)c); }
 
-int IsIdentStart(char c)
-{
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+int IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-const char *SkipSpaces(const char *s)
-{
+const char *SkipSpaces(const char *s) {
   while (CharIsSpace((unsigned char)*s)) s++;
   return s;
 }
 
-int IsUnary(int op)
-{
-  return op == EXPR_OP_NOT || op == EXPR_OP_NEG || op == EXPR_OP_BNOT;
-}
+int IsUnary(int op) { return op == EXPR_OP_NOT || op == EXPR_OP_NEG || op == EXPR_OP_BNOT; }
 
-int IsInterval(int op)
-{
-  return op >= EXPR_OP_IV_OO && op <= EXPR_OP_IV_CC;
-}
+int IsInterval(int op) { return op >= EXPR_OP_IV_OO && op <= EXPR_OP_IV_CC; }
 
 // The deepest bracket level of this part of the text (quoted texts skipped),
 // read until the part's own closing bracket. Bounding it here bounds the
 // recursion of every nested parse below, trigger arguments included.
-int NestingDepth(const char *s)
-{
+int NestingDepth(const char *s) {
   int depth = 0, deepest = 0, quoted = 0;
   for (; *s; s++) {
     if (*s == '"') quoted = !quoted;
@@ -130,8 +125,7 @@ int NestingDepth(const char *s)
   return deepest;
 }
 
-int Emit(ExprParser *ps, int kind, ExprToken value)
-{
+int Emit(ExprParser *ps, int kind, ExprToken value) {
   if (ps->count >= ps->capacity) return 0;
   ps->values[ps->count] = value;
   ps->kinds[ps->count] = (uint8_t)kind;
@@ -139,8 +133,7 @@ int Emit(ExprParser *ps, int kind, ExprToken value)
   return 1;
 }
 
-int EmitOp(ExprParser *ps, int op)
-{
+int EmitOp(ExprParser *ps, int op) {
   ExprToken t;
   t.trig = nullptr;
   t.i = op;
@@ -149,8 +142,7 @@ int EmitOp(ExprParser *ps, int op)
 
 // Moves the operators that bind at least as tightly to the output, then
 // pushes op; the 65th pending operator fails the expression.
-int PushOp(ExprParser *ps, int op)
-{
+int PushOp(ExprParser *ps, int op) {
   int prec = ExprOpPrecedence(op), right = ExprOpRightAssoc(op);
   while (ps->opCount > 0) {
     int top = ps->ops[ps->opCount - 1];
@@ -167,16 +159,14 @@ int PushOp(ExprParser *ps, int op)
   return 1;
 }
 
-int TopOpIsEquality(const ExprParser *ps)
-{
+int TopOpIsEquality(const ExprParser *ps) {
   if (ps->opCount == 0) return 0;
   int top = ps->ops[ps->opCount - 1];
   return top == EXPR_OP_EQ || top == EXPR_OP_NE;
 }
 
 // number: digits ["." digits [exponent]] | "." digits | "-" number
-const char *ParseNumber(ExprParser *ps, const char *p)
-{
+const char *ParseNumber(ExprParser *ps, const char *p) {
   const char *s = p;
   int neg = 0;
   if (*s == '-') {
@@ -202,8 +192,7 @@ const char *ParseNumber(ExprParser *ps, const char *p)
   return s;
 }
 
-int StartsNumber(const char *p)
-{
+int StartsNumber(const char *p) {
   if (IsDigit(p[0])) return 1;
   if ((p[0] == '-' || p[0] == '.') && IsDigit(p[1])) return 1;
   return p[0] == '-' && p[1] == '.' && IsDigit(p[2]);
@@ -211,8 +200,7 @@ int StartsNumber(const char *p)
 
 // Parses a nested part at p into this level's output -> the position of the
 // character it stopped at, or NULL.
-const char *ParseNested(ExprParser *ps, const char *p)
-{
+const char *ParseNested(ExprParser *ps, const char *p) {
   const char *end = nullptr;
   int n = ExprParse(p, ps->values + ps->count, ps->kinds + ps->count, ps->def, ps->capacity - ps->count, &end,
                     EXPR_WANT_ANY);
@@ -223,16 +211,14 @@ const char *ParseNested(ExprParser *ps, const char *p)
 
 // After an interval's closing bracket only the end of the text or ")" may
 // follow: the interval ends its expression.
-int IntervalEndsHere(const char *after)
-{
+int IntervalEndsHere(const char *after) {
   after = SkipSpaces(after);
   return *after == '\0' || *after == ')';
 }
 
 // interval: lo "," hi (")" | "]"), after the opening bracket -> the position
 // after the closing bracket, or NULL. *closing gets the bracket.
-const char *ParseIntervalBounds(ExprParser *ps, const char *p, char *closing)
-{
+const char *ParseIntervalBounds(ExprParser *ps, const char *p, char *closing) {
   const char *e = ParseNested(ps, p);
   if (!e || *e != ',') return nullptr;
   e = ParseNested(ps, e + 1);
@@ -243,19 +229,20 @@ const char *ParseIntervalBounds(ExprParser *ps, const char *p, char *closing)
 }
 
 // operator: looked up at p -> the position after it, or NULL on error.
-const char *ParseOperator(ExprParser *ps, const char *p, int op)
-{
+const char *ParseOperator(ExprParser *ps, const char *p, int op) {
   int len = (int)strlen(ExprOps[op].text);
   if (op == EXPR_OP_SUB && (ps->last == LAST_START || ps->last == LAST_OPER)) op = EXPR_OP_NEG;
   if (op != EXPR_OP_SUB) {
     if (ps->last == LAST_OPER && op != EXPR_OP_NOT && op != EXPR_OP_NEG && op != EXPR_OP_BNOT) return nullptr;
     if (op == EXPR_OP_SET_VAR) {
       // The variable's index tokens stay as the left operand.
-      if (ps->last != LAST_TRIG || ps->count == 0 || ps->kinds[ps->count - 1] != EXPR_KIND_TRIG) return nullptr;
+      if (ps->last != LAST_TRIG || ps->count == 0 || ps->kinds[ps->count - 1] != EXPR_KIND_TRIG)
+        return nullptr;
       TrigNode *node = ps->values[ps->count - 1].trig;
       if (!node || node->redirKind != TRIG_REDIR_NONE) return nullptr;
       if (node->code != TRIG_CODE_VAR && node->code != TRIG_CODE_FVAR) return nullptr;
-      if (ps->opCount > 0 && ExprOpPrecedence(ps->ops[ps->opCount - 1]) > ExprOpPrecedence(op)) return nullptr;
+      if (ps->opCount > 0 && ExprOpPrecedence(ps->ops[ps->opCount - 1]) > ExprOpPrecedence(op))
+        return nullptr;
       if (node->code == TRIG_CODE_FVAR) op = EXPR_OP_SET_FVAR;
       TrigFree(node);
       ps->count--;
@@ -267,8 +254,7 @@ const char *ParseOperator(ExprParser *ps, const char *p, int op)
 }
 
 // The walk of one level -> the position it stopped at, or NULL on error.
-const char *ParseLevel(ExprParser *ps, const char *p)
-{
+const char *ParseLevel(ExprParser *ps, const char *p) {
   for (;;) {
     p = SkipSpaces(p);
     char c = *p;
@@ -342,8 +328,7 @@ const char *ParseLevel(ExprParser *ps, const char *p)
 
 // Every operator takes its operands from the values before it, and one value
 // is left.
-int DepthOk(const ExprToken *values, const uint8_t *kinds, int n)
-{
+int DepthOk(const ExprToken *values, const uint8_t *kinds, int n) {
   int depth = 0;
   for (int i = 0; i < n; i++) {
     switch (kinds[i]) {
@@ -381,8 +366,7 @@ int DepthOk(const ExprToken *values, const uint8_t *kinds, int n)
   return depth == 1;
 }
 
-void FreeNodes(ExprToken *values, const uint8_t *kinds, int n)
-{
+void FreeNodes(ExprToken *values, const uint8_t *kinds, int n) {
   for (int i = 0; i < n; i++)
     if (kinds[i] == EXPR_KIND_TRIG) TrigFree(values[i].trig);
 }
@@ -390,8 +374,7 @@ void FreeNodes(ExprToken *values, const uint8_t *kinds, int n)
 }  // namespace
 
 int ExprParse(const char *text, ExprToken *values, uint8_t *kinds, CharDef *def, int capacity,
-              const char **end, int wantType)
-{
+              const char **end, int wantType) {
   if (!text) return -1;
   if (!values || !kinds || capacity <= 0) return 0;
   if (NestingDepth(text) > EXPR_MAX_NESTING) return 0;
@@ -430,8 +413,7 @@ int ExprParse(const char *text, ExprToken *values, uint8_t *kinds, CharDef *def,
   return ps.count;
 }
 
-int ExprCompile(const char *text, Expr *out, CharDef *def, const char **end, int wantType)
-{
+int ExprCompile(const char *text, Expr *out, CharDef *def, const char **end, int wantType) {
   if (!text) return 1;
   if (!out) return 0;
   ExprToken values[EXPR_MAX_TOKENS];

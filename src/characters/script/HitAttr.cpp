@@ -4,43 +4,45 @@
 
 namespace {
 
-int IsAsciiLetter(int ch)
-{
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
+int IsAsciiLetter(int ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
-const char *SkipSpaces(const char *s)
-{
+const char *SkipSpaces(const char *s) {
   while (*s == ' ' || *s == '\t') s++;
   return s;
 }
 
 // Classes N, S, H from bit 0; "A" is all three (-2). -1 for no class.
-int ClassOf(int ch)
-{
+int ClassOf(int ch) {
   switch (CharToLower(ch)) {
-    case 'n': return 0;
-    case 's': return 1;
-    case 'h': return 2;
-    case 'a': return -2;
-    default: return -1;
+    case 'n':
+      return 0;
+    case 's':
+      return 1;
+    case 'h':
+      return 2;
+    case 'a':
+      return -2;
+    default:
+      return -1;
   }
 }
 
 // Kinds attack, throw, projectile; -1 for no kind.
-int KindOf(int ch)
-{
+int KindOf(int ch) {
   switch (CharToLower(ch)) {
-    case 'a': return 0;
-    case 't': return 1;
-    case 'p': return 2;
-    default: return -1;
+    case 'a':
+      return 0;
+    case 't':
+      return 1;
+    case 'p':
+      return 2;
+    default:
+      return -1;
   }
 }
 
 // Bits of one class (or all, -2) and one kind (or all, -1).
-int ItemBits(int cls, int kind)
-{
+int ItemBits(int cls, int kind) {
   int classMask = cls == -2 ? 7 : 1 << cls;
   int bits = 0;
   for (int k = 0; k < 3; k++)
@@ -48,22 +50,24 @@ int ItemBits(int cls, int kind)
   return bits;
 }
 
-int EndsItem(int ch)
-{
-  return !(IsAsciiLetter(ch) || CharIsDigit(ch) || ch == '_');
-}
+int EndsItem(int ch) { return !(IsAsciiLetter(ch) || CharIsDigit(ch) || ch == '_'); }
 
 }  // namespace
 
-int HitAttrParse(const char *text, const char **end)
-{
+int HitAttrParse(const char *text, const char **end) {
   const char *s = SkipSpaces(text);
   int bits = 0;
   for (; IsAsciiLetter(*s); s++) {
     switch (CharToLower(*s)) {
-      case 's': bits |= HITATTR_S; break;
-      case 'c': bits |= HITATTR_C; break;
-      case 'a': bits |= HITATTR_A; break;
+      case 's':
+        bits |= HITATTR_S;
+        break;
+      case 'c':
+        bits |= HITATTR_C;
+        break;
+      case 'a':
+        bits |= HITATTR_A;
+        break;
       default:
         if (end) *end = s;
         return -1;
@@ -85,21 +89,39 @@ int HitAttrParse(const char *text, const char **end)
   return bits;
 }
 
-int HitFlagParse(const char *text)
-{
+int HitFlagParse(const char *text) {
   int bits = HITFLAG_BASE;
   for (const char *s = text; *s; s++) {
     switch (CharToLower(*s)) {
-      case '+': bits |= HITFLAG_PLUS; break;
-      case '-': bits &= ~HITFLAG_BASE; break;
-      case 'a': bits |= HITFLAG_A; break;
-      case 'd': bits |= HITFLAG_D; break;
-      case 'f': bits |= HITFLAG_F; break;
-      case 'h': bits |= HITFLAG_H; break;
-      case 'l': bits |= HITFLAG_L; break;
-      case 'm': bits |= HITFLAG_M; break;
-      case 'p': bits |= HITFLAG_P; break;
-      default: break;
+      case '+':
+        bits |= HITFLAG_PLUS;
+        break;
+      case '-':
+        bits &= ~HITFLAG_BASE;
+        break;
+      case 'a':
+        bits |= HITFLAG_A;
+        break;
+      case 'd':
+        bits |= HITFLAG_D;
+        break;
+      case 'f':
+        bits |= HITFLAG_F;
+        break;
+      case 'h':
+        bits |= HITFLAG_H;
+        break;
+      case 'l':
+        bits |= HITFLAG_L;
+        break;
+      case 'm':
+        bits |= HITFLAG_M;
+        break;
+      case 'p':
+        bits |= HITFLAG_P;
+        break;
+      default:
+        break;
     }
   }
   return bits;

@@ -23,7 +23,7 @@ enum {
 
 // Hit flag bits of "hitflag" and "guardflag".
 enum {
-  HITFLAG_BASE = 2,   // may hit a player in a get-hit move type; "-" clears it
+  HITFLAG_BASE = 2,  // may hit a player in a get-hit move type; "-" clears it
   HITFLAG_H = 4,
   HITFLAG_L = 8,
   HITFLAG_M = 12,

@@ -93,24 +93,22 @@ const SCtrlBlockKey kHitDefKeys[] = {
 
 #undef OFS
 
-const SCtrlBlockKey *Key(const char *name)
-{
+const SCtrlBlockKey *Key(const char *name) {
   for (const SCtrlBlockKey &k : kHitDefKeys)
     if (strcmp(k.key, name) == 0) return &k;
   return nullptr;
 }
 
 // Compiles key's list into its fields -> 1 also when absent; *given says which.
-int ReadKey(HitDefParams *b, TxtParseFile *file, const char *name, CharDef *def, int *given)
-{
+int ReadKey(HitDefParams *b, TxtParseFile *file, const char *name, CharDef *def, int *given) {
   const char *v = TxtParseGetValue(file, name);
   if (given) *given = v != nullptr;
   return !v || SCtrlBlockParseValue(b, Key(name), v, def);
 }
 
 // Copies src into dst unless key is present (then compiled into dst).
-int ReadOrCopy(HitDefParams *b, TxtParseFile *file, const char *name, Expr *dst, const Expr *src, CharDef *def)
-{
+int ReadOrCopy(HitDefParams *b, TxtParseFile *file, const char *name, Expr *dst, const Expr *src,
+               CharDef *def) {
   int given = 0;
   if (!ReadKey(b, file, name, def, &given)) return 0;
   if (!given) ExprCopy(src, dst);
@@ -118,8 +116,7 @@ int ReadOrCopy(HitDefParams *b, TxtParseFile *file, const char *name, Expr *dst,
 }
 
 // A letter of a letter set (the first letter of the value), -1 when unknown.
-int Letter(const char *value, const char *letters)
-{
+int Letter(const char *value, const char *letters) {
   const char *s = value;
   while (*s && CharIsSpace((unsigned char)*s)) s++;
   int ch = CharToLower((unsigned char)*s);
@@ -128,8 +125,7 @@ int Letter(const char *value, const char *letters)
 }
 
 // A letter key: *out keeps its value when absent -> 0 with msg for a bad letter.
-int ReadLetter(TxtParseFile *file, const char *name, const char *letters, int *out, const char *msg)
-{
+int ReadLetter(TxtParseFile *file, const char *name, const char *letters, int *out, const char *msg) {
   const char *v = TxtParseGetValue(file, name);
   if (!v) return 1;
   int l = Letter(v, letters);
@@ -142,8 +138,7 @@ int ReadLetter(TxtParseFile *file, const char *name, const char *letters, int *o
 }
 
 // "sparkno": a leading S selects the character's own sparks.
-int ReadSpark(HitDefParams *b, TxtParseFile *file, const char *name, int *own, CharDef *def)
-{
+int ReadSpark(HitDefParams *b, TxtParseFile *file, const char *name, int *own, CharDef *def) {
   const char *v = TxtParseGetValue(file, name);
   if (!v) return 1;
   while (*v && CharIsSpace((unsigned char)*v)) v++;
@@ -154,18 +149,11 @@ int ReadSpark(HitDefParams *b, TxtParseFile *file, const char *name, int *own, C
   return SCtrlBlockParseValue(b, Key(name), v, def);
 }
 
-int HasThrowBit(int attr)
-{
-  return (attr & (HITATTR_NT | HITATTR_ST | HITATTR_HT)) != 0;
-}
+int HasThrowBit(int attr) { return (attr & (HITATTR_NT | HITATTR_ST | HITATTR_HT)) != 0; }
 
-int IsPre10(const CharDef *def)
-{
-  return def && def->version < CHAR_VERSION_1_0;
-}
+int IsPre10(const CharDef *def) { return def && def->version < CHAR_VERSION_1_0; }
 
-int ParseDistances(HitDefParams *b, TxtParseFile *file, CharDef *def)
-{
+int ParseDistances(HitDefParams *b, TxtParseFile *file, CharDef *def) {
   int pre = IsPre10(def);
   Expr ignored{};
   const char *end = nullptr;
@@ -201,8 +189,7 @@ int ParseDistances(HitDefParams *b, TxtParseFile *file, CharDef *def)
 }
 
 // Power defaults: damage x the setting, guard halved; one value: guard = it halved.
-int ParsePower(HitDefParams *b, TxtParseFile *file, const char *name, Expr *power, float mul, CharDef *def)
-{
+int ParsePower(HitDefParams *b, TxtParseFile *file, const char *name, Expr *power, float mul, CharDef *def) {
   const char *v = TxtParseGetValue(file, name);
   if (!v) {
     ExprCopy(&b->damage[0], &power[0]);
@@ -223,13 +210,12 @@ int ParsePower(HitDefParams *b, TxtParseFile *file, const char *name, Expr *powe
 
 }  // namespace
 
-SCtrlBlockTable SCtrlHitDefTable(void)
-{
-  return SCtrlBlockTable{kHitDefKeys, (int)(sizeof kHitDefKeys / sizeof kHitDefKeys[0]), sizeof(HitDefParams)};
+SCtrlBlockTable SCtrlHitDefTable(void) {
+  return SCtrlBlockTable{kHitDefKeys, (int)(sizeof kHitDefKeys / sizeof kHitDefKeys[0]),
+                         sizeof(HitDefParams)};
 }
 
-int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def)
-{
+int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def) {
   SCtrlBlockTable t = SCtrlHitDefTable();
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   ExprSetFloat(&b->fallYVel, -4.5f * SCtrlScaledDefault(def));
@@ -307,8 +293,8 @@ int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def)
       !SCtrlParseSoundRef(TxtParseGetValue(file, "guardsound"), &b->guardSoundCommon, &b->guardSound[0],
                           &b->guardSound[1], def))
     return 0;
-  if (!SCtrlParseFloatPairOrNone(&b->groundVel[0], TxtParseGetValue(file, "ground.velocity"), &b->groundVel[1],
-                                 def) ||
+  if (!SCtrlParseFloatPairOrNone(&b->groundVel[0], TxtParseGetValue(file, "ground.velocity"),
+                                 &b->groundVel[1], def) ||
       !SCtrlParseFloatPairOrNone(&b->airVel[0], TxtParseGetValue(file, "air.velocity"), &b->airVel[1], def))
     return 0;
   // 8. distances
@@ -369,8 +355,8 @@ int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def)
   if (!ReadLetter(file, "animtype", "lmhbud", &b->animType, "Invalid animtype")) return 0;
   b->airAnimType = b->animType;
   if (!ReadLetter(file, "air.animtype", "lmhbud", &b->airAnimType, "Invalid air.animtype")) return 0;
-  b->fallAnimType = (b->airAnimType == HIT_ANIM_UP || b->airAnimType == HIT_ANIM_DIAGUP) ? b->airAnimType
-                                                                                         : HIT_ANIM_BACK;
+  b->fallAnimType =
+      (b->airAnimType == HIT_ANIM_UP || b->airAnimType == HIT_ANIM_DIAGUP) ? b->airAnimType : HIT_ANIM_BACK;
   if (!ReadLetter(file, "fall.animtype", "lmhbud", &b->fallAnimType, "Invalid fall.animtype")) return 0;
   // 17. hit types
   if (!ReadLetter(file, "ground.type", "nhlt", &b->groundType, "Invalid ground.type")) return 0;
@@ -379,12 +365,12 @@ int SCtrlParseHitDef(TxtParseFile *file, HitDefParams *b, CharDef *def)
   // 18. sub-blocks
   if (!ReadKey(b, file, "fall.yvelocity", def, nullptr)) return 0;
   b->palFX.kind = PALFX_KIND_PLAYER;
-  return SCtrlParsePalFX(&b->palFX, file, def, 1) && SCtrlParseEnvShake("envshake.", &b->envShake, file, def) &&
+  return SCtrlParsePalFX(&b->palFX, file, def, 1) &&
+         SCtrlParseEnvShake("envshake.", &b->envShake, file, def) &&
          SCtrlParseEnvShake("fall.envshake.", &b->fallEnvShake, file, def);
 }
 
-void SCtrlFreeHitDef(HitDefParams *b)
-{
+void SCtrlFreeHitDef(HitDefParams *b) {
   if (!b) return;
   SCtrlBlockTable t = SCtrlHitDefTable();
   SCtrlBlockFreeKeys(b, &t);

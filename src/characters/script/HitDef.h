@@ -36,12 +36,12 @@ struct HitDefParams {
   Expr id, chainId, noChainId[2];
   Expr kill, guardKill, fallKill, hitOnce;
   Expr juggle;
-  Expr damage[2];      // hit, guard
+  Expr damage[2];  // hit, guard
   Expr getPower[2];
   Expr givePower[2];
-  Expr pauseTime[2];   // p1, p2
+  Expr pauseTime[2];  // p1, p2
   Expr hits;
-  Expr hitSound[2];    // group, number
+  Expr hitSound[2];  // group, number
   int hitSoundCommon;
   Expr guardSound[2];
   int guardSoundCommon;

@@ -2,51 +2,34 @@
 // values used after them, and activating a HitDef or ReversalDef.
 #include <cstring>
 
-#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
+#include "characters/PlayerLookup.h"
 #include "characters/script/HitDef.h"
 #include "characters/script/SCtrlSeams.h"
 #include "core/Log.h"
 
 namespace {
 
-int I(Player *p, const Expr &e)
-{
-  return ExprEvalInt(p, &e, 1);
-}
+int I(Player *p, const Expr &e) { return ExprEvalInt(p, &e, 1); }
 
-float F(Player *p, const Expr &e)
-{
-  return ExprEvalFloat(p, &e);
-}
+float F(Player *p, const Expr &e) { return ExprEvalFloat(p, &e); }
 
 // The value, or sub with the warning when it is below min.
-int AtLeast(Player *p, int v, int min, int sub, const char *warning)
-{
+int AtLeast(Player *p, int v, int min, int sub, const char *warning) {
   if (v >= min) return v;
   WarnPlayer(p, warning);
   return sub;
 }
 
-int Flag(int v)
-{
-  return v != 0;
-}
+int Flag(int v) { return v != 0; }
 
-int Sign(int v)
-{
-  return (v > 0) - (v < 0);
-}
+int Sign(int v) { return (v > 0) - (v < 0); }
 
-int IsPre10(const Player *p)
-{
-  return p && p->def && p->def->version < CHAR_VERSION_1_0;
-}
+int IsPre10(const Player *p) { return p && p->def && p->def->version < CHAR_VERSION_1_0; }
 
 }  // namespace
 
-int SCtrlEvalHitDef(const HitDefParams *b, LiveHitDef *h, Player *p)
-{
+int SCtrlEvalHitDef(const HitDefParams *b, LiveHitDef *h, Player *p) {
   h->affectTeam = b->affectTeam;
   h->attr = b->attr;
   h->id = AtLeast(p, I(p, b->id), 0, 0, "assigned negative hitID");
@@ -154,8 +137,7 @@ int SCtrlEvalHitDef(const HitDefParams *b, LiveHitDef *h, Player *p)
   return 1;
 }
 
-void SCtrlActivateHitDef(const HitDefParams *b, Player *p, int reversal)
-{
+void SCtrlActivateHitDef(const HitDefParams *b, Player *p, int reversal) {
   LiveHitDef *h = &p->hitDef;
   int juggle = h->juggle;
   int guardDist = h->guardDist;

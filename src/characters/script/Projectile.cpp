@@ -43,27 +43,23 @@ const SCtrlBlockKey kProjectileKeys[] = {
 
 #undef OFS
 
-const SCtrlBlockKey *Key(const char *name)
-{
+const SCtrlBlockKey *Key(const char *name) {
   for (const SCtrlBlockKey &k : kProjectileKeys)
     if (strcmp(k.key, name) == 0) return &k;
   return nullptr;
 }
 
 // A scaled int default (truncated toward zero), then the key when present.
-int ReadScaled(ProjectileParams *b, TxtParseFile *file, const char *name, float k, CharDef *def)
-{
+int ReadScaled(ProjectileParams *b, TxtParseFile *file, const char *name, float k, CharDef *def) {
   const SCtrlBlockKey *key = Key(name);
-  for (int i = 0; key->format[i]; i++)
-    ExprSetInt(SCtrlBlockExpr(b, key, i), (int)(key->defaults[i] * k));
+  for (int i = 0; key->format[i]; i++) ExprSetInt(SCtrlBlockExpr(b, key, i), (int)(key->defaults[i] * k));
   const char *v = TxtParseGetValue(file, name);
   return !v || SCtrlBlockParseValue(b, key, v, def);
 }
 
 // The end actions default to the one before them.
 int ReadOrCopy(ProjectileParams *b, TxtParseFile *file, const char *name, Expr *dst, const Expr *src,
-               CharDef *def)
-{
+               CharDef *def) {
   const char *v = TxtParseGetValue(file, name);
   if (!v) {
     ExprCopy(src, dst);
@@ -74,14 +70,12 @@ int ReadOrCopy(ProjectileParams *b, TxtParseFile *file, const char *name, Expr *
 
 }  // namespace
 
-SCtrlBlockTable SCtrlProjectileTable(void)
-{
+SCtrlBlockTable SCtrlProjectileTable(void) {
   return SCtrlBlockTable{kProjectileKeys, (int)(sizeof kProjectileKeys / sizeof kProjectileKeys[0]),
                          sizeof(ProjectileParams)};
 }
 
-int SCtrlParseProjectile(ProjectileParams *b, CharDef *def, TxtParseFile *file)
-{
+int SCtrlParseProjectile(ProjectileParams *b, CharDef *def, TxtParseFile *file) {
   SCtrlBlockTable t = SCtrlProjectileTable();
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->posType = POSTYPE_P1;
@@ -119,8 +113,7 @@ int SCtrlParseProjectile(ProjectileParams *b, CharDef *def, TxtParseFile *file)
   return 1;
 }
 
-void SCtrlFreeProjectile(ProjectileParams *b)
-{
+void SCtrlFreeProjectile(ProjectileParams *b) {
   if (!b) return;
   SCtrlBlockTable t = SCtrlProjectileTable();
   SCtrlBlockFreeKeys(b, &t);

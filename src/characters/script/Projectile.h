@@ -11,7 +11,12 @@ struct AfterImageBuffer;
 struct ProjArray;
 struct PlayerRelatives;
 
-enum ProjState { PROJ_STATE_FLYING = 1, PROJ_STATE_REMOVING = 2, PROJ_STATE_CANCELLED = 3, PROJ_STATE_HIT = 4 };
+enum ProjState {
+  PROJ_STATE_FLYING = 1,
+  PROJ_STATE_REMOVING = 2,
+  PROJ_STATE_CANCELLED = 3,
+  PROJ_STATE_HIT = 4
+};
 
 // One projectile in flight (filled by the Projectile controller, run by the
 // projectile module).

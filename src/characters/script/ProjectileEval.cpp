@@ -2,8 +2,8 @@
 // substitutes, its position from the position type, its bounds and its hit.
 #include <cmath>
 
-#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
+#include "characters/PlayerLookup.h"
 #include "characters/script/Projectile.h"
 #include "characters/script/SCtrl.h"
 #include "characters/script/SCtrlSeams.h"
@@ -14,23 +14,13 @@
 
 namespace {
 
-int I(Player *p, const Expr &e)
-{
-  return ExprEvalInt(p, &e, 1);
-}
+int I(Player *p, const Expr &e) { return ExprEvalInt(p, &e, 1); }
 
-float F(Player *p, const Expr &e)
-{
-  return ExprEvalFloat(p, &e);
-}
+float F(Player *p, const Expr &e) { return ExprEvalFloat(p, &e); }
 
-float Units(const Player *p, float v)
-{
-  return PlayerToGameUnits(p, v);
-}
+float Units(const Player *p, float v) { return PlayerToGameUnits(p, v); }
 
-int ShadowColour(Player *p, const ProjectileParams *b)
-{
+int ShadowColour(Player *p, const ProjectileParams *b) {
   int rgb[3];
   int none = 0;
   for (int i = 0; i < 3; i++) {
@@ -45,14 +35,14 @@ int ShadowColour(Player *p, const ProjectileParams *b)
 }
 
 // The base position of a position type.
-void BasePosition(Player *p, const PlayerRelatives *rel, int posType, int width, float *x, float *y)
-{
+void BasePosition(Player *p, const PlayerRelatives *rel, int posType, int width, float *x, float *y) {
   *x = p->x;
   *y = p->y;
   float left = SCtrlCameraViewX() - (float)(width / 2);
   float right = left + (float)width - 1.0f;
   switch (posType) {
-    case POSTYPE_P1: break;
+    case POSTYPE_P1:
+      break;
     case POSTYPE_P2:
       if (rel && rel->nearestEnemy) {
         *x = rel->nearestEnemy->x;
@@ -85,8 +75,7 @@ void BasePosition(Player *p, const PlayerRelatives *rel, int posType, int width,
 
 }  // namespace
 
-int SCtrlEvalProjectile(Player *p, const ProjectileParams *b, const PlayerRelatives *rel, Player *owner)
-{
+int SCtrlEvalProjectile(Player *p, const ProjectileParams *b, const PlayerRelatives *rel, Player *owner) {
   Projectile pr{};
   int width = SCtrlGameWidth();
   pr.id = I(p, b->projId);

@@ -12,97 +12,97 @@ struct TxtParseFile;
 // Every controller name with its type code, in the order names are matched.
 // Several names share a code (hitby/nothitby, null/forcefeedback, the PalFX
 // family).
-#define SCTRL_LIST(X) \
-  X(CHANGESTATE, "changestate", 1) \
-  X(TAGIN, "tagin", 551) \
-  X(TAGOUT, "tagout", 552) \
-  X(SELFSTATE, "selfstate", 2) \
-  X(CTRLSET, "ctrlset", 20) \
-  X(TURN, "turn", 3) \
-  X(CHANGEANIM, "changeanim", 32) \
-  X(CHANGEANIM2, "changeanim2", 33) \
-  X(PLAYSND, "playsnd", 34) \
-  X(STOPSND, "stopsnd", 35) \
-  X(SNDPAN, "sndpan", 36) \
-  X(LIFESET, "lifeset", 10) \
-  X(LIFEADD, "lifeadd", 11) \
-  X(POWERSET, "powerset", 12) \
-  X(POWERADD, "poweradd", 13) \
-  X(POSSET, "posset", 21) \
-  X(POSADD, "posadd", 22) \
-  X(POSFREEZE, "posfreeze", 23) \
-  X(VELSET, "velset", 24) \
-  X(VELADD, "veladd", 25) \
-  X(VELMUL, "velmul", 26) \
-  X(GRAVITY, "gravity", 27) \
-  X(HITDEF, "hitdef", 37) \
-  X(REVERSALDEF, "reversaldef", 38) \
-  X(HITBY, "hitby", 30) \
-  X(NOTHITBY, "nothitby", 30) \
-  X(HITVELSET, "hitvelset", 101) \
-  X(HITFALLSET, "hitfallset", 100) \
-  X(HITFALLDAMAGE, "hitfalldamage", 102) \
-  X(HITFALLVEL, "hitfallvel", 103) \
-  X(HITADD, "hitadd", 104) \
-  X(ATTACKMULSET, "attackmulset", 105) \
-  X(DEFENCEMULSET, "defencemulset", 106) \
-  X(STATETYPESET, "statetypeset", 110) \
-  X(HITOVERRIDE, "hitoverride", 120) \
-  X(MOVEHITRESET, "movehitreset", 130) \
-  X(VICTORYQUOTE, "victoryquote", 140) \
-  X(ASSERTSPECIAL, "assertspecial", 150) \
-  X(PROJECTILE, "projectile", 39) \
-  X(WIDTH, "width", 40) \
-  X(SPRPRIORITY, "sprpriority", 51) \
-  X(ANGLEDRAW, "angledraw", 60) \
-  X(ANGLESET, "angleset", 61) \
-  X(ANGLEADD, "angleadd", 62) \
-  X(ANGLEMUL, "anglemul", 63) \
-  X(TRANS, "trans", 65) \
-  X(SCREENBOUND, "screenbound", 50) \
-  X(TARGETBIND, "targetbind", 70) \
-  X(BINDTOTARGET, "bindtotarget", 71) \
-  X(TARGETSTATE, "targetstate", 72) \
-  X(TARGETPOWERADD, "targetpoweradd", 73) \
-  X(TARGETLIFEADD, "targetlifeadd", 74) \
-  X(TARGETVELSET, "targetvelset", 75) \
-  X(TARGETVELADD, "targetveladd", 76) \
-  X(TARGETFACING, "targetfacing", 77) \
-  X(TARGETDROP, "targetdrop", 78) \
-  X(ATTACKDIST, "attackdist", 90) \
-  X(PLAYERPUSH, "playerpush", 91) \
-  X(VARSET, "varset", 4) \
-  X(VARADD, "varadd", 5) \
-  X(VARRANGESET, "varrangeset", 7) \
-  X(VARRANDOM, "varrandom", 6) \
-  X(OFFSET, "offset", 28) \
-  X(ENVSHAKE, "envshake", 200) \
-  X(FALLENVSHAKE, "fallenvshake", 201) \
-  X(ENVCOLOR, "envcolor", 202) \
-  X(GAMEMAKEANIM, "gamemakeanim", 203) \
-  X(AFTERIMAGE, "afterimage", 210) \
-  X(AFTERIMAGETIME, "afterimagetime", 211) \
-  X(PAUSE, "pause", 212) \
-  X(SUPERPAUSE, "superpause", 214) \
-  X(MAKEDUST, "makedust", 215) \
-  X(PALFX, "palfx", 216) \
-  X(BGPALFX, "bgpalfx", 216) \
-  X(ALLPALFX, "allpalfx", 216) \
-  X(REMAPPAL, "remappal", 217) \
-  X(EXPLOD, "explod", 220) \
-  X(REMOVEEXPLOD, "removeexplod", 221) \
-  X(EXPLODBINDTIME, "explodbindtime", 222) \
-  X(MODIFYEXPLOD, "modifyexplod", 223) \
-  X(FORCEFEEDBACK, "forcefeedback", 0) \
-  X(HELPER, "helper", 300) \
-  X(DESTROYSELF, "destroyself", 301) \
-  X(PARENTVARSET, "parentvarset", 304) \
-  X(PARENTVARADD, "parentvaradd", 305) \
-  X(BINDTOPARENT, "bindtoparent", 320) \
-  X(BINDTOROOT, "bindtoroot", 321) \
+#define SCTRL_LIST(X)                              \
+  X(CHANGESTATE, "changestate", 1)                 \
+  X(TAGIN, "tagin", 551)                           \
+  X(TAGOUT, "tagout", 552)                         \
+  X(SELFSTATE, "selfstate", 2)                     \
+  X(CTRLSET, "ctrlset", 20)                        \
+  X(TURN, "turn", 3)                               \
+  X(CHANGEANIM, "changeanim", 32)                  \
+  X(CHANGEANIM2, "changeanim2", 33)                \
+  X(PLAYSND, "playsnd", 34)                        \
+  X(STOPSND, "stopsnd", 35)                        \
+  X(SNDPAN, "sndpan", 36)                          \
+  X(LIFESET, "lifeset", 10)                        \
+  X(LIFEADD, "lifeadd", 11)                        \
+  X(POWERSET, "powerset", 12)                      \
+  X(POWERADD, "poweradd", 13)                      \
+  X(POSSET, "posset", 21)                          \
+  X(POSADD, "posadd", 22)                          \
+  X(POSFREEZE, "posfreeze", 23)                    \
+  X(VELSET, "velset", 24)                          \
+  X(VELADD, "veladd", 25)                          \
+  X(VELMUL, "velmul", 26)                          \
+  X(GRAVITY, "gravity", 27)                        \
+  X(HITDEF, "hitdef", 37)                          \
+  X(REVERSALDEF, "reversaldef", 38)                \
+  X(HITBY, "hitby", 30)                            \
+  X(NOTHITBY, "nothitby", 30)                      \
+  X(HITVELSET, "hitvelset", 101)                   \
+  X(HITFALLSET, "hitfallset", 100)                 \
+  X(HITFALLDAMAGE, "hitfalldamage", 102)           \
+  X(HITFALLVEL, "hitfallvel", 103)                 \
+  X(HITADD, "hitadd", 104)                         \
+  X(ATTACKMULSET, "attackmulset", 105)             \
+  X(DEFENCEMULSET, "defencemulset", 106)           \
+  X(STATETYPESET, "statetypeset", 110)             \
+  X(HITOVERRIDE, "hitoverride", 120)               \
+  X(MOVEHITRESET, "movehitreset", 130)             \
+  X(VICTORYQUOTE, "victoryquote", 140)             \
+  X(ASSERTSPECIAL, "assertspecial", 150)           \
+  X(PROJECTILE, "projectile", 39)                  \
+  X(WIDTH, "width", 40)                            \
+  X(SPRPRIORITY, "sprpriority", 51)                \
+  X(ANGLEDRAW, "angledraw", 60)                    \
+  X(ANGLESET, "angleset", 61)                      \
+  X(ANGLEADD, "angleadd", 62)                      \
+  X(ANGLEMUL, "anglemul", 63)                      \
+  X(TRANS, "trans", 65)                            \
+  X(SCREENBOUND, "screenbound", 50)                \
+  X(TARGETBIND, "targetbind", 70)                  \
+  X(BINDTOTARGET, "bindtotarget", 71)              \
+  X(TARGETSTATE, "targetstate", 72)                \
+  X(TARGETPOWERADD, "targetpoweradd", 73)          \
+  X(TARGETLIFEADD, "targetlifeadd", 74)            \
+  X(TARGETVELSET, "targetvelset", 75)              \
+  X(TARGETVELADD, "targetveladd", 76)              \
+  X(TARGETFACING, "targetfacing", 77)              \
+  X(TARGETDROP, "targetdrop", 78)                  \
+  X(ATTACKDIST, "attackdist", 90)                  \
+  X(PLAYERPUSH, "playerpush", 91)                  \
+  X(VARSET, "varset", 4)                           \
+  X(VARADD, "varadd", 5)                           \
+  X(VARRANGESET, "varrangeset", 7)                 \
+  X(VARRANDOM, "varrandom", 6)                     \
+  X(OFFSET, "offset", 28)                          \
+  X(ENVSHAKE, "envshake", 200)                     \
+  X(FALLENVSHAKE, "fallenvshake", 201)             \
+  X(ENVCOLOR, "envcolor", 202)                     \
+  X(GAMEMAKEANIM, "gamemakeanim", 203)             \
+  X(AFTERIMAGE, "afterimage", 210)                 \
+  X(AFTERIMAGETIME, "afterimagetime", 211)         \
+  X(PAUSE, "pause", 212)                           \
+  X(SUPERPAUSE, "superpause", 214)                 \
+  X(MAKEDUST, "makedust", 215)                     \
+  X(PALFX, "palfx", 216)                           \
+  X(BGPALFX, "bgpalfx", 216)                       \
+  X(ALLPALFX, "allpalfx", 216)                     \
+  X(REMAPPAL, "remappal", 217)                     \
+  X(EXPLOD, "explod", 220)                         \
+  X(REMOVEEXPLOD, "removeexplod", 221)             \
+  X(EXPLODBINDTIME, "explodbindtime", 222)         \
+  X(MODIFYEXPLOD, "modifyexplod", 223)             \
+  X(FORCEFEEDBACK, "forcefeedback", 0)             \
+  X(HELPER, "helper", 300)                         \
+  X(DESTROYSELF, "destroyself", 301)               \
+  X(PARENTVARSET, "parentvarset", 304)             \
+  X(PARENTVARADD, "parentvaradd", 305)             \
+  X(BINDTOPARENT, "bindtoparent", 320)             \
+  X(BINDTOROOT, "bindtoroot", 321)                 \
   X(DISPLAYTOCLIPBOARD, "displaytoclipboard", 310) \
-  X(APPENDTOCLIPBOARD, "appendtoclipboard", 311) \
-  X(CLEARCLIPBOARD, "clearclipboard", 312) \
+  X(APPENDTOCLIPBOARD, "appendtoclipboard", 311)   \
+  X(CLEARCLIPBOARD, "clearclipboard", 312)         \
   X(NONE, "null", 0)
 
 // Index of a name in the table.
@@ -110,7 +110,7 @@ enum SCtrlName {
 #define SCTRL_NAME_ENUM(id, text, code) SCTRL_NAME_##id,
   SCTRL_LIST(SCTRL_NAME_ENUM)
 #undef SCTRL_NAME_ENUM
-  SCTRL_NAME_COUNT
+      SCTRL_NAME_COUNT
 };
 static_assert(SCTRL_NAME_COUNT == 91, "91 controller names");
 
@@ -131,13 +131,13 @@ enum { SCTRL_SLOTS = 6, SCTRL_MAX_CONTROLLERS = 512 };
 
 // One compiled controller. Owns its trigger table, slots and block.
 struct SCtrlElem {
-  SlotTable *triggers;   // Expr records keyed (group, line): -1 triggerall, 0.. trigger1..
-  int groupCount;        // trigger1 .. triggerN
-  int persistent;        // default 1
-  int ignoreHitPause;    // default 0
-  int type;              // SCtrlType
+  SlotTable *triggers;       // Expr records keyed (group, line): -1 triggerall, 0.. trigger1..
+  int groupCount;            // trigger1 .. triggerN
+  int persistent;            // default 1
+  int ignoreHitPause;        // default 0
+  int type;                  // SCtrlType
   Expr params[SCTRL_SLOTS];  // slots 1..6 at indexes 0..5
-  void *block;           // the block controllers' parameters, else NULL
+  void *block;               // the block controllers' parameters, else NULL
 };
 
 // AssertSpecial flag groups.

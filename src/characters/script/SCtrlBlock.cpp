@@ -16,8 +16,8 @@
 #include "core/Video.h"
 
 const char *const SCtrlBlockKindNames[SCTRL_BLOCK_COUNT] = {
-    "afterimage", "envshake", "explod", "modifyexplod", "palfx",  "playsnd",
-    "hitoverride", "helper",  "pause",  "superpause",   "hitdef", "projectile"};
+    "afterimage",  "envshake", "explod", "modifyexplod", "palfx",  "playsnd",
+    "hitoverride", "helper",   "pause",  "superpause",   "hitdef", "projectile"};
 
 const char *const HelperTypeNames[HELPER_TYPE_COUNT] = {"normal", "player", "proj"};
 
@@ -172,20 +172,17 @@ const SCtrlBlockKey kSuperPauseKeys[] = {
 
 #undef OFS
 
-const char *SkipSpaces(const char *s)
-{
+const char *SkipSpaces(const char *s) {
   while (*s && CharIsSpace((unsigned char)*s)) s++;
   return s;
 }
 
-const char *PrefixedValue(TxtParseFile *file, const char *prefix, const char *key)
-{
+const char *PrefixedValue(TxtParseFile *file, const char *prefix, const char *key) {
   return SCtrlGetPrefixedKey(key, prefix, file);
 }
 
 // "trans" of AfterImage and Explod: the kind, and whether it brought its own alphas.
-int ReadTrans(TxtParseFile *file, const char *prefix, int *kind, int *src, int *dst)
-{
+int ReadTrans(TxtParseFile *file, const char *prefix, int *kind, int *src, int *dst) {
   const char *v = PrefixedValue(file, prefix, "trans");
   if (!v) return 0;
   char name[64];
@@ -202,22 +199,34 @@ int ReadTrans(TxtParseFile *file, const char *prefix, int *kind, int *src, int *
 SCtrlBlockTable SCtrlHitDefTable(void);
 SCtrlBlockTable SCtrlProjectileTable(void);
 
-SCtrlBlockTable SCtrlBlockGetTable(int kind)
-{
-#define TABLE(keys, type) SCtrlBlockTable{keys, (int)(sizeof keys / sizeof keys[0]), sizeof(type)}
+SCtrlBlockTable SCtrlBlockGetTable(int kind) {
+#define TABLE(keys, type) \
+  SCtrlBlockTable { keys, (int)(sizeof keys / sizeof keys[0]), sizeof(type) }
   switch (kind) {
-    case SCTRL_BLOCK_AFTERIMAGE: return TABLE(kAfterImageKeys, AfterImageParams);
-    case SCTRL_BLOCK_ENVSHAKE: return TABLE(kEnvShakeKeys, EnvShakeParams);
-    case SCTRL_BLOCK_EXPLOD: return TABLE(kExplodKeys, ExplodParams);
-    case SCTRL_BLOCK_MODIFYEXPLOD: return TABLE(kModifyExplodKeys, ExplodParams);
-    case SCTRL_BLOCK_PALFX: return TABLE(kPalFXKeys, PalFXParams);
-    case SCTRL_BLOCK_PLAYSND: return TABLE(kPlaySndKeys, PlaySndParams);
-    case SCTRL_BLOCK_HITOVERRIDE: return TABLE(kHitOverrideKeys, HitOverrideParams);
-    case SCTRL_BLOCK_HELPER: return TABLE(kHelperKeys, HelperParams);
-    case SCTRL_BLOCK_PAUSE: return TABLE(kPauseKeys, PauseParams);
-    case SCTRL_BLOCK_SUPERPAUSE: return TABLE(kSuperPauseKeys, SuperPauseParams);
-    case SCTRL_BLOCK_HITDEF: return SCtrlHitDefTable();
-    case SCTRL_BLOCK_PROJECTILE: return SCtrlProjectileTable();
+    case SCTRL_BLOCK_AFTERIMAGE:
+      return TABLE(kAfterImageKeys, AfterImageParams);
+    case SCTRL_BLOCK_ENVSHAKE:
+      return TABLE(kEnvShakeKeys, EnvShakeParams);
+    case SCTRL_BLOCK_EXPLOD:
+      return TABLE(kExplodKeys, ExplodParams);
+    case SCTRL_BLOCK_MODIFYEXPLOD:
+      return TABLE(kModifyExplodKeys, ExplodParams);
+    case SCTRL_BLOCK_PALFX:
+      return TABLE(kPalFXKeys, PalFXParams);
+    case SCTRL_BLOCK_PLAYSND:
+      return TABLE(kPlaySndKeys, PlaySndParams);
+    case SCTRL_BLOCK_HITOVERRIDE:
+      return TABLE(kHitOverrideKeys, HitOverrideParams);
+    case SCTRL_BLOCK_HELPER:
+      return TABLE(kHelperKeys, HelperParams);
+    case SCTRL_BLOCK_PAUSE:
+      return TABLE(kPauseKeys, PauseParams);
+    case SCTRL_BLOCK_SUPERPAUSE:
+      return TABLE(kSuperPauseKeys, SuperPauseParams);
+    case SCTRL_BLOCK_HITDEF:
+      return SCtrlHitDefTable();
+    case SCTRL_BLOCK_PROJECTILE:
+      return SCtrlProjectileTable();
     default:
       LogPrintf("Warning: unknown parameter block kind %i\n", kind);
       return SCtrlBlockTable{nullptr, 0, 0};
@@ -225,22 +234,28 @@ SCtrlBlockTable SCtrlBlockGetTable(int kind)
 #undef TABLE
 }
 
-Expr *SCtrlBlockExpr(void *block, const SCtrlBlockKey *k, int i)
-{
+Expr *SCtrlBlockExpr(void *block, const SCtrlBlockKey *k, int i) {
   return (Expr *)((char *)block + k->offset) + i;
 }
 
-int SCtrlBlockParseValue(void *block, const SCtrlBlockKey *k, const char *value, CharDef *def)
-{
+int SCtrlBlockParseValue(void *block, const SCtrlBlockKey *k, const char *value, CharDef *def) {
   int n = (int)strlen(k->format);
   Expr *e = SCtrlBlockExpr(block, k, 0);
   const char *end = nullptr;
   int got;
   switch (n) {
-    case 1: got = SCtrlParseParamList(value, k->format, def, &end, e); break;
-    case 2: got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1); break;
-    case 3: got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1, e + 2); break;
-    default: got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1, e + 2, e + 3); break;
+    case 1:
+      got = SCtrlParseParamList(value, k->format, def, &end, e);
+      break;
+    case 2:
+      got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1);
+      break;
+    case 3:
+      got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1, e + 2);
+      break;
+    default:
+      got = SCtrlParseParamList(value, k->format, def, &end, e, e + 1, e + 2, e + 3);
+      break;
   }
   if (got < 1 || *end) return 0;
   if ((k->flags & SCTRL_KEY_EXACT) && got != n) return 0;
@@ -248,8 +263,7 @@ int SCtrlBlockParseValue(void *block, const SCtrlBlockKey *k, const char *value,
 }
 
 int SCtrlBlockParseKeys(void *block, const SCtrlBlockTable *table, TxtParseFile *file, const char *prefix,
-                        CharDef *def)
-{
+                        CharDef *def) {
   for (int r = 0; r < table->count; r++) {
     const SCtrlBlockKey *k = &table->keys[r];
     int n = (int)strlen(k->format);
@@ -273,8 +287,7 @@ int SCtrlBlockParseKeys(void *block, const SCtrlBlockTable *table, TxtParseFile 
   return 1;
 }
 
-void SCtrlBlockFreeKeys(void *block, const SCtrlBlockTable *table)
-{
+void SCtrlBlockFreeKeys(void *block, const SCtrlBlockTable *table) {
   if (!block) return;
   for (int r = 0; r < table->count; r++) {
     const SCtrlBlockKey *k = &table->keys[r];
@@ -284,40 +297,35 @@ void SCtrlBlockFreeKeys(void *block, const SCtrlBlockTable *table)
 
 namespace {
 
-const SCtrlBlockKey *FindKey(const SCtrlBlockTable *t, const char *key)
-{
+const SCtrlBlockKey *FindKey(const SCtrlBlockTable *t, const char *key) {
   for (int r = 0; r < t->count; r++)
     if (strcmp(t->keys[r].key, key) == 0) return &t->keys[r];
   return nullptr;
 }
 
 // A CODE key read from its (prefixed) value -> 1 also when absent.
-int ParseCodeKey(void *block, const SCtrlBlockTable *t, TxtParseFile *file, const char *prefix, const char *key,
-                 CharDef *def)
-{
+int ParseCodeKey(void *block, const SCtrlBlockTable *t, TxtParseFile *file, const char *prefix,
+                 const char *key, CharDef *def) {
   const SCtrlBlockKey *k = FindKey(t, key);
   const char *v = PrefixedValue(file, prefix, key);
   return !v || SCtrlBlockParseValue(block, k, v, def);
 }
 
-void FreeBlock(void *block, int kind)
-{
+void FreeBlock(void *block, int kind) {
   SCtrlBlockTable t = SCtrlBlockGetTable(kind);
   SCtrlBlockFreeKeys(block, &t);
 }
 
 }  // namespace
 
-float SCtrlScaledDefault(const CharDef *def)
-{
+float SCtrlScaledDefault(const CharDef *def) {
   // The game width is the character's width in game units.
   CharLoadSettings game{};
   game.gameCoord.width = def ? def->localCoord.width * def->coordMap.xScale : 320.0f;
   return CharDefaultScale(&game, def);
 }
 
-int SCtrlBlockReadPosType(TxtParseFile *file, int *posType)
-{
+int SCtrlBlockReadPosType(TxtParseFile *file, int *posType) {
   const char *v = TxtParseGetValue(file, "postype");
   if (!v) return 1;
   *posType = SCtrlParsePosType(v);
@@ -328,8 +336,7 @@ int SCtrlBlockReadPosType(TxtParseFile *file, int *posType)
 
 // ---- AfterImage ----
 
-int SCtrlParseAfterImage(AfterImageParams *b, TxtParseFile *file, CharDef *def, const char *prefix)
-{
+int SCtrlParseAfterImage(AfterImageParams *b, TxtParseFile *file, CharDef *def, const char *prefix) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_AFTERIMAGE);
   if (!SCtrlBlockParseKeys(b, &t, file, prefix, def)) return 0;
   b->transKind = 0;
@@ -342,30 +349,22 @@ int SCtrlParseAfterImage(AfterImageParams *b, TxtParseFile *file, CharDef *def, 
   return ParseCodeKey(b, &t, file, prefix, "alpha", def);
 }
 
-void SCtrlFreeAfterImage(AfterImageParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_AFTERIMAGE);
-}
+void SCtrlFreeAfterImage(AfterImageParams *b) { FreeBlock(b, SCTRL_BLOCK_AFTERIMAGE); }
 
 // ---- EnvShake ----
 
-int SCtrlParseEnvShake(const char *prefix, EnvShakeParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParseEnvShake(const char *prefix, EnvShakeParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_ENVSHAKE);
   if (!SCtrlBlockParseKeys(b, &t, file, prefix, def)) return 0;
   b->phaseAbsent = PrefixedValue(file, prefix, "phase") == nullptr;
   return 1;
 }
 
-void SCtrlFreeEnvShake(EnvShakeParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_ENVSHAKE);
-}
+void SCtrlFreeEnvShake(EnvShakeParams *b) { FreeBlock(b, SCTRL_BLOCK_ENVSHAKE); }
 
 // ---- Explod and ModifyExplod ----
 
-int SCtrlParseExplod(ExplodParams *b, CharDef *def, int modify, TxtParseFile *file)
-{
+int SCtrlParseExplod(ExplodParams *b, CharDef *def, int modify, TxtParseFile *file) {
   SCtrlBlockTable t = SCtrlBlockGetTable(modify ? SCTRL_BLOCK_MODIFYEXPLOD : SCTRL_BLOCK_EXPLOD);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->fightFx = 0;
@@ -395,15 +394,11 @@ int SCtrlParseExplod(ExplodParams *b, CharDef *def, int modify, TxtParseFile *fi
   return ParseCodeKey(b, &t, file, nullptr, "alpha", def);
 }
 
-void SCtrlFreeExplod(ExplodParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_EXPLOD);
-}
+void SCtrlFreeExplod(ExplodParams *b) { FreeBlock(b, SCTRL_BLOCK_EXPLOD); }
 
 // ---- PalFX ----
 
-int SCtrlParsePalFX(PalFXParams *b, TxtParseFile *file, CharDef *def, int inHitDef)
-{
+int SCtrlParsePalFX(PalFXParams *b, TxtParseFile *file, CharDef *def, int inHitDef) {
   const char *prefix = inHitDef ? "palfx." : nullptr;
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_PALFX);
   if (!SCtrlBlockParseKeys(b, &t, file, prefix, def)) return 0;
@@ -414,15 +409,11 @@ int SCtrlParsePalFX(PalFXParams *b, TxtParseFile *file, CharDef *def, int inHitD
   return n >= 3 && !*end;
 }
 
-void SCtrlFreePalFX(PalFXParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_PALFX);
-}
+void SCtrlFreePalFX(PalFXParams *b) { FreeBlock(b, SCTRL_BLOCK_PALFX); }
 
 // ---- PlaySnd ----
 
-int SCtrlParsePlaySnd(PlaySndParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParsePlaySnd(PlaySndParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_PLAYSND);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   const char *v = TxtParseGetValue(file, "value");
@@ -435,15 +426,11 @@ int SCtrlParsePlaySnd(PlaySndParams *b, TxtParseFile *file, CharDef *def)
   return !pan || SCtrlBlockParseValue(b, FindKey(&t, "pan"), pan, def);
 }
 
-void SCtrlFreePlaySnd(PlaySndParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_PLAYSND);
-}
+void SCtrlFreePlaySnd(PlaySndParams *b) { FreeBlock(b, SCTRL_BLOCK_PLAYSND); }
 
 // ---- HitOverride ----
 
-int SCtrlParseHitOverride(HitOverrideParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParseHitOverride(HitOverrideParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_HITOVERRIDE);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->attr = 0;
@@ -458,15 +445,11 @@ int SCtrlParseHitOverride(HitOverrideParams *b, TxtParseFile *file, CharDef *def
   return 1;
 }
 
-void SCtrlFreeHitOverride(HitOverrideParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_HITOVERRIDE);
-}
+void SCtrlFreeHitOverride(HitOverrideParams *b) { FreeBlock(b, SCTRL_BLOCK_HITOVERRIDE); }
 
 // ---- Helper ----
 
-int SCtrlParseHelper(HelperParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParseHelper(HelperParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_HELPER);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->name[0] = 0;
@@ -491,26 +474,18 @@ int SCtrlParseHelper(HelperParams *b, TxtParseFile *file, CharDef *def)
   return SCtrlBlockReadPosType(file, &b->posType);
 }
 
-void SCtrlFreeHelper(HelperParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_HELPER);
-}
+void SCtrlFreeHelper(HelperParams *b) { FreeBlock(b, SCTRL_BLOCK_HELPER); }
 
 // ---- Pause and SuperPause ----
 
-int SCtrlParsePause(PauseParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParsePause(PauseParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_PAUSE);
   return SCtrlBlockParseKeys(b, &t, file, nullptr, def);
 }
 
-void SCtrlFreePause(PauseParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_PAUSE);
-}
+void SCtrlFreePause(PauseParams *b) { FreeBlock(b, SCTRL_BLOCK_PAUSE); }
 
-int SCtrlParseSuperPause(SuperPauseParams *b, TxtParseFile *file, CharDef *def)
-{
+int SCtrlParseSuperPause(SuperPauseParams *b, TxtParseFile *file, CharDef *def) {
   SCtrlBlockTable t = SCtrlBlockGetTable(SCTRL_BLOCK_SUPERPAUSE);
   if (!SCtrlBlockParseKeys(b, &t, file, nullptr, def)) return 0;
   b->animFightFx = 1;
@@ -521,7 +496,4 @@ int SCtrlParseSuperPause(SuperPauseParams *b, TxtParseFile *file, CharDef *def)
   return !snd || SCtrlParseSoundRef(snd, &b->soundCommon, &b->soundGroup, &b->soundNumber, def);
 }
 
-void SCtrlFreeSuperPause(SuperPauseParams *b)
-{
-  FreeBlock(b, SCTRL_BLOCK_SUPERPAUSE);
-}
+void SCtrlFreeSuperPause(SuperPauseParams *b) { FreeBlock(b, SCTRL_BLOCK_SUPERPAUSE); }

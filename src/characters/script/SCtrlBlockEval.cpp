@@ -3,8 +3,8 @@
 // values.
 #include <cstring>
 
-#include "characters/PlayerLookup.h"
 #include "characters/Player.h"
+#include "characters/PlayerLookup.h"
 #include "characters/script/SCtrlBlock.h"
 #include "characters/script/SCtrlSeams.h"
 #include "core/Log.h"
@@ -12,20 +12,13 @@
 
 namespace {
 
-int I(Player *p, const Expr &e)
-{
-  return ExprEvalInt(p, &e, 1);
-}
+int I(Player *p, const Expr &e) { return ExprEvalInt(p, &e, 1); }
 
-float F(Player *p, const Expr &e)
-{
-  return ExprEvalFloat(p, &e);
-}
+float F(Player *p, const Expr &e) { return ExprEvalFloat(p, &e); }
 
 }  // namespace
 
-void SCtrlEvalAfterImage(const AfterImageParams *b, AfterImageBuffer *buffer, AnimPlayer *anim, Player *p)
-{
+void SCtrlEvalAfterImage(const AfterImageParams *b, AfterImageBuffer *buffer, AnimPlayer *anim, Player *p) {
   AfterImageSettings s{};
   s.time = I(p, b->time);
   if (s.time < -1) {
@@ -65,8 +58,7 @@ void SCtrlEvalAfterImage(const AfterImageParams *b, AfterImageBuffer *buffer, An
   SCtrlAfterImageSetup(buffer, anim, &s);
 }
 
-void SCtrlEvalEnvShake(const EnvShakeParams *b, ShakeRecord *shake, Player *p)
-{
+void SCtrlEvalEnvShake(const EnvShakeParams *b, ShakeRecord *shake, Player *p) {
   *shake = ShakeRecord{};
   shake->time = I(p, b->time);
   float scale = PlayerToGameUnits(p, 1.0f);
@@ -83,8 +75,7 @@ void SCtrlEvalEnvShake(const EnvShakeParams *b, ShakeRecord *shake, Player *p)
   if (b->phaseAbsent && freq >= 90.0f) shake->phase = 90.0f;
 }
 
-void SCtrlEvalPalFX(const PalFXParams *b, PalFX *target, Player *p)
-{
+void SCtrlEvalPalFX(const PalFXParams *b, PalFX *target, Player *p) {
   if (b->kind != PALFX_KIND_PLAYER) {
     PalFX *shared = SCtrlPalFXTarget(b->kind);
     if (shared) target = shared;
@@ -112,8 +103,7 @@ void SCtrlEvalPalFX(const PalFXParams *b, PalFX *target, Player *p)
   target->invertAll = I(p, b->invertAll);
 }
 
-void SCtrlEvalPlaySnd(const PlaySndParams *b, Player *p)
-{
+void SCtrlEvalPlaySnd(const PlaySndParams *b, Player *p) {
   int channel = I(p, b->channel);
   int group = I(p, b->group);
   int number = I(p, b->number);
@@ -141,8 +131,7 @@ void SCtrlEvalPlaySnd(const PlaySndParams *b, Player *p)
   SCtrlSndPlay(p, b->common, group, number, channel);
 }
 
-void SCtrlEvalHitOverride(const HitOverrideParams *b, HitOverrideSlot *slot, Player *p)
-{
+void SCtrlEvalHitOverride(const HitOverrideParams *b, HitOverrideSlot *slot, Player *p) {
   slot->active = 1;
   slot->attr = b->attr;
   slot->stateno = I(p, b->stateno);
@@ -158,8 +147,7 @@ void SCtrlEvalHitOverride(const HitOverrideParams *b, HitOverrideSlot *slot, Pla
   slot->forceAir = I(p, b->forceAir);
 }
 
-void SCtrlEvalPause(const PauseParams *b, int kind, PauseSettings *out, Player *p)
-{
+void SCtrlEvalPause(const PauseParams *b, int kind, PauseSettings *out, Player *p) {
   PauseSettings s{};
   s.time = I(p, b->time);
   if (s.time < 0) {

@@ -34,10 +34,10 @@ enum { K_REQ = 1, K_EXACT = 2, K_DEF = 4, K_MARK_FLOAT = 8 };
 // One key of a slot controller: its list fills consecutive slots from slot.
 struct SlotKey {
   const char *key;
-  const char *alt;      // read when key is absent
-  const char *format;   // "i", "f", "ii", "ff", "iii"
-  int slot;             // 1..6
-  double defaults[3];   // with K_DEF
+  const char *alt;     // read when key is absent
+  const char *format;  // "i", "f", "ii", "ff", "iii"
+  int slot;            // 1..6
+  double defaults[3];  // with K_DEF
   int flags;
   int mark;             // slot set to 1 when the key is given (0 none)
   const char *missing;  // message for a missing K_REQ key, or NULL
@@ -50,39 +50,35 @@ struct Ctx {
   int name;
 };
 
-Expr *Slot(SCtrlElem *c, int n)
-{
-  return &c->params[n - 1];
-}
+Expr *Slot(SCtrlElem *c, int n) { return &c->params[n - 1]; }
 
-const char *SkipSpaces(const char *s)
-{
+const char *SkipSpaces(const char *s) {
   while (*s && CharIsSpace((unsigned char)*s)) s++;
   return s;
 }
 
 // A list into slots from first -> the number compiled; *end as SCtrlParseParamList.
-int ListInto(const char *v, const char *format, SCtrlElem *c, int first, CharDef *def, const char **end)
-{
+int ListInto(const char *v, const char *format, SCtrlElem *c, int first, CharDef *def, const char **end) {
   int n = (int)strlen(format);
   Expr *e = Slot(c, first);
   switch (n) {
-    case 1: return SCtrlParseParamList(v, format, def, end, e);
-    case 2: return SCtrlParseParamList(v, format, def, end, e, e + 1);
-    default: return SCtrlParseParamList(v, format, def, end, e, e + 1, e + 2);
+    case 1:
+      return SCtrlParseParamList(v, format, def, end, e);
+    case 2:
+      return SCtrlParseParamList(v, format, def, end, e, e + 1);
+    default:
+      return SCtrlParseParamList(v, format, def, end, e, e + 1, e + 2);
   }
 }
 
-int ReadList(const char *v, const char *format, SCtrlElem *c, int first, CharDef *def, int exact)
-{
+int ReadList(const char *v, const char *format, SCtrlElem *c, int first, CharDef *def, int exact) {
   const char *end = nullptr;
   int got = ListInto(v, format, c, first, def, &end);
   if (got < 1 || *end) return 0;
   return !exact || got == (int)strlen(format);
 }
 
-int ParseKeys(Ctx &x, const SlotKey *keys, int count)
-{
+int ParseKeys(Ctx &x, const SlotKey *keys, int count) {
   for (int r = 0; r < count; r++) {
     const SlotKey &k = keys[r];
     if (k.flags & K_DEF)
@@ -128,12 +124,13 @@ KEYS(kChangeAnim, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr},
      {"elem", nullptr, "i", 2, {0}, K_DEF, 0, nullptr})
 KEYS(kStopSnd, {"channel", nullptr, "i", 1, {0}, K_REQ, 0, "Missing channel parameter"})
 KEYS(kSndPan, {"channel", nullptr, "i", 1, {0}, K_REQ, 0, "Missing channel parameter"})
-KEYS(kLifeAdd, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr}, {"kill", nullptr, "i", 2, {1}, K_DEF, 0, nullptr},
-     {"absolute", nullptr, "i", 3, {0}, K_DEF, 0, nullptr})
+KEYS(kLifeAdd, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr},
+     {"kill", nullptr, "i", 2, {1}, K_DEF, 0, nullptr}, {"absolute", nullptr, "i", 3, {0}, K_DEF, 0, nullptr})
 KEYS(kPosSet, {"x", nullptr, "f", 4, {0}, 0, 1, nullptr}, {"y", nullptr, "f", 5, {0}, 0, 2, nullptr},
      {"z", nullptr, "f", 6, {0}, 0, 3, nullptr})
 KEYS(kPosFreeze, {"value", nullptr, "i", 1, {1}, K_DEF, 0, nullptr})
-KEYS(kHitVelSet, {"x", nullptr, "i", 1, {0}, K_DEF, 0, nullptr}, {"y", nullptr, "i", 2, {0}, K_DEF, 0, nullptr})
+KEYS(kHitVelSet, {"x", nullptr, "i", 1, {0}, K_DEF, 0, nullptr},
+     {"y", nullptr, "i", 2, {0}, K_DEF, 0, nullptr})
 KEYS(kHitFallSet, {"value", nullptr, "i", 1, {-1}, K_DEF, 0, nullptr},
      {"velocity", nullptr, "ff", 4, {kNone, kNone}, K_DEF, 0, nullptr})
 KEYS(kHitOverride, {"slot", nullptr, "i", 1, {0}, K_DEF, 0, nullptr})
@@ -144,16 +141,19 @@ KEYS(kAngleDraw, {"value", nullptr, "f", 4, {kNone}, K_DEF, 0, nullptr},
 KEYS(kAngleSet, {"value", nullptr, "f", 4, {0}, K_DEF, 0, nullptr})
 KEYS(kScreenBound, {"value", nullptr, "i", 1, {0}, K_DEF, 0, nullptr},
      {"movecamera", nullptr, "ii", 2, {0, 0}, K_DEF, 0, nullptr})
-KEYS(kTargetBind, {"time", nullptr, "i", 1, {1}, K_DEF, 0, nullptr}, {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr},
+KEYS(kTargetBind, {"time", nullptr, "i", 1, {1}, K_DEF, 0, nullptr},
+     {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr},
      {"pos", nullptr, "ff", 4, {0.0, 0.0}, K_DEF, 0, nullptr})
 KEYS(kBindToTarget, {"time", nullptr, "i", 1, {1}, K_DEF, 0, nullptr},
      {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
-KEYS(kTargetState, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr}, {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
+KEYS(kTargetState, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr},
+     {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
 KEYS(kTargetLifeAdd, {"value", nullptr, "i", 1, {0}, K_REQ, 0, nullptr},
      {"kill", nullptr, "i", 2, {1}, K_DEF, 0, nullptr}, {"absolute", nullptr, "i", 3, {0}, K_DEF, 0, nullptr},
      {"id", nullptr, "i", 6, {-1}, K_DEF, 0, nullptr})
-KEYS(kTargetVelSet, {"x", nullptr, "f", 4, {kNone}, K_DEF, 0, nullptr}, {"y", nullptr, "f", 5, {kNone}, K_DEF, 0, nullptr},
-     {"z", nullptr, "f", 6, {kNone}, K_DEF, 0, nullptr}, {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
+KEYS(kTargetVelSet, {"x", nullptr, "f", 4, {kNone}, K_DEF, 0, nullptr},
+     {"y", nullptr, "f", 5, {kNone}, K_DEF, 0, nullptr}, {"z", nullptr, "f", 6, {kNone}, K_DEF, 0, nullptr},
+     {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
 KEYS(kTargetFacing, {"value", nullptr, "i", 1, {0}, K_DEF, 0, nullptr},
      {"id", nullptr, "i", 3, {-1}, K_DEF, 0, nullptr})
 KEYS(kTargetDrop, {"excludeid", nullptr, "i", 1, {-1}, K_DEF, 0, nullptr},
@@ -162,7 +162,8 @@ KEYS(kOffset, {"x", nullptr, "f", 4, {0}, 0, 1, nullptr}, {"y", nullptr, "f", 5,
 KEYS(kEnvColor, {"value", nullptr, "iii", 4, {255, 255, 255}, K_DEF | K_EXACT, 0, nullptr},
      {"time", nullptr, "i", 2, {1}, K_DEF, 0, nullptr}, {"under", nullptr, "i", 3, {0}, K_DEF, 0, nullptr})
 KEYS(kGameMakeAnim, {"value", nullptr, "i", 1, {0}, K_DEF, 0, nullptr},
-     {"under", nullptr, "i", 2, {0}, K_DEF, 0, nullptr}, {"pos", nullptr, "ff", 4, {0.0, 0.0}, K_DEF, 0, nullptr},
+     {"under", nullptr, "i", 2, {0}, K_DEF, 0, nullptr},
+     {"pos", nullptr, "ff", 4, {0.0, 0.0}, K_DEF, 0, nullptr},
      {"random", nullptr, "i", 3, {0}, K_DEF, 0, nullptr})
 KEYS(kAfterImageTime, {"time", "value", "i", 1, {0}, K_DEF, 0, nullptr})
 KEYS(kMakeDust, {"pos", nullptr, "ii", 1, {0, 0}, K_DEF, 0, nullptr},
@@ -175,21 +176,18 @@ KEYS(kExplodBindTime, {"id", nullptr, "i", 1, {-1}, K_DEF, 0, nullptr},
      {"time", "value", "i", 2, {1}, K_DEF, 0, nullptr})
 KEYS(kBindToParent, {"time", nullptr, "i", 1, {1}, K_DEF, 0, nullptr},
      {"facing", nullptr, "i", 2, {0}, K_DEF, 0, nullptr}, {"pos", nullptr, "ff", 4, {0, 0}, 0, 0, nullptr})
-KEYS(kWidthPair, {"edge", nullptr, "ii", 1, {0, 0}, 0, 0, nullptr}, {"player", nullptr, "ii", 3, {0, 0}, 0, 0, nullptr})
+KEYS(kWidthPair, {"edge", nullptr, "ii", 1, {0, 0}, 0, 0, nullptr},
+     {"player", nullptr, "ii", 3, {0, 0}, 0, 0, nullptr})
 
 #undef KEYS
 
 #define N(keys) keys, (int)(sizeof keys / sizeof keys[0])
 
-int Keys(Ctx &x, const SlotKey *keys, int count)
-{
-  return ParseKeys(x, keys, count);
-}
+int Keys(Ctx &x, const SlotKey *keys, int count) { return ParseKeys(x, keys, count); }
 
 // ---- special controllers ----
 
-int ParseSndPan(Ctx &x)
-{
+int ParseSndPan(Ctx &x) {
   if (!ParseKeys(x, N(kSndPan))) return 0;
   const char *v = TxtParseGetValue(x.file, "abspan");
   if (v) {
@@ -201,8 +199,7 @@ int ParseSndPan(Ctx &x)
   return !v || ReadList(v, "i", x.c, 2, x.def, 0);
 }
 
-int ParseHitBy(Ctx &x)
-{
+int ParseHitBy(Ctx &x) {
   const char *v = TxtParseGetValue(x.file, "value");
   ExprSetInt(Slot(x.c, 3), 0);
   if (!v) {
@@ -221,8 +218,7 @@ int ParseHitBy(Ctx &x)
 
 // A letter of set into slot (-1 when the key is absent), else msg.
 int StateLetter(Ctx &x, const char *key, const char *alt, const char *letters, const int *codes, int slot,
-                const char *msg)
-{
+                const char *msg) {
   const char *v = TxtParseGetValue(x.file, key);
   if (!v && alt) v = TxtParseGetValue(x.file, alt);
   ExprSetInt(Slot(x.c, slot), -1);
@@ -237,18 +233,17 @@ int StateLetter(Ctx &x, const char *key, const char *alt, const char *letters, c
   return 1;
 }
 
-int ParseStateTypeSet(Ctx &x)
-{
+int ParseStateTypeSet(Ctx &x) {
   static const int kType[] = {1, 2, 3, 4}, kMove[] = {0, 1, 2}, kPhys[] = {0, 1, 2, 3};
   return StateLetter(x, "statetype", "value", "scal", kType, 1, "State type \"%s\" not valid") &&
          StateLetter(x, "movetype", nullptr, "iah", kMove, 2, "State movetype \"%s\" not valid") &&
          StateLetter(x, "physics", nullptr, "nsca", kPhys, 3, "State physics \"%s\" not valid");
 }
 
-int ParseAssertSpecial(Ctx &x)
-{
+int ParseAssertSpecial(Ctx &x) {
   static const char *const kKeys[3] = {"flag", "flag2", "flag3"};
-  static const char *const kBad[3] = {"AssertSpecial flag \"%s\" not valid", "AssertSpecial flag2 \"%s\" not valid",
+  static const char *const kBad[3] = {"AssertSpecial flag \"%s\" not valid",
+                                      "AssertSpecial flag2 \"%s\" not valid",
                                       "AssertSpecial flag3 \"%s\" not valid"};
   ExprSetInt(Slot(x.c, 2), -1);
   ExprSetInt(Slot(x.c, 3), -1);
@@ -272,8 +267,7 @@ int ParseAssertSpecial(Ctx &x)
   return 1;
 }
 
-int ParseWidth(Ctx &x)
-{
+int ParseWidth(Ctx &x) {
   int given = TxtParseGetValue(x.file, "edge") || TxtParseGetValue(x.file, "player");
   if (given) return ParseKeys(x, N(kWidthPair));
   const char *v = TxtParseGetValue(x.file, "value");
@@ -283,8 +277,7 @@ int ParseWidth(Ctx &x)
   return 1;
 }
 
-int ParseTrans(Ctx &x)
-{
+int ParseTrans(Ctx &x) {
   ExprSetInt(Slot(x.c, 1), -1);
   ExprSetInt(Slot(x.c, 2), 256);
   ExprSetInt(Slot(x.c, 3), 0);
@@ -308,8 +301,7 @@ int ParseTrans(Ctx &x)
   return !v || ReadList(v, "ii", x.c, 2, x.def, 0);
 }
 
-int ParseBindToTarget(Ctx &x)
-{
+int ParseBindToTarget(Ctx &x) {
   if (!ParseKeys(x, N(kBindToTarget))) return 0;
   ExprSetFloat(Slot(x.c, 4), SCTRL_FLOAT_NONE);
   ExprSetFloat(Slot(x.c, 5), SCTRL_FLOAT_NONE);
@@ -323,9 +315,15 @@ int ParseBindToTarget(Ctx &x)
   if (*end != ',' || n < 2) return 0;  // a word only after both floats
   const char *w = SkipSpaces(end + 1);
   switch (CharToLower((unsigned char)*w)) {
-    case 'f': ExprSetInt(Slot(x.c, 2), 0); return 1;
-    case 'm': ExprSetInt(Slot(x.c, 2), 1); return 1;
-    case 'h': ExprSetInt(Slot(x.c, 2), 2); return 1;
+    case 'f':
+      ExprSetInt(Slot(x.c, 2), 0);
+      return 1;
+    case 'm':
+      ExprSetInt(Slot(x.c, 2), 1);
+      return 1;
+    case 'h':
+      ExprSetInt(Slot(x.c, 2), 2);
+      return 1;
     default:
       ErrorTextSetf("Invalid bind position: %s", w);
       return 0;
@@ -334,8 +332,7 @@ int ParseBindToTarget(Ctx &x)
 
 // VarSet and friends: the keyed form with "value", else the first line
 // naming a variable.
-int ParseVarAssign(Ctx &x)
-{
+int ParseVarAssign(Ctx &x) {
   int parent = x.name == SCTRL_NAME_PARENTVARSET || x.name == SCTRL_NAME_PARENTVARADD;
   const char *value = TxtParseGetValue(x.file, "value");
   if (value) {
@@ -377,8 +374,7 @@ int ParseVarAssign(Ctx &x)
 
 // A VarRangeSet without a value fails this controller: loading may run on
 // the precache thread, where ending the program is no answer.
-int ParseVarRangeSet(Ctx &x)
-{
+int ParseVarRangeSet(Ctx &x) {
   const char *value = TxtParseGetValue(x.file, "value");
   const char *fvalue = value ? nullptr : TxtParseGetValue(x.file, "fvalue");
   if (!value && !fvalue) {
@@ -395,8 +391,7 @@ int ParseVarRangeSet(Ctx &x)
   return value ? ReadList(value, "i", x.c, 3, x.def, 0) : ReadList(fvalue, "f", x.c, 3, x.def, 0);
 }
 
-int ParseVarRandom(Ctx &x)
-{
+int ParseVarRandom(Ctx &x) {
   const char *v = TxtParseGetValue(x.file, "v");
   if (!v || !ReadList(v, "i", x.c, 2, x.def, 0)) return 0;
   ExprSetInt(Slot(x.c, 1), 0);
@@ -418,8 +413,7 @@ int ParseVarRandom(Ctx &x)
   return ok;
 }
 
-int ParseClipboard(Ctx &x)
-{
+int ParseClipboard(Ctx &x) {
   const char *text = TxtParseGetValue(x.file, "text");
   if (!text) {
     ErrorTextSetf("Text not specified for %s.", SCtrlNames[x.name].name);
@@ -442,27 +436,23 @@ int ParseClipboard(Ctx &x)
 // ---- block controllers ----
 
 template <typename T>
-T *NewBlock(Ctx &x)
-{
+T *NewBlock(Ctx &x) {
   T *b = (T *)MemCalloc(1, (int)sizeof(T));
   x.c->block = b;
   return b;
 }
 
-int ParseBlockPlaySnd(Ctx &x)
-{
+int ParseBlockPlaySnd(Ctx &x) {
   PlaySndParams *b = NewBlock<PlaySndParams>(x);
   return b && SCtrlParsePlaySnd(b, x.file, x.def);
 }
 
-int ParseBlockHitDef(Ctx &x)
-{
+int ParseBlockHitDef(Ctx &x) {
   HitDefParams *b = NewBlock<HitDefParams>(x);
   return b && SCtrlParseHitDef(x.file, b, x.def);
 }
 
-int ParseBlockReversalDef(Ctx &x)
-{
+int ParseBlockReversalDef(Ctx &x) {
   const char *v = TxtParseGetValue(x.file, "reversal.attr");
   if (!v) {
     ErrorTextSet("Missing reversal.attr parameter");
@@ -479,68 +469,57 @@ int ParseBlockReversalDef(Ctx &x)
   return SCtrlParseHitDef(x.file, b, x.def);
 }
 
-int ParseBlockProjectile(Ctx &x)
-{
+int ParseBlockProjectile(Ctx &x) {
   ProjectileParams *b = NewBlock<ProjectileParams>(x);
   return b && SCtrlParseProjectile(b, x.def, x.file);
 }
 
-int ParseBlockHitOverride(Ctx &x)
-{
+int ParseBlockHitOverride(Ctx &x) {
   HitOverrideParams *b = NewBlock<HitOverrideParams>(x);
   if (!b || !SCtrlParseHitOverride(b, x.file, x.def)) return 0;
   return ParseKeys(x, N(kHitOverride));
 }
 
-int ParseBlockEnvShake(Ctx &x)
-{
+int ParseBlockEnvShake(Ctx &x) {
   EnvShakeParams *b = NewBlock<EnvShakeParams>(x);
   return b && SCtrlParseEnvShake(nullptr, b, x.file, x.def);
 }
 
-int ParseBlockAfterImage(Ctx &x)
-{
+int ParseBlockAfterImage(Ctx &x) {
   AfterImageParams *b = NewBlock<AfterImageParams>(x);
   return b && SCtrlParseAfterImage(b, x.file, x.def, nullptr);
 }
 
-int ParseBlockPause(Ctx &x)
-{
+int ParseBlockPause(Ctx &x) {
   PauseParams *b = NewBlock<PauseParams>(x);
   return b && SCtrlParsePause(b, x.file, x.def);
 }
 
-int ParseBlockSuperPause(Ctx &x)
-{
+int ParseBlockSuperPause(Ctx &x) {
   SuperPauseParams *b = NewBlock<SuperPauseParams>(x);
   return b && SCtrlParseSuperPause(b, x.file, x.def);
 }
 
-int ParseBlockPalFX(Ctx &x)
-{
+int ParseBlockPalFX(Ctx &x) {
   PalFXParams *b = NewBlock<PalFXParams>(x);
   if (!b) return 0;
-  b->kind = x.name == SCTRL_NAME_BGPALFX ? PALFX_KIND_BG : x.name == SCTRL_NAME_ALLPALFX ? PALFX_KIND_ALL
-                                                                                         : PALFX_KIND_PLAYER;
+  b->kind = x.name == SCTRL_NAME_BGPALFX    ? PALFX_KIND_BG
+            : x.name == SCTRL_NAME_ALLPALFX ? PALFX_KIND_ALL
+                                            : PALFX_KIND_PLAYER;
   return SCtrlParsePalFX(b, x.file, x.def, 0);
 }
 
-int ParseBlockExplod(Ctx &x)
-{
+int ParseBlockExplod(Ctx &x) {
   ExplodParams *b = NewBlock<ExplodParams>(x);
   return b && SCtrlParseExplod(b, x.def, x.name == SCTRL_NAME_MODIFYEXPLOD, x.file);
 }
 
-int ParseBlockHelper(Ctx &x)
-{
+int ParseBlockHelper(Ctx &x) {
   HelperParams *b = NewBlock<HelperParams>(x);
   return b && SCtrlParseHelper(b, x.file, x.def);
 }
 
-int ParseNothing(Ctx &)
-{
-  return 1;
-}
+int ParseNothing(Ctx &) { return 1; }
 
 // How each name reads its parameters: keys, a special parser, or both.
 struct NameParser {
@@ -550,102 +529,105 @@ struct NameParser {
   const char *failure;  // appended when the parse fails, or NULL
 };
 
-#define KEYED(keys) {nullptr, N(keys), nullptr}
-#define SPECIAL(fn) {fn, nullptr, 0, nullptr}
-#define BLOCK(fn, msg) {fn, nullptr, 0, msg}
+#define KEYED(keys) \
+  { nullptr, N(keys), nullptr }
+#define SPECIAL(fn) \
+  { fn, nullptr, 0, nullptr }
+#define BLOCK(fn, msg) \
+  { fn, nullptr, 0, msg }
 
 const NameParser kParsers[SCTRL_NAME_COUNT] = {
-    KEYED(kChangeState),                               // changestate
-    KEYED(kTagIn),                                     // tagin
-    SPECIAL(ParseNothing),                             // tagout
-    KEYED(kChangeState),                               // selfstate
-    KEYED(kValueReq),                                  // ctrlset
-    SPECIAL(ParseNothing),                             // turn
-    KEYED(kChangeAnim),                                // changeanim
-    KEYED(kChangeAnim),                                // changeanim2
+    KEYED(kChangeState),    // changestate
+    KEYED(kTagIn),          // tagin
+    SPECIAL(ParseNothing),  // tagout
+    KEYED(kChangeState),    // selfstate
+    KEYED(kValueReq),       // ctrlset
+    SPECIAL(ParseNothing),  // turn
+    KEYED(kChangeAnim),     // changeanim
+    KEYED(kChangeAnim),     // changeanim2
     BLOCK(ParseBlockPlaySnd, "\nError parsing PlaySnd"),
-    KEYED(kStopSnd),                                   // stopsnd
-    SPECIAL(ParseSndPan),                              // sndpan
-    KEYED(kValueReq),                                  // lifeset
-    KEYED(kLifeAdd),                                   // lifeadd
-    KEYED(kValueReq),                                  // powerset
-    KEYED(kValueReq),                                  // poweradd
-    KEYED(kPosSet),                                    // posset
-    KEYED(kPosSet),                                    // posadd
-    KEYED(kPosFreeze),                                 // posfreeze
-    KEYED(kPosSet),                                    // velset
-    KEYED(kPosSet),                                    // veladd
-    KEYED(kPosSet),                                    // velmul
-    SPECIAL(ParseNothing),                             // gravity
+    KEYED(kStopSnd),        // stopsnd
+    SPECIAL(ParseSndPan),   // sndpan
+    KEYED(kValueReq),       // lifeset
+    KEYED(kLifeAdd),        // lifeadd
+    KEYED(kValueReq),       // powerset
+    KEYED(kValueReq),       // poweradd
+    KEYED(kPosSet),         // posset
+    KEYED(kPosSet),         // posadd
+    KEYED(kPosFreeze),      // posfreeze
+    KEYED(kPosSet),         // velset
+    KEYED(kPosSet),         // veladd
+    KEYED(kPosSet),         // velmul
+    SPECIAL(ParseNothing),  // gravity
     BLOCK(ParseBlockHitDef, "\nError parsing Hitdef"),
     BLOCK(ParseBlockReversalDef, "\nError parsing Reversaldef"),
-    SPECIAL(ParseHitBy),                               // hitby
-    SPECIAL(ParseHitBy),                               // nothitby
-    KEYED(kHitVelSet),                                 // hitvelset
-    KEYED(kHitFallSet),                                // hitfallset
-    SPECIAL(ParseNothing),                             // hitfalldamage
-    SPECIAL(ParseNothing),                             // hitfallvel
-    KEYED(kValueReq),                                  // hitadd
-    KEYED(kValueReqFloat),                             // attackmulset
-    KEYED(kValueReqFloat),                             // defencemulset
-    SPECIAL(ParseStateTypeSet),                        // statetypeset
+    SPECIAL(ParseHitBy),         // hitby
+    SPECIAL(ParseHitBy),         // nothitby
+    KEYED(kHitVelSet),           // hitvelset
+    KEYED(kHitFallSet),          // hitfallset
+    SPECIAL(ParseNothing),       // hitfalldamage
+    SPECIAL(ParseNothing),       // hitfallvel
+    KEYED(kValueReq),            // hitadd
+    KEYED(kValueReqFloat),       // attackmulset
+    KEYED(kValueReqFloat),       // defencemulset
+    SPECIAL(ParseStateTypeSet),  // statetypeset
     BLOCK(ParseBlockHitOverride, "\nError parsing HitOverride"),
-    SPECIAL(ParseNothing),                             // movehitreset
-    KEYED(kVictoryQuote),                              // victoryquote
-    SPECIAL(ParseAssertSpecial),                       // assertspecial
+    SPECIAL(ParseNothing),        // movehitreset
+    KEYED(kVictoryQuote),         // victoryquote
+    SPECIAL(ParseAssertSpecial),  // assertspecial
     BLOCK(ParseBlockProjectile, "\nError parsing Projectile"),
-    SPECIAL(ParseWidth),                               // width
-    KEYED(kSprPriority),                               // sprpriority
-    KEYED(kAngleDraw),                                 // angledraw
-    KEYED(kAngleSet),                                  // angleset
-    KEYED(kAngleSet),                                  // angleadd
-    KEYED(kAngleSet),                                  // anglemul
-    SPECIAL(ParseTrans),                               // trans
-    KEYED(kScreenBound),                               // screenbound
-    KEYED(kTargetBind),                                // targetbind
-    SPECIAL(ParseBindToTarget),                        // bindtotarget
-    KEYED(kTargetState),                               // targetstate
-    KEYED(kTargetState),                               // targetpoweradd
-    KEYED(kTargetLifeAdd),                             // targetlifeadd
-    KEYED(kTargetVelSet),                              // targetvelset
-    KEYED(kTargetVelSet),                              // targetveladd
-    KEYED(kTargetFacing),                              // targetfacing
-    KEYED(kTargetDrop),                                // targetdrop
-    KEYED(kValueReq),                                  // attackdist
-    KEYED(kValueReq),                                  // playerpush
-    SPECIAL(ParseVarAssign),                           // varset
-    SPECIAL(ParseVarAssign),                           // varadd
-    SPECIAL(ParseVarRangeSet),                         // varrangeset
-    SPECIAL(ParseVarRandom),                           // varrandom
-    KEYED(kOffset),                                    // offset
+    SPECIAL(ParseWidth),         // width
+    KEYED(kSprPriority),         // sprpriority
+    KEYED(kAngleDraw),           // angledraw
+    KEYED(kAngleSet),            // angleset
+    KEYED(kAngleSet),            // angleadd
+    KEYED(kAngleSet),            // anglemul
+    SPECIAL(ParseTrans),         // trans
+    KEYED(kScreenBound),         // screenbound
+    KEYED(kTargetBind),          // targetbind
+    SPECIAL(ParseBindToTarget),  // bindtotarget
+    KEYED(kTargetState),         // targetstate
+    KEYED(kTargetState),         // targetpoweradd
+    KEYED(kTargetLifeAdd),       // targetlifeadd
+    KEYED(kTargetVelSet),        // targetvelset
+    KEYED(kTargetVelSet),        // targetveladd
+    KEYED(kTargetFacing),        // targetfacing
+    KEYED(kTargetDrop),          // targetdrop
+    KEYED(kValueReq),            // attackdist
+    KEYED(kValueReq),            // playerpush
+    SPECIAL(ParseVarAssign),     // varset
+    SPECIAL(ParseVarAssign),     // varadd
+    SPECIAL(ParseVarRangeSet),   // varrangeset
+    SPECIAL(ParseVarRandom),     // varrandom
+    KEYED(kOffset),              // offset
     BLOCK(ParseBlockEnvShake, "\nError parsing EnvShake"),
-    SPECIAL(ParseNothing),                             // fallenvshake
-    KEYED(kEnvColor),                                  // envcolor
-    KEYED(kGameMakeAnim),                              // gamemakeanim
+    SPECIAL(ParseNothing),  // fallenvshake
+    KEYED(kEnvColor),       // envcolor
+    KEYED(kGameMakeAnim),   // gamemakeanim
     BLOCK(ParseBlockAfterImage, "\nError parsing AfterImage"),
-    KEYED(kAfterImageTime),                            // afterimagetime
+    KEYED(kAfterImageTime),  // afterimagetime
     BLOCK(ParseBlockPause, "\nError parsing Pause"),
     BLOCK(ParseBlockSuperPause, "\nError parsing SuperPause"),
-    KEYED(kMakeDust),                                  // makedust
-    BLOCK(ParseBlockPalFX, nullptr),                   // palfx
-    BLOCK(ParseBlockPalFX, nullptr),                   // bgpalfx
-    BLOCK(ParseBlockPalFX, nullptr),                   // allpalfx
-    KEYED(kRemapPal),                                  // remappal
-    BLOCK(ParseBlockExplod, nullptr),                  // explod
-    KEYED(kRemoveExplod),                              // removeexplod
-    KEYED(kExplodBindTime),                            // explodbindtime
-    BLOCK(ParseBlockExplod, nullptr),                  // modifyexplod
-    SPECIAL(ParseNothing),                             // forcefeedback
+    KEYED(kMakeDust),                  // makedust
+    BLOCK(ParseBlockPalFX, nullptr),   // palfx
+    BLOCK(ParseBlockPalFX, nullptr),   // bgpalfx
+    BLOCK(ParseBlockPalFX, nullptr),   // allpalfx
+    KEYED(kRemapPal),                  // remappal
+    BLOCK(ParseBlockExplod, nullptr),  // explod
+    KEYED(kRemoveExplod),              // removeexplod
+    KEYED(kExplodBindTime),            // explodbindtime
+    BLOCK(ParseBlockExplod, nullptr),  // modifyexplod
+    SPECIAL(ParseNothing),             // forcefeedback
     BLOCK(ParseBlockHelper, "\nError parsing Helper"),
-    SPECIAL(ParseNothing),                             // destroyself
-    SPECIAL(ParseVarAssign),                           // parentvarset
-    SPECIAL(ParseVarAssign),                           // parentvaradd
-    KEYED(kBindToParent),                              // bindtoparent
-    KEYED(kBindToParent),                              // bindtoroot
-    SPECIAL(ParseClipboard),                           // displaytoclipboard
-    SPECIAL(ParseClipboard),                           // appendtoclipboard
-    SPECIAL(ParseNothing),                             // clearclipboard
-    SPECIAL(ParseNothing),                             // null
+    SPECIAL(ParseNothing),    // destroyself
+    SPECIAL(ParseVarAssign),  // parentvarset
+    SPECIAL(ParseVarAssign),  // parentvaradd
+    KEYED(kBindToParent),     // bindtoparent
+    KEYED(kBindToParent),     // bindtoroot
+    SPECIAL(ParseClipboard),  // displaytoclipboard
+    SPECIAL(ParseClipboard),  // appendtoclipboard
+    SPECIAL(ParseNothing),    // clearclipboard
+    SPECIAL(ParseNothing),    // null
 };
 static_assert(sizeof kParsers / sizeof kParsers[0] == SCTRL_NAME_COUNT, "one parser per name");
 
@@ -655,25 +637,47 @@ static_assert(sizeof kParsers / sizeof kParsers[0] == SCTRL_NAME_COUNT, "one par
 #undef N
 
 // Frees a controller's block by its type (one block kind per code).
-void FreeBlock(SCtrlElem *c)
-{
+void FreeBlock(SCtrlElem *c) {
   if (!c->block) return;
   switch (c->type) {
-    case SCTRL_PLAYSND: SCtrlFreePlaySnd((PlaySndParams *)c->block); break;
+    case SCTRL_PLAYSND:
+      SCtrlFreePlaySnd((PlaySndParams *)c->block);
+      break;
     case SCTRL_HITDEF:
-    case SCTRL_REVERSALDEF: SCtrlFreeHitDef((HitDefParams *)c->block); break;
-    case SCTRL_PROJECTILE: SCtrlFreeProjectile((ProjectileParams *)c->block); break;
-    case SCTRL_HITOVERRIDE: SCtrlFreeHitOverride((HitOverrideParams *)c->block); break;
-    case SCTRL_ENVSHAKE: SCtrlFreeEnvShake((EnvShakeParams *)c->block); break;
-    case SCTRL_AFTERIMAGE: SCtrlFreeAfterImage((AfterImageParams *)c->block); break;
-    case SCTRL_PAUSE: SCtrlFreePause((PauseParams *)c->block); break;
-    case SCTRL_SUPERPAUSE: SCtrlFreeSuperPause((SuperPauseParams *)c->block); break;
-    case SCTRL_PALFX: SCtrlFreePalFX((PalFXParams *)c->block); break;  // with BGPalFX and AllPalFX
+    case SCTRL_REVERSALDEF:
+      SCtrlFreeHitDef((HitDefParams *)c->block);
+      break;
+    case SCTRL_PROJECTILE:
+      SCtrlFreeProjectile((ProjectileParams *)c->block);
+      break;
+    case SCTRL_HITOVERRIDE:
+      SCtrlFreeHitOverride((HitOverrideParams *)c->block);
+      break;
+    case SCTRL_ENVSHAKE:
+      SCtrlFreeEnvShake((EnvShakeParams *)c->block);
+      break;
+    case SCTRL_AFTERIMAGE:
+      SCtrlFreeAfterImage((AfterImageParams *)c->block);
+      break;
+    case SCTRL_PAUSE:
+      SCtrlFreePause((PauseParams *)c->block);
+      break;
+    case SCTRL_SUPERPAUSE:
+      SCtrlFreeSuperPause((SuperPauseParams *)c->block);
+      break;
+    case SCTRL_PALFX:
+      SCtrlFreePalFX((PalFXParams *)c->block);
+      break;  // with BGPalFX and AllPalFX
     case SCTRL_EXPLOD:
-    case SCTRL_MODIFYEXPLOD: SCtrlFreeExplod((ExplodParams *)c->block); break;
-    case SCTRL_HELPER: SCtrlFreeHelper((HelperParams *)c->block); break;
+    case SCTRL_MODIFYEXPLOD:
+      SCtrlFreeExplod((ExplodParams *)c->block);
+      break;
+    case SCTRL_HELPER:
+      SCtrlFreeHelper((HelperParams *)c->block);
+      break;
     case SCTRL_DISPLAYTOCLIPBOARD:
-    case SCTRL_APPENDTOCLIPBOARD: break;  // plain memory
+    case SCTRL_APPENDTOCLIPBOARD:
+      break;  // plain memory
     default:
       LogPrintf("Warning: controller type %i has an unknown block\n", c->type);
       break;
@@ -683,8 +687,7 @@ void FreeBlock(SCtrlElem *c)
 }
 
 // Compiles every line of key into the table as group g -> lines compiled, -1 on failure.
-int CompileLines(TxtParseFile *file, const char *key, SlotTable *table, int group, CharDef *def)
-{
+int CompileLines(TxtParseFile *file, const char *key, SlotTable *table, int group, CharDef *def) {
   TxtParseRewindGroup(file);
   int line = 0;
   for (const char *v = TxtParseFindNextValue(file, key); v; v = TxtParseFindNextValue(file, key)) {
@@ -700,8 +703,7 @@ int CompileLines(TxtParseFile *file, const char *key, SlotTable *table, int grou
   return line;
 }
 
-int CountLines(TxtParseFile *file, const char *key)
-{
+int CountLines(TxtParseFile *file, const char *key) {
   TxtParseRewindGroup(file);
   int n = 0;
   while (TxtParseFindNextValue(file, key)) n++;
@@ -710,13 +712,11 @@ int CountLines(TxtParseFile *file, const char *key)
 
 }  // namespace
 
-int SCtrlVersionOK(int type, int version)
-{
+int SCtrlVersionOK(int type, int version) {
   return type != SCTRL_VICTORYQUOTE || version >= CHAR_VERSION_1_0;
 }
 
-int SCtrlParseElemParams(TxtParseFile *file, SCtrlElem *c, CharDef *def)
-{
+int SCtrlParseElemParams(TxtParseFile *file, SCtrlElem *c, CharDef *def) {
   const char *v = TxtParseGetValue(file, "type");
   if (!v) return 0;
   char type[256];
@@ -751,8 +751,7 @@ int SCtrlParseElemParams(TxtParseFile *file, SCtrlElem *c, CharDef *def)
   return 1;
 }
 
-int SCtrlParseElem(TxtParseFile *file, SlotTable *table, int index, CharDef *def)
-{
+int SCtrlParseElem(TxtParseFile *file, SlotTable *table, int index, CharDef *def) {
   int all = CountLines(file, "triggerall");
   int groups = 0, lines = all;
   char key[32];
@@ -797,8 +796,7 @@ int SCtrlParseElem(TxtParseFile *file, SlotTable *table, int index, CharDef *def
   return 1;
 }
 
-void SCtrlFreeElem(SCtrlElem *c)
-{
+void SCtrlFreeElem(SCtrlElem *c) {
   if (!c) return;
   ExprTableFree(c->triggers);
   for (Expr &e : c->params) ExprFree(&e);

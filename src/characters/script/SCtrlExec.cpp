@@ -26,10 +26,7 @@ namespace {
 using sctrlexec::F;
 using sctrlexec::I;
 
-
-float Units(const Player *p, float v) {
-  return PlayerToGameUnits(p, v);
-}
+float Units(const Player *p, float v) { return PlayerToGameUnits(p, v); }
 
 int ChangeStateCommon(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int self) {
   int value = I(p, c, 1);
@@ -78,24 +75,34 @@ void Motion(Player *p, const SCtrlElem *c, float *x, float *y, int mode) {
   if (I(p, c, 1)) {
     float v = F(p, c, 4);
     switch (mode) {
-      case 0: *x = Units(p, v * (float)p->facing); break;
-      case 1: *x += Units(p, v * (float)p->facing); break;
-      default: *x *= v; break;
+      case 0:
+        *x = Units(p, v * (float)p->facing);
+        break;
+      case 1:
+        *x += Units(p, v * (float)p->facing);
+        break;
+      default:
+        *x *= v;
+        break;
     }
   }
   if (I(p, c, 2)) {
     float v = F(p, c, 5);
     switch (mode) {
-      case 0: *y = Units(p, v); break;
-      case 1: *y += Units(p, v); break;
-      default: *y *= v; break;
+      case 0:
+        *y = Units(p, v);
+        break;
+      case 1:
+        *y += Units(p, v);
+        break;
+      default:
+        *y *= v;
+        break;
     }
   }
 }
 
-int ClampAlpha(int v) {
-  return v < 0 ? 0 : v > 256 ? 256 : v;
-}
+int ClampAlpha(int v) { return v < 0 ? 0 : v > 256 ? 256 : v; }
 
 int StateTypeSet(Player *p, const SCtrlElem *c) {
   int v = I(p, c, 1);
@@ -332,36 +339,68 @@ int PlayerSCtrlRunElem(Player *p, const SCtrlElem *c, const PlayerRelatives *rel
 
 int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *rel) {
   switch (c->type) {
-    case SCTRL_NONE: return 0;
-    case 1000: return 0;
-    case SCTRL_CHANGESTATE: return ChangeStateCommon(p, c, rel, 0);
-    case SCTRL_SELFSTATE: return ChangeStateCommon(p, c, rel, 1);
-    case SCTRL_TURN: PlayerTurn(p); return 0;
-    case SCTRL_LIFESET: PlayerSetLife(p, I(p, c, 1)); return 0;
+    case SCTRL_NONE:
+      return 0;
+    case 1000:
+      return 0;
+    case SCTRL_CHANGESTATE:
+      return ChangeStateCommon(p, c, rel, 0);
+    case SCTRL_SELFSTATE:
+      return ChangeStateCommon(p, c, rel, 1);
+    case SCTRL_TURN:
+      PlayerTurn(p);
+      return 0;
+    case SCTRL_LIFESET:
+      PlayerSetLife(p, I(p, c, 1));
+      return 0;
     case SCTRL_LIFEADD:
       PlayerSeamCall(p, PLAYER_SEAM_HIT_DAMAGE_LIFE, nullptr, (float)-I(p, c, 1), (float)I(p, c, 2),
                      (float)I(p, c, 3));
       return 0;
-    case SCTRL_POWERSET: PlayerSetPower(p, I(p, c, 1)); return 0;
-    case SCTRL_POWERADD: PlayerSetPower(p, (p->power ? *p->power : 0) + I(p, c, 1)); return 0;
-    case SCTRL_CTRLSET: p->ctrl = I(p, c, 1) != 0; return 0;
+    case SCTRL_POWERSET:
+      PlayerSetPower(p, I(p, c, 1));
+      return 0;
+    case SCTRL_POWERADD:
+      PlayerSetPower(p, (p->power ? *p->power : 0) + I(p, c, 1));
+      return 0;
+    case SCTRL_CTRLSET:
+      p->ctrl = I(p, c, 1) != 0;
+      return 0;
     case SCTRL_POSSET:
       if (I(p, c, 1)) p->x = Units(p, F(p, c, 4)) + PlayerGameViewOf(p)->cameraX;
       if (I(p, c, 2)) p->y = Units(p, F(p, c, 5));
       return 0;
-    case SCTRL_POSADD: Motion(p, c, &p->x, &p->y, 1); return 0;
-    case SCTRL_POSFREEZE: p->posFreeze = I(p, c, 1); return 0;
-    case SCTRL_VELSET: Motion(p, c, &p->velX, &p->velY, 0); return 0;
-    case SCTRL_VELADD: Motion(p, c, &p->velX, &p->velY, 1); return 0;
-    case SCTRL_VELMUL: Motion(p, c, &p->velX, &p->velY, 2); return 0;
-    case SCTRL_GRAVITY: p->velY += p->constants.yaccel * PlayerOwnScale(p); return 0;
+    case SCTRL_POSADD:
+      Motion(p, c, &p->x, &p->y, 1);
+      return 0;
+    case SCTRL_POSFREEZE:
+      p->posFreeze = I(p, c, 1);
+      return 0;
+    case SCTRL_VELSET:
+      Motion(p, c, &p->velX, &p->velY, 0);
+      return 0;
+    case SCTRL_VELADD:
+      Motion(p, c, &p->velX, &p->velY, 1);
+      return 0;
+    case SCTRL_VELMUL:
+      Motion(p, c, &p->velX, &p->velY, 2);
+      return 0;
+    case SCTRL_GRAVITY:
+      p->velY += p->constants.yaccel * PlayerOwnScale(p);
+      return 0;
     case SCTRL_OFFSET:
       if (I(p, c, 1)) p->drawOffsetX = Units(p, F(p, c, 4));
       if (I(p, c, 2)) p->drawOffsetY = Units(p, F(p, c, 5));
       return 0;
-    case SCTRL_HITBY: HitBy(p, c); return 0;
-    case SCTRL_CHANGEANIM: ChangeAnimCommon(p, c, 0); return 0;
-    case SCTRL_CHANGEANIM2: ChangeAnimCommon(p, c, 1); return 0;
+    case SCTRL_HITBY:
+      HitBy(p, c);
+      return 0;
+    case SCTRL_CHANGEANIM:
+      ChangeAnimCommon(p, c, 0);
+      return 0;
+    case SCTRL_CHANGEANIM2:
+      ChangeAnimCommon(p, c, 1);
+      return 0;
     case SCTRL_PLAYSND:
       if (c->block) SCtrlEvalPlaySnd((const PlaySndParams *)c->block, p);
       return 0;
@@ -373,19 +412,27 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
         PlayerSeamCall(p, PLAYER_SEAM_SND_STOP, nullptr, (float)channel);
       return 0;
     }
-    case SCTRL_SNDPAN: SndPan(p, c); return 0;
+    case SCTRL_SNDPAN:
+      SndPan(p, c);
+      return 0;
     case SCTRL_HITDEF:
     case SCTRL_REVERSALDEF:
       if (c->block) SCtrlActivateHitDef((const HitDefParams *)c->block, p, c->type == SCTRL_REVERSALDEF);
       return 0;
-    case SCTRL_PROJECTILE: Projectile_(p, c, rel); return 0;
-    case SCTRL_WIDTH: Width(p, c); return 0;
+    case SCTRL_PROJECTILE:
+      Projectile_(p, c, rel);
+      return 0;
+    case SCTRL_WIDTH:
+      Width(p, c);
+      return 0;
     case SCTRL_SCREENBOUND:
       p->screenBound = I(p, c, 1) != 0;
       p->cameraFollowX = I(p, c, 2) != 0;
       p->cameraFollowY = I(p, c, 3) != 0;
       return 0;
-    case SCTRL_SPRPRIORITY: p->sprPriority = I(p, c, 1); return 0;
+    case SCTRL_SPRPRIORITY:
+      p->sprPriority = I(p, c, 1);
+      return 0;
     case SCTRL_ANGLEDRAW: {
       p->angleDraw = 1;
       float v = F(p, c, 4);
@@ -394,17 +441,29 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
       p->angleScaleY *= F(p, c, 6);
       return 0;
     }
-    case SCTRL_ANGLESET: p->angle = F(p, c, 4); return 0;
-    case SCTRL_ANGLEADD: p->angle += F(p, c, 4); return 0;
-    case SCTRL_ANGLEMUL: p->angle *= F(p, c, 4); return 0;
+    case SCTRL_ANGLESET:
+      p->angle = F(p, c, 4);
+      return 0;
+    case SCTRL_ANGLEADD:
+      p->angle += F(p, c, 4);
+      return 0;
+    case SCTRL_ANGLEMUL:
+      p->angle *= F(p, c, 4);
+      return 0;
     case SCTRL_TRANS:
       p->trans = I(p, c, 1);
       p->alphaSrc = ClampAlpha(I(p, c, 2));
       p->alphaDst = ClampAlpha(I(p, c, 3));
       return 0;
-    case SCTRL_ATTACKDIST: p->hitDef.guardDist = I(p, c, 1); return 0;
-    case SCTRL_PLAYERPUSH: p->playerPush = I(p, c, 1) != 0; return 0;
-    case SCTRL_HITFALLSET: HitFallSet(p, c); return 0;
+    case SCTRL_ATTACKDIST:
+      p->hitDef.guardDist = I(p, c, 1);
+      return 0;
+    case SCTRL_PLAYERPUSH:
+      p->playerPush = I(p, c, 1) != 0;
+      return 0;
+    case SCTRL_HITFALLSET:
+      HitFallSet(p, c);
+      return 0;
     case SCTRL_HITVELSET:
       if (I(p, c, 1)) p->velX = (float)p->hitVars.xVelAdd + p->hitVars.xVel;
       if (I(p, c, 2)) p->velY = (float)p->hitVars.yVelAdd + p->hitVars.yVel;
@@ -413,18 +472,23 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
       PlayerSetLife(p, p->life - p->hitVars.fallDamage);
       p->hitVars.fallDamage = 0;
       return 0;
-    case SCTRL_HITFALLVEL: HitFallVel(p); return 0;
+    case SCTRL_HITFALLVEL:
+      HitFallVel(p);
+      return 0;
     case SCTRL_HITADD: {
       int v = I(p, c, 1);
       for (int &h : p->hitCounters) h += v;
       PlayerSeamCall(p, PLAYER_SEAM_COMBO_ADD_HITS, nullptr, (float)p->side, (float)v);
       return 0;
     }
-    case SCTRL_ATTACKMULSET: p->attackMul = F(p, c, 4) * (float)p->constants.attack / 100.0f; return 0;
+    case SCTRL_ATTACKMULSET:
+      p->attackMul = F(p, c, 4) * (float)p->constants.attack / 100.0f;
+      return 0;
     case SCTRL_DEFENCEMULSET:
       if (p->constants.defence != 0) p->defenceMul = F(p, c, 4) * 100.0f / (float)p->constants.defence;
       return 0;
-    case SCTRL_STATETYPESET: return StateTypeSet(p, c);
+    case SCTRL_STATETYPESET:
+      return StateTypeSet(p, c);
     case SCTRL_HITOVERRIDE: {
       int slot = I(p, c, 1);
       if (slot < 0 || slot >= PLAYER_HIT_OVERRIDES) {
@@ -434,27 +498,57 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
       if (c->block) SCtrlEvalHitOverride((const HitOverrideParams *)c->block, &p->hitOverrides[slot], p);
       return 0;
     }
-    case SCTRL_MOVEHITRESET: p->moveContact = 0; return 0;
+    case SCTRL_MOVEHITRESET:
+      p->moveContact = 0;
+      return 0;
     case SCTRL_VICTORYQUOTE:
       if (!p->helper) PlayerSeamCall(p, PLAYER_SEAM_VICTORY_QUOTE, nullptr, (float)I(p, c, 1));
       return 0;
-    case SCTRL_ASSERTSPECIAL: AssertSpecial(p, c); return 0;
+    case SCTRL_ASSERTSPECIAL:
+      AssertSpecial(p, c);
+      return 0;
     case SCTRL_ENVSHAKE:
       if (c->block) SCtrlEvalEnvShake((const EnvShakeParams *)c->block, &PlayerFightOf(p)->shake, p);
       return 0;
-    case SCTRL_FALLENVSHAKE: FallEnvShake(p); return 0;
-    case SCTRL_ENVCOLOR: EnvColor(p, c); return 0;
-    case SCTRL_GAMEMAKEANIM: GameMakeAnim(p, c); return 0;
-    case SCTRL_AFTERIMAGE: AfterImage(p, c); return 0;
-    case SCTRL_AFTERIMAGETIME: AfterImageTime(p, c); return 0;
-    case SCTRL_PAUSE: Pause(p, c->block, 0); return 0;
-    case SCTRL_MAKEDUST: MakeDust(p, c); return 0;
-    case SCTRL_PALFX: PalFXRun(p, c); return 0;
-    case SCTRL_REMAPPAL: RemapPal(p, c); return 0;
-    case SCTRL_EXPLOD: PlayerSeamCall(p, PLAYER_SEAM_EXPLOD_RUN, c->block); return 0;
-    case SCTRL_MODIFYEXPLOD: PlayerSeamCall(p, PLAYER_SEAM_MODIFY_EXPLOD_RUN, c->block); return 0;
-    case SCTRL_REMOVEEXPLOD: RemoveExplod(p, c); return 0;
-    case SCTRL_EXPLODBINDTIME: ExplodBindTime(p, c); return 0;
+    case SCTRL_FALLENVSHAKE:
+      FallEnvShake(p);
+      return 0;
+    case SCTRL_ENVCOLOR:
+      EnvColor(p, c);
+      return 0;
+    case SCTRL_GAMEMAKEANIM:
+      GameMakeAnim(p, c);
+      return 0;
+    case SCTRL_AFTERIMAGE:
+      AfterImage(p, c);
+      return 0;
+    case SCTRL_AFTERIMAGETIME:
+      AfterImageTime(p, c);
+      return 0;
+    case SCTRL_PAUSE:
+      Pause(p, c->block, 0);
+      return 0;
+    case SCTRL_MAKEDUST:
+      MakeDust(p, c);
+      return 0;
+    case SCTRL_PALFX:
+      PalFXRun(p, c);
+      return 0;
+    case SCTRL_REMAPPAL:
+      RemapPal(p, c);
+      return 0;
+    case SCTRL_EXPLOD:
+      PlayerSeamCall(p, PLAYER_SEAM_EXPLOD_RUN, c->block);
+      return 0;
+    case SCTRL_MODIFYEXPLOD:
+      PlayerSeamCall(p, PLAYER_SEAM_MODIFY_EXPLOD_RUN, c->block);
+      return 0;
+    case SCTRL_REMOVEEXPLOD:
+      RemoveExplod(p, c);
+      return 0;
+    case SCTRL_EXPLODBINDTIME:
+      ExplodBindTime(p, c);
+      return 0;
     case SCTRL_HELPER:
       if (c->block) HelperSpawn(p, (const HelperParams *)c->block, rel->nearestEnemy);
       return 0;
@@ -465,10 +559,16 @@ int PlayerSCtrlApplyElem(Player *p, const SCtrlElem *c, const PlayerRelatives *r
       }
       HelperRemove(p);
       return SCTRL_RESULT_DESTROYED;
-    case SCTRL_TAGIN: return TagIn(p, c, rel);
-    case SCTRL_TAGOUT: p->standby = 1; return SCTRL_RESULT_CHANGED | SCTRL_RESULT_BY_CTRL;
-    case SCTRL_SUPERPAUSE: Pause(p, c->block, 1); break;  // the rest below
-    default: break;
+    case SCTRL_TAGIN:
+      return TagIn(p, c, rel);
+    case SCTRL_TAGOUT:
+      p->standby = 1;
+      return SCTRL_RESULT_CHANGED | SCTRL_RESULT_BY_CTRL;
+    case SCTRL_SUPERPAUSE:
+      Pause(p, c->block, 1);
+      break;  // the rest below
+    default:
+      break;
   }
   int handled = 0;
   int r = sctrlexec::ApplyMore(p, c, rel, &handled);

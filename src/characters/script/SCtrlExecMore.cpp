@@ -25,7 +25,6 @@ using sctrlexec::I;
 enum { CLIP_BUFFER = 4096 };
 enum { VAR_KIND_INT = 0, VAR_KIND_FLOAT = 1, VAR_KIND_SYSINT = 3, VAR_KIND_SYSFLOAT = 4 };
 
-
 // Writes into dst's variables (var/fvar/sysvar/sysfvar by kind); an index
 // outside the array warns with msg and writes nothing.
 void VarAssign(Player *warnTo, Player *dst, const SCtrlElem *c, int add, int parent) {
@@ -144,7 +143,8 @@ void BindToTarget(Player *p, const SCtrlElem *c) {
       ax = (float)TruncToIntSat((float)t->constants.headPosX * ts);
       ay = (float)TruncToIntSat((float)t->constants.headPosY * ts);
       break;
-    default: break;
+    default:
+      break;
   }
   first->bindTime = BindTime(p, I(p, c, 1));
   float x = F(p, c, 4), y = F(p, c, 5);
@@ -292,7 +292,8 @@ void SuperPauseRest(Player *p, const SCtrlElem *c) {
   } else if (anim >= 0) {
     const PlayerGameView *v = PlayerGameViewOf(p);
     float x = (PlayerToGameUnits(p, ExprEvalFloat(p, &b->pos[0])) - p->drawOffsetX) * (float)p->facing *
-                  p->drawScale + p->screenX + CameraViewX(v);
+                  p->drawScale +
+              p->screenX + CameraViewX(v);
     float y = (PlayerToGameUnits(p, ExprEvalFloat(p, &b->pos[1])) - p->drawOffsetY) * p->drawScale +
               p->screenY + CameraViewY(v);
     PlayerSeamCall(p, PLAYER_SEAM_SPARK_SPAWN, nullptr, (float)anim, (float)TruncToIntSat(x),
@@ -311,8 +312,8 @@ void SuperPauseRest(Player *p, const SCtrlElem *c) {
   int group = ExprEvalInt(p, &b->soundGroup, 1);
   if (group != -1) {
     float volume = b->soundCommon || !p->def ? 100.0f : (float)p->def->volumeScale;
-    PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, (float)group, (float)ExprEvalInt(p, &b->soundNumber, 1),
-                   (float)b->soundCommon, p->screenX, volume);
+    PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, (float)group,
+                   (float)ExprEvalInt(p, &b->soundNumber, 1), (float)b->soundCommon, p->screenX, volume);
   }
 }
 
@@ -355,15 +356,33 @@ int SCtrlFormatClipboard(Player *p, const SCtrlElem *c, char *out, int size) {
 int sctrlexec::ApplyMore(Player *p, const SCtrlElem *c, const PlayerRelatives *rel, int *handled) {
   *handled = 1;
   switch (c->type) {
-    case SCTRL_VARSET: VarAssign(p, p, c, 0, 0); return 0;
-    case SCTRL_VARADD: VarAssign(p, p, c, 1, 0); return 0;
-    case SCTRL_VARRANDOM: VarRandom(p, c); return 0;
-    case SCTRL_VARRANGESET: VarRangeSet(p, c); return 0;
-    case SCTRL_PARENTVARSET: ParentVar(p, c, rel, 0); return 0;
-    case SCTRL_PARENTVARADD: ParentVar(p, c, rel, 1); return 0;
-    case SCTRL_TARGETBIND: TargetBind(p, c); return 0;
-    case SCTRL_BINDTOTARGET: BindToTarget(p, c); return 0;
-    case SCTRL_TARGETSTATE: TargetState(p, c); return 0;
+    case SCTRL_VARSET:
+      VarAssign(p, p, c, 0, 0);
+      return 0;
+    case SCTRL_VARADD:
+      VarAssign(p, p, c, 1, 0);
+      return 0;
+    case SCTRL_VARRANDOM:
+      VarRandom(p, c);
+      return 0;
+    case SCTRL_VARRANGESET:
+      VarRangeSet(p, c);
+      return 0;
+    case SCTRL_PARENTVARSET:
+      ParentVar(p, c, rel, 0);
+      return 0;
+    case SCTRL_PARENTVARADD:
+      ParentVar(p, c, rel, 1);
+      return 0;
+    case SCTRL_TARGETBIND:
+      TargetBind(p, c);
+      return 0;
+    case SCTRL_BINDTOTARGET:
+      BindToTarget(p, c);
+      return 0;
+    case SCTRL_TARGETSTATE:
+      TargetState(p, c);
+      return 0;
     case SCTRL_TARGETPOWERADD:
       ForTargets(p, c, 3, [&](TargetEntry *e) {
         PlayerSetPower(e->target, (e->target->power ? *e->target->power : 0) + I(p, c, 1));
@@ -375,18 +394,36 @@ int sctrlexec::ApplyMore(Player *p, const SCtrlElem *c, const PlayerRelatives *r
                        (float)I(p, c, 3));
       });
       return 0;
-    case SCTRL_TARGETVELSET: TargetVel(p, c, 0); return 0;
-    case SCTRL_TARGETVELADD: TargetVel(p, c, 1); return 0;
-    case SCTRL_TARGETFACING: TargetFacing(p, c); return 0;
-    case SCTRL_TARGETDROP: TargetDrop(p, c); return 0;
-    case SCTRL_BINDTOPARENT: Bind(p, c, rel->parent, "No parent for bindtoparent"); return 0;
-    case SCTRL_BINDTOROOT: Bind(p, c, rel->root, "No root for bindtoroot"); return 0;
-    case SCTRL_DISPLAYTOCLIPBOARD: Clipboard_(p, c, 0); return 0;
-    case SCTRL_APPENDTOCLIPBOARD: Clipboard_(p, c, 1); return 0;
+    case SCTRL_TARGETVELSET:
+      TargetVel(p, c, 0);
+      return 0;
+    case SCTRL_TARGETVELADD:
+      TargetVel(p, c, 1);
+      return 0;
+    case SCTRL_TARGETFACING:
+      TargetFacing(p, c);
+      return 0;
+    case SCTRL_TARGETDROP:
+      TargetDrop(p, c);
+      return 0;
+    case SCTRL_BINDTOPARENT:
+      Bind(p, c, rel->parent, "No parent for bindtoparent");
+      return 0;
+    case SCTRL_BINDTOROOT:
+      Bind(p, c, rel->root, "No root for bindtoroot");
+      return 0;
+    case SCTRL_DISPLAYTOCLIPBOARD:
+      Clipboard_(p, c, 0);
+      return 0;
+    case SCTRL_APPENDTOCLIPBOARD:
+      Clipboard_(p, c, 1);
+      return 0;
     case SCTRL_CLEARCLIPBOARD:
       if (p->clipboard) ClipboardPrint(p->clipboard, "%s", "");
       return 0;
-    case SCTRL_SUPERPAUSE: SuperPauseRest(p, c); return 0;
+    case SCTRL_SUPERPAUSE:
+      SuperPauseRest(p, c);
+      return 0;
     default:
       WarnPlayerf(p, "controller type %i has no executor", c->type);
       *handled = 0;

@@ -19,18 +19,19 @@ const char *const SCtrlPosTypeNames[POSTYPE_COUNT] = {"p1", "front", "back", "le
 
 namespace {
 
-const char *SkipSpaces(const char *s)
-{
+const char *SkipSpaces(const char *s) {
   while (*s && CharIsSpace((unsigned char)*s)) s++;
   return s;
 }
 
-int WantOf(char letter)
-{
+int WantOf(char letter) {
   switch (letter) {
-    case 'i': return EXPR_WANT_INT;
-    case 'f': return EXPR_WANT_FLOAT;
-    default: return EXPR_WANT_ANY;
+    case 'i':
+      return EXPR_WANT_INT;
+    case 'f':
+      return EXPR_WANT_FLOAT;
+    default:
+      return EXPR_WANT_ANY;
   }
 }
 
@@ -41,21 +42,30 @@ struct AssertFlag {
 };
 
 const AssertFlag kAssertFlags[] = {
-    {"intro", SCTRL_ASSERT_GAME, 0},          {"roundnotover", SCTRL_ASSERT_GAME, 1},
-    {"noko", SCTRL_ASSERT_GAME, 2},           {"nokosnd", SCTRL_ASSERT_GAME, 3},
-    {"nokoslow", SCTRL_ASSERT_GAME, 4},       {"nomusic", SCTRL_ASSERT_GAME, 5},
-    {"globalnoshadow", SCTRL_ASSERT_GAME, 6}, {"timerfreeze", SCTRL_ASSERT_GAME, 7},
-    {"nobardisplay", SCTRL_ASSERT_GAME, 8},   {"nobg", SCTRL_ASSERT_GAME, 9},
-    {"nofg", SCTRL_ASSERT_GAME, 10},          {"nostandguard", SCTRL_ASSERT_PLAYER, 0},
-    {"nocrouchguard", SCTRL_ASSERT_PLAYER, 1}, {"noairguard", SCTRL_ASSERT_PLAYER, 2},
-    {"noautoturn", SCTRL_ASSERT_PLAYER, 3},   {"noshadow", SCTRL_ASSERT_PLAYER, 4},
-    {"nojugglecheck", SCTRL_ASSERT_PLAYER, 5}, {"nowalk", SCTRL_ASSERT_PLAYER, 6},
-    {"unguardable", SCTRL_ASSERT_PLAYER, 7},  {"invisible", SCTRL_ASSERT_PLAYER, 8},
+    {"intro", SCTRL_ASSERT_GAME, 0},
+    {"roundnotover", SCTRL_ASSERT_GAME, 1},
+    {"noko", SCTRL_ASSERT_GAME, 2},
+    {"nokosnd", SCTRL_ASSERT_GAME, 3},
+    {"nokoslow", SCTRL_ASSERT_GAME, 4},
+    {"nomusic", SCTRL_ASSERT_GAME, 5},
+    {"globalnoshadow", SCTRL_ASSERT_GAME, 6},
+    {"timerfreeze", SCTRL_ASSERT_GAME, 7},
+    {"nobardisplay", SCTRL_ASSERT_GAME, 8},
+    {"nobg", SCTRL_ASSERT_GAME, 9},
+    {"nofg", SCTRL_ASSERT_GAME, 10},
+    {"nostandguard", SCTRL_ASSERT_PLAYER, 0},
+    {"nocrouchguard", SCTRL_ASSERT_PLAYER, 1},
+    {"noairguard", SCTRL_ASSERT_PLAYER, 2},
+    {"noautoturn", SCTRL_ASSERT_PLAYER, 3},
+    {"noshadow", SCTRL_ASSERT_PLAYER, 4},
+    {"nojugglecheck", SCTRL_ASSERT_PLAYER, 5},
+    {"nowalk", SCTRL_ASSERT_PLAYER, 6},
+    {"unguardable", SCTRL_ASSERT_PLAYER, 7},
+    {"invisible", SCTRL_ASSERT_PLAYER, 8},
 };
 
 // The optional "f"/"s" letter of a sound or animation reference.
-const char *SoundPrefix(const char *text, int *common)
-{
+const char *SoundPrefix(const char *text, int *common) {
   const char *s = SkipSpaces(text);
   int ch = CharToLower((unsigned char)*s);
   if (ch == 'f' || ch == 's') {
@@ -67,24 +77,21 @@ const char *SoundPrefix(const char *text, int *common)
 
 }  // namespace
 
-int SCtrlParseIntParam(const char *key, TxtParseFile *file, Expr *slot, CharDef *def, int defValue)
-{
+int SCtrlParseIntParam(const char *key, TxtParseFile *file, Expr *slot, CharDef *def, int defValue) {
   ExprSetInt(slot, defValue);
   const char *v = TxtParseGetValue(file, key);
   if (!v) return 1;
   return ExprCompile(v, slot, def, nullptr, EXPR_WANT_INT);
 }
 
-int SCtrlParseFloatParam(const char *key, TxtParseFile *file, Expr *slot, CharDef *def, float defValue)
-{
+int SCtrlParseFloatParam(const char *key, TxtParseFile *file, Expr *slot, CharDef *def, float defValue) {
   ExprSetFloat(slot, defValue);
   const char *v = TxtParseGetValue(file, key);
   if (!v) return 1;
   return ExprCompile(v, slot, def, nullptr, EXPR_WANT_FLOAT);
 }
 
-int SCtrlParseParamList(const char *text, const char *format, CharDef *def, const char **end, ...)
-{
+int SCtrlParseParamList(const char *text, const char *format, CharDef *def, const char **end, ...) {
   const char *colon = strchr(format, ':');
   int letters = colon ? (int)(colon - format) : (int)strlen(format);
   va_list ap;
@@ -118,21 +125,25 @@ int SCtrlParseParamList(const char *text, const char *format, CharDef *def, cons
   return count;
 }
 
-int SCtrlParsePosType(const char *word)
-{
+int SCtrlParsePosType(const char *word) {
   const char *s = SkipSpaces(word ? word : "");
   switch (CharToLower((unsigned char)*s)) {
-    case 'b': return POSTYPE_BACK;
-    case 'f': return POSTYPE_FRONT;
-    case 'l': return POSTYPE_LEFT;
-    case 'r': return POSTYPE_RIGHT;
-    case 'p': return s[1] == '2' ? POSTYPE_P2 : POSTYPE_P1;
-    default: return -1;
+    case 'b':
+      return POSTYPE_BACK;
+    case 'f':
+      return POSTYPE_FRONT;
+    case 'l':
+      return POSTYPE_LEFT;
+    case 'r':
+      return POSTYPE_RIGHT;
+    case 'p':
+      return s[1] == '2' ? POSTYPE_P2 : POSTYPE_P1;
+    default:
+      return -1;
   }
 }
 
-int SCtrlParseAssertFlag(const char *name, int *bit, int *group)
-{
+int SCtrlParseAssertFlag(const char *name, int *bit, int *group) {
   char lower[64];
   int n = 0;
   const char *s = SkipSpaces(name ? name : "");
@@ -149,16 +160,14 @@ int SCtrlParseAssertFlag(const char *name, int *bit, int *group)
   return 0;
 }
 
-int SCtrlParseSoundNo(const char *text, int *common, CharDef *def, Expr *slot)
-{
+int SCtrlParseSoundNo(const char *text, int *common, CharDef *def, Expr *slot) {
   if (!text) return 1;
   const char *s = SoundPrefix(text, common);
   const char *end = nullptr;
   return SCtrlParseParamList(s, "i", def, &end, slot) == 1 && !*end;
 }
 
-int SCtrlParseSoundRef(const char *text, int *common, Expr *group, Expr *number, CharDef *def)
-{
+int SCtrlParseSoundRef(const char *text, int *common, Expr *group, Expr *number, CharDef *def) {
   if (!text) return 1;
   const char *s = SoundPrefix(text, common);
   const char *end = nullptr;
@@ -168,8 +177,7 @@ int SCtrlParseSoundRef(const char *text, int *common, Expr *group, Expr *number,
 namespace {
 
 // One float of a pair or the letter "n"; *s moves behind it.
-int FloatOrNone(const char **s, Expr *slot, CharDef *def, int second)
-{
+int FloatOrNone(const char **s, Expr *slot, CharDef *def, int second) {
   const char *p = SkipSpaces(*s);
   if (CharToLower((unsigned char)*p) == 'n' &&
       (p[1] == 0 || p[1] == ' ' || p[1] == '\t' || (!second && p[1] == ','))) {
@@ -185,8 +193,7 @@ int FloatOrNone(const char **s, Expr *slot, CharDef *def, int second)
 
 }  // namespace
 
-int SCtrlParseFloatPairOrNone(Expr *first, const char *text, Expr *second, CharDef *def)
-{
+int SCtrlParseFloatPairOrNone(Expr *first, const char *text, Expr *second, CharDef *def) {
   if (!text) return 1;
   const char *s = text;
   if (!FloatOrNone(&s, first, def, 0)) return 0;
@@ -197,8 +204,7 @@ int SCtrlParseFloatPairOrNone(Expr *first, const char *text, Expr *second, CharD
   return *s == 0;
 }
 
-const char *SCtrlGetPrefixedKey(const char *name, const char *prefix, TxtParseFile *file)
-{
+const char *SCtrlGetPrefixedKey(const char *name, const char *prefix, TxtParseFile *file) {
   char key[80];
   snprintf(key, sizeof key, "%s%s", prefix ? prefix : "", name);
   return TxtParseGetValue(file, key);
@@ -206,8 +212,7 @@ const char *SCtrlGetPrefixedKey(const char *name, const char *prefix, TxtParseFi
 
 // ---- display-text format ----
 
-int ClipFmtParseSpec(const char *text, int *length)
-{
+int ClipFmtParseSpec(const char *text, int *length) {
   const char *s = text + 1;
   int plain = 1;
   while (*s == '#' || *s == '+' || *s == '-') {
@@ -225,17 +230,29 @@ int ClipFmtParseSpec(const char *text, int *length)
   }
   int kind = CLIPFMT_INVALID;
   switch (*s) {
-    case 'd': case 'i': kind = CLIPFMT_INT; break;
-    case 'e': case 'f': case 'g': case 'E': case 'F': case 'G': kind = CLIPFMT_FLOAT; break;
-    case '%': kind = plain ? CLIPFMT_PERCENT : CLIPFMT_INVALID; break;
-    default: break;
+    case 'd':
+    case 'i':
+      kind = CLIPFMT_INT;
+      break;
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'F':
+    case 'G':
+      kind = CLIPFMT_FLOAT;
+      break;
+    case '%':
+      kind = plain ? CLIPFMT_PERCENT : CLIPFMT_INVALID;
+      break;
+    default:
+      break;
   }
   if (length) *length = (int)(s + 1 - text);
   return kind;
 }
 
-ClipFmt *ClipFmtParse(const char *text)
-{
+ClipFmt *ClipFmtParse(const char *text) {
   const char *s = SkipSpaces(text ? text : "");
   if (*s != '"') {
     ErrorTextSet("Message text not quote-delimited.");
@@ -284,11 +301,21 @@ ClipFmt *ClipFmtParse(const char *text)
     if (*p == '\\' && p + 1 < close) {
       p++;
       switch (*p) {
-        case '"': *out++ = '"'; break;
-        case '\\': *out++ = '\\'; break;
-        case 'n': *out++ = '\n'; break;
-        case 't': *out++ = '\t'; break;
-        default: *out++ = 0; break;
+        case '"':
+          *out++ = '"';
+          break;
+        case '\\':
+          *out++ = '\\';
+          break;
+        case 'n':
+          *out++ = '\n';
+          break;
+        case 't':
+          *out++ = '\t';
+          break;
+        default:
+          *out++ = 0;
+          break;
       }
       continue;
     }

@@ -15,8 +15,7 @@ SCtrlSeamLog gSeam;
 AfterImageSettings gAfterImage;
 int gAfterImageBuffer;  // the one buffer the stand-in pool lends
 
-void Defaults(SCtrlSeamLog *s)
-{
+void Defaults(SCtrlSeamLog *s) {
   *s = SCtrlSeamLog{};
   s->attackLifeToPowerMul = 3.0f;
   s->getHitLifeToPowerMul = 2.0f;
@@ -37,15 +36,13 @@ SCtrlSeamLog *SCtrlSeamGet(void) { return &gSeam; }
 
 void SCtrlSeamReset(void) { Defaults(&gSeam); }
 
-float SCtrlRulesLifeToPowerMul(int attack)
-{
+float SCtrlRulesLifeToPowerMul(int attack) {
   return attack ? gSeam.attackLifeToPowerMul : gSeam.getHitLifeToPowerMul;
 }
 
 int SCtrlNextHitSerial(void) { return gSeam.nextHitSerial++; }
 
-int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action)
-{
+int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action) {
   if (owner && owner->slots && owner->slots->hooks.projCreate)
     return owner->slots->hooks.projCreate(table, owner, proj, action);
   if (gSeam.projTableFull) return -1;
@@ -58,20 +55,17 @@ float SCtrlCameraViewX(void) { return gSeam.cameraX; }
 
 int SCtrlGameWidth(void) { return gSeam.gameWidth; }
 
-void SCtrlStageBounds(float *left, float *right, float *scale)
-{
+void SCtrlStageBounds(float *left, float *right, float *scale) {
   *left = gSeam.stageBoundLeft;
   *right = gSeam.stageBoundRight;
   *scale = gSeam.stageScale;
 }
 
-AfterImageBuffer *SCtrlAfterImageTake(void)
-{
+AfterImageBuffer *SCtrlAfterImageTake(void) {
   return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)&gAfterImageBuffer;
 }
 
-void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSettings *settings)
-{
+void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSettings *settings) {
   gAfterImage = *settings;
   gSeam.lastAfterImage = &gAfterImage;
   gSeam.afterImageSet++;
@@ -79,8 +73,7 @@ void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSett
 
 int SCtrlAfterImageCapacity(AfterImageBuffer *) { return gSeam.afterImageCapacity; }
 
-void SCtrlSndPlay(Player *, int common, int group, int number, int channel)
-{
+void SCtrlSndPlay(Player *, int common, int group, int number, int channel) {
   gSeam.sndCommon = common;
   gSeam.sndGroup = group;
   gSeam.sndNumber = number;
@@ -88,8 +81,7 @@ void SCtrlSndPlay(Player *, int common, int group, int number, int channel)
   gSeam.sndPlayed++;
 }
 
-void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime)
-{
+void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime) {
   if (kind < 0 || kind > 1) return;
   gSeam.pauseTime[kind] = time;
   gSeam.pauseMoveTime[kind] = moveTime;

@@ -22,9 +22,9 @@ struct SCtrlSeamLog {
   float cameraX;               // the camera view's x
   int gameWidth;               // integer game coordinate width
   float stageBoundLeft, stageBoundRight, stageScale;
-  int projTableFull;           // ProjCreate answers -1
+  int projTableFull;  // ProjCreate answers -1
   int afterImagePoolEmpty;
-  int afterImageCapacity;      // frames of a pool buffer
+  int afterImageCapacity;  // frames of a pool buffer
   // records
   Projectile lastProj;
   int projCreated;

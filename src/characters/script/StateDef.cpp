@@ -19,15 +19,13 @@ namespace {
 const char kStatedefPrefix[] = "statedef ";
 const char kStatePrefix[] = "state ";
 
-int HeaderHas(const char *header, const char *prefix)
-{
+int HeaderHas(const char *header, const char *prefix) {
   return header && header[0] == '[' && StrPrefixNoCase(header + 1, prefix) &&
          strlen(header + 1) >= strlen(prefix);
 }
 
 // Selects the group a header names (without its brackets), prefixed first.
-int SelectHeader(TxtParseFile *file, const char *header)
-{
+int SelectHeader(TxtParseFile *file, const char *header) {
   char name[256];
   size_t n = strlen(header);
   if (n < 2) return 0;
@@ -44,8 +42,7 @@ int SelectHeader(TxtParseFile *file, const char *header)
 }
 
 // Back to the group selected before (groupNo counts from 1; 0 none).
-void RestoreGroup(TxtParseFile *file, int groupNo)
-{
+void RestoreGroup(TxtParseFile *file, int groupNo) {
   if (groupNo > 0)
     TxtParseSelectGroup(file, groupNo - 1);
   else
@@ -54,8 +51,7 @@ void RestoreGroup(TxtParseFile *file, int groupNo)
 
 // A letter of a statedef key: 1 with *out set (kept when absent), 0 bad.
 int ReadLetter(TxtParseFile *file, const char *key, const char *letters, const int *codes, int *out,
-               const char *msg)
-{
+               const char *msg) {
   const char *v = TxtParseGetValue(file, key);
   if (!v) return 1;
   const char *s = v;
@@ -70,28 +66,25 @@ int ReadLetter(TxtParseFile *file, const char *key, const char *letters, const i
   return 1;
 }
 
-int ReadInt(TxtParseFile *file, const char *key, Expr *e, CharDef *def)
-{
+int ReadInt(TxtParseFile *file, const char *key, Expr *e, CharDef *def) {
   const char *v = TxtParseGetValue(file, key);
   return !v || ExprCompile(v, e, def, nullptr, EXPR_WANT_INT);
 }
 
-void FreeState(StateDef *s)
-{
+void FreeState(StateDef *s) {
   if (s->controllers) {
     for (void *r = SlotTableFirst(s->controllers); r; r = SlotTableNext(s->controllers))
       SCtrlFreeElem((SCtrlElem *)r);
     SlotTableFree(s->controllers);
   }
-  Expr *exprs[] = {&s->juggle, &s->facep2,  &s->hitdefpersist, &s->hitcountpersist,
-                   &s->movehitpersist, &s->sprPriority, &s->velsetX, &s->velsetY, &s->ctrl, &s->anim,
-                   &s->poweradd};
+  Expr *exprs[] = {&s->juggle,         &s->facep2,      &s->hitdefpersist, &s->hitcountpersist,
+                   &s->movehitpersist, &s->sprPriority, &s->velsetX,       &s->velsetY,
+                   &s->ctrl,           &s->anim,        &s->poweradd};
   for (Expr *e : exprs) ExprFree(e);
   *s = StateDef{};
 }
 
-int ReadEntry(TxtParseFile *file, StateDef *s, CharDef *def)
-{
+int ReadEntry(TxtParseFile *file, StateDef *s, CharDef *def) {
   static const int kType[] = {3, 2, 1, 4, -1}, kMove[] = {1, 2, 0, -1}, kPhys[] = {3, 2, 0, 1, -1};
   s->type = 1;
   s->movetype = 0;
@@ -131,15 +124,13 @@ int ReadEntry(TxtParseFile *file, StateDef *s, CharDef *def)
 
 // The controller index: the number after the first "," from the eighth
 // character on, -1 without one.
-int ControllerIndex(const char *header)
-{
+int ControllerIndex(const char *header) {
   const char *comma = strlen(header) > 7 ? strchr(header + 7, ',') : nullptr;
   return comma ? atoi(comma + 1) : -1;
 }
 
 // Compiles the statedefs of file into table (grown beforehand) -> 1/0.
-int LoadInto(TxtParseFile *file, StateDefTable *table, int count, CharDef *def)
-{
+int LoadInto(TxtParseFile *file, StateDefTable *table, int count, CharDef *def) {
   TxtParseSelectGroup(file, 0);
   // The first group is checked as found; later ones are reached by walking.
   const char *header = file->groupCount > 0 ? file->lines[file->groups[0]] : nullptr;
@@ -161,8 +152,7 @@ int LoadInto(TxtParseFile *file, StateDefTable *table, int count, CharDef *def)
 
 }  // namespace
 
-int StateDefParse(TxtParseFile *file, StateDef *out, const char *header, CharDef *def)
-{
+int StateDefParse(TxtParseFile *file, StateDef *out, const char *header, CharDef *def) {
   int remembered = file->groupNo;
   if (!SelectHeader(file, header)) {
     ErrorTextSetf("Can't access %s", header);
@@ -199,8 +189,7 @@ int StateDefParse(TxtParseFile *file, StateDef *out, const char *header, CharDef
   return 1;
 }
 
-StateDefTable *StateDefLoadFile(TxtParseFile *file, CharDef *def)
-{
+StateDefTable *StateDefLoadFile(TxtParseFile *file, CharDef *def) {
   int count = TxtParseCountGroups(file, kStatedefPrefix);
   if (count <= 0) {
     ErrorTextSet("Need at least one statedef");
@@ -216,8 +205,7 @@ StateDefTable *StateDefLoadFile(TxtParseFile *file, CharDef *def)
   return table;
 }
 
-int StateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def)
-{
+int StateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def) {
   if (!table || !table->states) return 0;
   int count = TxtParseCountGroups(file, kStatedefPrefix);
   if (count <= 0) return 0;
@@ -227,11 +215,11 @@ int StateDefAppendFile(TxtParseFile *file, StateDefTable *table, CharDef *def)
   return LoadInto(file, table, count, def);
 }
 
-void StateDefFreeTable(StateDefTable *table)
-{
+void StateDefFreeTable(StateDefTable *table) {
   if (!table) return;
   if (table->states) {
-    for (void *r = SlotTableFirst(table->states); r; r = SlotTableNext(table->states)) FreeState((StateDef *)r);
+    for (void *r = SlotTableFirst(table->states); r; r = SlotTableNext(table->states))
+      FreeState((StateDef *)r);
     SlotTableFree(table->states);
   }
   free(table);

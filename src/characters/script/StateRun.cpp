@@ -13,9 +13,7 @@
 
 namespace {
 
-StateDefTable *RunTable(const Player *p) {
-  return p->owner.states ? p->owner.states : p->ownStates;
-}
+StateDefTable *RunTable(const Player *p) { return p->owner.states ? p->owner.states : p->ownStates; }
 
 StateDef *FindIn(StateDefTable *t, int n) {
   if (!t || !t->states) return nullptr;
@@ -86,9 +84,7 @@ void PlayerGetRelatives(PlayerRelatives *out, Player *p) {
   out->root = p->root;
 }
 
-StateDef *PlayerStateFind(Player *p, int n) {
-  return p ? FindIn(RunTable(p), n) : nullptr;
-}
+StateDef *PlayerStateFind(Player *p, int n) { return p ? FindIn(RunTable(p), n) : nullptr; }
 
 int PlayerStateRun(Player *p) {
   PlayerRelatives rel;

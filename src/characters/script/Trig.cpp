@@ -14,14 +14,12 @@ static_assert(sizeof TrigRedirNames / sizeof TrigRedirNames[0] == TRIG_REDIR_COU
 
 namespace {
 
-int HasStringData(int code)
-{
+int HasStringData(int code) {
   return (code >= TRIG_CODE_NAME && code <= TRIG_CODE_AUTHORNAME) || code == TRIG_CODE_STAGEVAR;
 }
 
 // The lines of one group in index order, each true -> 1; stops at the first false one.
-int GroupHolds(Player *p, SlotTable *lines, int group, int first)
-{
+int GroupHolds(Player *p, SlotTable *lines, int group, int first) {
   for (int i = first;; i++) {
     const Expr *e = (const Expr *)SlotTableGet(group, i, lines);
     if (!e) return 1;
@@ -29,24 +27,21 @@ int GroupHolds(Player *p, SlotTable *lines, int group, int first)
   }
 }
 
-[[noreturn]] void TrigCopyOutOfMemory(void)
-{
+[[noreturn]] void TrigCopyOutOfMemory(void) {
   LibErrorTextSet("Out of memory while attempting trigcpy");
   ErrExit();
 }
 
 }  // namespace
 
-int TrigFuncArity(int code)
-{
+int TrigFuncArity(int code) {
   if (code >= TRIG_CODE_FUNC_FIRST && code <= TRIG_CODE_FUNC_LAST) return 1;
   if (code == TRIG_CODE_LOG) return 2;
   if (code == TRIG_CODE_IFELSE) return 3;
   return 0;
 }
 
-void TrigFree(TrigNode *node)
-{
+void TrigFree(TrigNode *node) {
   if (!node) return;
   ExprFree(&node->redirArg);
   if (node->data) {
@@ -59,8 +54,7 @@ void TrigFree(TrigNode *node)
   free(node);
 }
 
-void trigcpy(const TrigNode *src, TrigNode *dst)
-{
+void trigcpy(const TrigNode *src, TrigNode *dst) {
   *dst = *src;
   dst->redirArg = Expr{};
   dst->data = nullptr;
@@ -84,48 +78,58 @@ void trigcpy(const TrigNode *src, TrigNode *dst)
   }
 }
 
-int TrigCompare(const TrigNode *node, int v)
-{
+int TrigCompare(const TrigNode *node, int v) {
   const int a = node->arg, b = node->arg2;
   switch (node->compare) {
-    case TRIG_CMP_EQ: return v == a;
-    case TRIG_CMP_NE: return v != a;
-    case TRIG_CMP_GT: return v > a;
-    case TRIG_CMP_GE: return v >= a;
-    case TRIG_CMP_LT: return v < a;
-    case TRIG_CMP_LE: return v <= a;
-    case TRIG_CMP_CC: return a <= v && v <= b;
-    case TRIG_CMP_CO: return a <= v && v < b;
-    case TRIG_CMP_OC: return a < v && v <= b;
-    case TRIG_CMP_OO: return a < v && v < b;
+    case TRIG_CMP_EQ:
+      return v == a;
+    case TRIG_CMP_NE:
+      return v != a;
+    case TRIG_CMP_GT:
+      return v > a;
+    case TRIG_CMP_GE:
+      return v >= a;
+    case TRIG_CMP_LT:
+      return v < a;
+    case TRIG_CMP_LE:
+      return v <= a;
+    case TRIG_CMP_CC:
+      return a <= v && v <= b;
+    case TRIG_CMP_CO:
+      return a <= v && v < b;
+    case TRIG_CMP_OC:
+      return a < v && v <= b;
+    case TRIG_CMP_OO:
+      return a < v && v < b;
     default:
       LogPrintf("Warning: unknown trigger comparison %i\n", node->compare);
       return 0;
   }
 }
 
-int TrigIsStringStageVar(const TrigNode *node)
-{
+int TrigIsStringStageVar(const TrigNode *node) {
   if (!node || node->code != TRIG_CODE_STAGEVAR) return 0;
   for (const TrigStageVarName &v : TrigStageVarNames)
     if (v.index == node->extra) return v.isString;
   return 0;
 }
 
-int TrigEvalLine(Player *p, const Expr *e)
-{
+int TrigEvalLine(Player *p, const Expr *e) {
   int i = 0;
   float f = 0.0f;
   switch (ExprEval(p, e, &i, &f)) {
-    case EXPR_EVAL_INT: return i != 0;
-    case EXPR_EVAL_FLOAT: return f != 0.0f;
-    case EXPR_EVAL_BOTTOM: return 0;
-    default: ExprMalformedExit(p);
+    case EXPR_EVAL_INT:
+      return i != 0;
+    case EXPR_EVAL_FLOAT:
+      return f != 0.0f;
+    case EXPR_EVAL_BOTTOM:
+      return 0;
+    default:
+      ExprMalformedExit(p);
   }
 }
 
-int TrigArrayTest(Player *p, int groups, SlotTable *lines)
-{
+int TrigArrayTest(Player *p, int groups, SlotTable *lines) {
   if (!lines) return 0;
   if (!GroupHolds(p, lines, -1, 0)) return 0;
   for (int g = 0; g < groups; g++) {

@@ -65,10 +65,10 @@ enum TrigCode {
   TRIG_CODE_HITDEFATTR = 48,
   TRIG_CODE_RANDOM = 51,
   TRIG_CODE_NUMPROJ = 60,
-  TRIG_CODE_PROJHIT = 62,       // 62..64 with the projectile id in extra
+  TRIG_CODE_PROJHIT = 62,  // 62..64 with the projectile id in extra
   TRIG_CODE_PROJGUARDED = 63,
   TRIG_CODE_PROJCONTACT = 64,
-  TRIG_CODE_NAME = 90,          // 90..94: name, p2name, p3name, p4name, authorname
+  TRIG_CODE_NAME = 90,  // 90..94: name, p2name, p3name, p4name, authorname
   TRIG_CODE_P2NAME = 91,
   TRIG_CODE_P3NAME = 92,
   TRIG_CODE_P4NAME = 93,
@@ -85,7 +85,7 @@ enum TrigCode {
   TRIG_CODE_CANRECOVER = 105,
   TRIG_CODE_PALNO = 107,
   TRIG_CODE_WINPERFECT = 108,
-  TRIG_CODE_WIN = 109,          // win kind in extra: -1 any, 1 KO, 3 time over
+  TRIG_CODE_WIN = 109,  // win kind in extra: -1 any, 1 KO, 3 time over
   TRIG_CODE_LOSE = 110,
   TRIG_CODE_DRAWGAME = 111,
   TRIG_CODE_MATCHOVER = 112,
@@ -114,7 +114,7 @@ enum TrigCode {
   TRIG_CODE_E = 301,
   TRIG_CODE_IFELSE = 305,
   TRIG_CODE_LOG = 310,
-  TRIG_CODE_FUNC_FIRST = 320,   // 320..351 take one inline argument
+  TRIG_CODE_FUNC_FIRST = 320,  // 320..351 take one inline argument
   TRIG_CODE_SIN = 320,
   TRIG_CODE_COS = 321,
   TRIG_CODE_TAN = 322,
@@ -153,22 +153,22 @@ enum TrigCode {
 
 // What follows a trigger's name in the text.
 enum TrigSyntax {
-  TRIG_SYNTAX_NONE = 0,     // nothing more
-  TRIG_SYNTAX_AXIS,         // x / y (z before version 1.0)
-  TRIG_SYNTAX_FUNC,         // (a[, b[, c]]) compiled inline
-  TRIG_SYNTAX_COND,         // (c, a, b) kept in the node
-  TRIG_SYNTAX_OPT_FUNC,     // with "(" directly after the name: the one-argument form
-  TRIG_SYNTAX_NAMED,        // (varname) of gethitvar, const, stagevar
-  TRIG_SYNTAX_ANIMELEM,     // = n [, cmp]
-  TRIG_SYNTAX_TIMEMOD,      // = d, cmp
-  TRIG_SYNTAX_PROJ,         // prefix + id, = v [, cmp]
-  TRIG_SYNTAX_COMMAND,      // = "name"
-  TRIG_SYNTAX_STATETYPE,    // = S/C/A/L
-  TRIG_SYNTAX_MOVETYPE,     // = I/A/H
-  TRIG_SYNTAX_HITDEFATTR,   // = attr
-  TRIG_SYNTAX_STRING,       // = "text"
-  TRIG_SYNTAX_TEAMMODE,     // = single/simul/turns
-  TRIG_SYNTAX_WIN,          // prefix + ko/time
+  TRIG_SYNTAX_NONE = 0,    // nothing more
+  TRIG_SYNTAX_AXIS,        // x / y (z before version 1.0)
+  TRIG_SYNTAX_FUNC,        // (a[, b[, c]]) compiled inline
+  TRIG_SYNTAX_COND,        // (c, a, b) kept in the node
+  TRIG_SYNTAX_OPT_FUNC,    // with "(" directly after the name: the one-argument form
+  TRIG_SYNTAX_NAMED,       // (varname) of gethitvar, const, stagevar
+  TRIG_SYNTAX_ANIMELEM,    // = n [, cmp]
+  TRIG_SYNTAX_TIMEMOD,     // = d, cmp
+  TRIG_SYNTAX_PROJ,        // prefix + id, = v [, cmp]
+  TRIG_SYNTAX_COMMAND,     // = "name"
+  TRIG_SYNTAX_STATETYPE,   // = S/C/A/L
+  TRIG_SYNTAX_MOVETYPE,    // = I/A/H
+  TRIG_SYNTAX_HITDEFATTR,  // = attr
+  TRIG_SYNTAX_STRING,      // = "text"
+  TRIG_SYNTAX_TEAMMODE,    // = single/simul/turns
+  TRIG_SYNTAX_WIN,         // prefix + ko/time
   TRIG_SYNTAX_LOSE,
   TRIG_SYNTAX_COUNT
 };
@@ -178,10 +178,10 @@ extern const char *const TrigSyntaxNames[TRIG_SYNTAX_COUNT];
 struct TrigName {
   const char *name;
   int code;
-  int syntax;       // TrigSyntax
+  int syntax;  // TrigSyntax
   int floatResult;
-  int extra;        // body flag of the edge distances; the one-argument code of TRIG_SYNTAX_OPT_FUNC
-  int prefix;       // > 0: the name is a prefix of this many characters
+  int extra;   // body flag of the edge distances; the one-argument code of TRIG_SYNTAX_OPT_FUNC
+  int prefix;  // > 0: the name is a prefix of this many characters
 };
 enum { TRIG_NAME_COUNT = 120 };
 extern const TrigName TrigNames[TRIG_NAME_COUNT];
@@ -240,23 +240,24 @@ enum { TRIG_COND_EXPRS = 3 };
 // One compiled trigger, owned by the Expr whose token points to it. Nothing
 // in a node changes after compiling.
 struct TrigNode {
-  Expr redirArg;       // id or index of the redirection; an inline default when none was written
-  int code;            // trigger code
-  int redirKind;       // TrigRedirKind
-  int compare;         // own comparison: 0 =, 1 !=, 2 >, 3 >=, 4 <, 5 <=, 10 [a,b], 11 [a,b), 12 (a,b], 13 (a,b)
-  int floatResult;     // 1 when the trigger yields a float
-  int arg;             // first comparison operand, or the trigger's selector
-  int arg2;            // upper bound of an interval comparison
-  int extra;           // element - 1, divisor, win kind, projectile id, body flag, sub-variable
-  int expected;        // the value after "=" of the projectile-contact family
-  float farg, farg2;   // float forms of the comparison operands
-  void *data;          // the compared string, or "cond"'s Expr[3]; owned by the node
+  Expr redirArg;    // id or index of the redirection; an inline default when none was written
+  int code;         // trigger code
+  int redirKind;    // TrigRedirKind
+  int compare;      // own comparison: 0 =, 1 !=, 2 >, 3 >=, 4 <, 5 <=, 10 [a,b], 11 [a,b), 12 (a,b], 13 (a,b)
+  int floatResult;  // 1 when the trigger yields a float
+  int arg;          // first comparison operand, or the trigger's selector
+  int arg2;         // upper bound of an interval comparison
+  int extra;        // element - 1, divisor, win kind, projectile id, body flag, sub-variable
+  int expected;     // the value after "=" of the projectile-contact family
+  float farg, farg2;  // float forms of the comparison operands
+  void *data;         // the compared string, or "cond"'s Expr[3]; owned by the node
 };
 
 // Reads the trigger at text (redirection, name, arguments) and writes its
 // argument tokens, then its trigger token, within room -> their number, 0 on
 // failure. *end gets the position after the trigger and any spaces.
-int TrigCompile(const char *text, CharDef *def, ExprToken *values, uint8_t *kinds, int room, const char **end);
+int TrigCompile(const char *text, CharDef *def, ExprToken *values, uint8_t *kinds, int room,
+                const char **end);
 // Pops the trigger's inline arguments from the evaluation stack and pushes
 // exactly one value for p.
 void TrigEval(Player *p, const TrigNode *node);

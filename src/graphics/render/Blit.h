@@ -10,19 +10,19 @@ struct SpriteSet;
 // Blend code of a draw; opaque and shadow are reached only by direct calls.
 typedef int BlendMode;
 enum {
-    BLEND_DEFAULT = -1, // same as BLEND_NONE
-    BLEND_NONE = 0,
-    BLEND_ADD = 1,
-    BLEND_SUB = 2,
-    BLEND_ADDALPHA = 3,
+  BLEND_DEFAULT = -1,  // same as BLEND_NONE
+  BLEND_NONE = 0,
+  BLEND_ADD = 1,
+  BLEND_SUB = 2,
+  BLEND_ADDALPHA = 3,
 };
 
 // Flip code of a draw.
 enum {
-    FLIP_NONE = 0,
-    FLIP_H = 1,
-    FLIP_V = 2,
-    FLIP_HV = 3,
+  FLIP_NONE = 0,
+  FLIP_H = 1,
+  FLIP_V = 2,
+  FLIP_HV = 3,
 };
 
 // Ceiling of v as an integer (values beyond the int range are held at its ends).
@@ -52,15 +52,15 @@ void SprDrawAlphaHV(SpriteSet *set, int slot, int x, int y, int srcFactor, int d
 void SprDrawScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale);
 void SprDrawAddScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale);
 void SprDrawSubScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale);
-void SprDrawAlphaScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale,
-                        int srcFactor, int dstFactor);
+void SprDrawAlphaScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale, int srcFactor,
+                        int dstFactor);
 void SprDrawShadowScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale,
                          uint16_t colour);
 // Opaque (index 0 drawn too); only when both scales are above 0.
 void SprDrawOpaqueScaled(SpriteSet *set, int slot, float x, float y, float xscale, float yscale);
 // SprDrawScaled with the sprite's palette slot replaced for this call only.
-void SprDrawScaledWithPalette(SpriteSet *set, int slot, int paletteSlot, float x, float y,
-                              float xscale, float yscale);
+void SprDrawScaledWithPalette(SpriteSet *set, int slot, int paletteSlot, float x, float y, float xscale,
+                              float yscale);
 
 // Sized dispatchers: the sprite drawn W x H target pixels large.
 void SprDrawSized(SpriteSet *set, int slot, float x, float y, float W, float H);
@@ -72,10 +72,14 @@ void SprDrawAddSized(SpriteSet *set, int slot, float x, float y, float W, float 
 void SprDrawAddSizedH(SpriteSet *set, int slot, float x, float y, float W, float H);
 void SprDrawAddSizedV(SpriteSet *set, int slot, float x, float y, float W, float H);
 void SprDrawAddSizedHV(SpriteSet *set, int slot, float x, float y, float W, float H);
-void SprDrawAlphaSized(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void SprDrawAlphaSizedH(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void SprDrawAlphaSizedV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void SprDrawAlphaSizedHV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
+void SprDrawAlphaSized(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                       int dstFactor);
+void SprDrawAlphaSizedH(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                        int dstFactor);
+void SprDrawAlphaSizedV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                        int dstFactor);
+void SprDrawAlphaSizedHV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                         int dstFactor);
 void SprDrawSubSized(SpriteSet *set, int slot, float x, float y, float W, float H);
 void SprDrawSubSizedH(SpriteSet *set, int slot, float x, float y, float W, float H);
 void SprDrawSubSizedV(SpriteSet *set, int slot, float x, float y, float W, float H);
@@ -114,10 +118,14 @@ void Blit16AddScaled(SpriteSet *set, int slot, float x, float y, float W, float 
 void Blit16AddScaledH(SpriteSet *set, int slot, float x, float y, float W, float H);
 void Blit16AddScaledV(SpriteSet *set, int slot, float x, float y, float W, float H);
 void Blit16AddScaledHV(SpriteSet *set, int slot, float x, float y, float W, float H);
-void Blit16AlphaScaled(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void Blit16AlphaScaledH(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void Blit16AlphaScaledV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
-void Blit16AlphaScaledHV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor, int dstFactor);
+void Blit16AlphaScaled(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                       int dstFactor);
+void Blit16AlphaScaledH(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                        int dstFactor);
+void Blit16AlphaScaledV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                        int dstFactor);
+void Blit16AlphaScaledHV(SpriteSet *set, int slot, float x, float y, float W, float H, int srcFactor,
+                         int dstFactor);
 void Blit16SubScaled(SpriteSet *set, int slot, float x, float y, float W, float H);
 void Blit16SubScaledH(SpriteSet *set, int slot, float x, float y, float W, float H);
 void Blit16SubScaledV(SpriteSet *set, int slot, float x, float y, float W, float H);
@@ -130,43 +138,40 @@ void Blit16ShadowScaledHV(SpriteSet *set, int slot, float x, float y, float W, f
 // Rotated dispatchers: angle in degrees counter-clockwise on the screen;
 // (xscale, yscale) scale the sprite before the rotation, (xscale2, yscale2)
 // along the screen axes after it; negative scales mirror.
-void SprDrawRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                    float xscale, float yscale, float xscale2, float yscale2);
-void SprDrawAddRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                       float xscale, float yscale, float xscale2, float yscale2);
-void SprDrawAlphaRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                         float xscale, float yscale, float xscale2, float yscale2,
-                         int srcFactor, int dstFactor);
-void SprDrawSubRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                       float xscale, float yscale, float xscale2, float yscale2);
+void SprDrawRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                    float xscale2, float yscale2);
+void SprDrawAddRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                       float xscale2, float yscale2);
+void SprDrawAlphaRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                         float xscale2, float yscale2, int srcFactor, int dstFactor);
+void SprDrawSubRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                       float xscale2, float yscale2);
 // The shadow colour comes first here.
 void SprDrawShadowRotated(uint16_t colour, SpriteSet *set, int slot, float x, float y, float angle,
                           float xscale, float yscale, float xscale2, float yscale2);
 // SprDrawAlphaRotated with xscale2 = yscale2 = 1.
-void SprDrawAlphaRotatedUnit(SpriteSet *set, int slot, float x, float y, float angle,
-                             float xscale, float yscale, int srcFactor, int dstFactor);
+void SprDrawAlphaRotatedUnit(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                             float yscale, int srcFactor, int dstFactor);
 
 // Rotated workers: all four scales non-negative; the Mirror members draw the
 // row leftwards from the pen.
-void Blit16KeyRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                      float xscale, float yscale, float xscale2, float yscale2);
-void Blit16KeyRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle,
-                            float xscale, float yscale, float xscale2, float yscale2);
-void Blit16AddRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                      float xscale, float yscale, float xscale2, float yscale2);
-void Blit16AddRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle,
-                            float xscale, float yscale, float xscale2, float yscale2);
-void Blit16AlphaRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                        float xscale, float yscale, float xscale2, float yscale2,
-                        int srcFactor, int dstFactor);
-void Blit16AlphaRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle,
-                              float xscale, float yscale, float xscale2, float yscale2,
-                              int srcFactor, int dstFactor);
-void Blit16SubRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                      float xscale, float yscale, float xscale2, float yscale2);
-void Blit16SubRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle,
-                            float xscale, float yscale, float xscale2, float yscale2);
-void Blit16ShadowRotated(SpriteSet *set, int slot, float x, float y, float angle,
-                         float xscale, float yscale, float xscale2, float yscale2, uint16_t colour);
-void Blit16ShadowRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle,
-                               float xscale, float yscale, float xscale2, float yscale2, uint16_t colour);
+void Blit16KeyRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                      float xscale2, float yscale2);
+void Blit16KeyRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                            float yscale, float xscale2, float yscale2);
+void Blit16AddRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                      float xscale2, float yscale2);
+void Blit16AddRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                            float yscale, float xscale2, float yscale2);
+void Blit16AlphaRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                        float xscale2, float yscale2, int srcFactor, int dstFactor);
+void Blit16AlphaRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                              float yscale, float xscale2, float yscale2, int srcFactor, int dstFactor);
+void Blit16SubRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                      float xscale2, float yscale2);
+void Blit16SubRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                            float yscale, float xscale2, float yscale2);
+void Blit16ShadowRotated(SpriteSet *set, int slot, float x, float y, float angle, float xscale, float yscale,
+                         float xscale2, float yscale2, uint16_t colour);
+void Blit16ShadowRotatedMirror(SpriteSet *set, int slot, float x, float y, float angle, float xscale,
+                               float yscale, float xscale2, float yscale2, uint16_t colour);

@@ -15,24 +15,24 @@ struct Sprite;
 DrawTarget *DrawTargetEdit(void);
 
 enum : uint32_t {
-    RGB_R = 0xF800,
-    RGB_G = 0x07E0,
-    RGB_B = 0x001F,
-    RGB_HALF = 0x7BEF, // (d >> 1) & RGB_HALF halves every channel in place
+  RGB_R = 0xF800,
+  RGB_G = 0x07E0,
+  RGB_B = 0x001F,
+  RGB_HALF = 0x7BEF,  // (d >> 1) & RGB_HALF halves every channel in place
 };
 
 // Everything one draw needs, gathered once before its pixel loop.
 struct BlitCtx {
-    const Sprite *spr;
-    int width, height;
-    int axisX, axisY;
-    const uint8_t *pixels;
-    const int32_t *rows;     // source row offsets, NULL: rows are srcPitch bytes apart
-    int srcPitch;
-    const uint16_t *pal;     // palette RGB565 table, NULL for the shadow blend
-    uint8_t *dst;            // target pixels
-    int dstPitch;            // bytes between target rows
-    int clipLeft, clipRight, clipTop, clipBottom;
+  const Sprite *spr;
+  int width, height;
+  int axisX, axisY;
+  const uint8_t *pixels;
+  const int32_t *rows;  // source row offsets, NULL: rows are srcPitch bytes apart
+  int srcPitch;
+  const uint16_t *pal;  // palette RGB565 table, NULL for the shadow blend
+  uint8_t *dst;         // target pixels
+  int dstPitch;         // bytes between target rows
+  int clipLeft, clipRight, clipTop, clipBottom;
 };
 
 // 1 when the target is a 15/16-bit one and the sprite an 8-bit one with pixels
@@ -44,45 +44,39 @@ int BlitGate(SpriteSet *set, int slot);
 // The sprite at a slot, or NULL.
 const Sprite *BlitSprite(SpriteSet *set, int slot);
 
-static inline const uint8_t *BlitSrcRow(const BlitCtx *c, int r)
-{
-    return c->pixels + (c->rows ? c->rows[r] : (int64_t)r * c->srcPitch);
+static inline const uint8_t *BlitSrcRow(const BlitCtx *c, int r) {
+  return c->pixels + (c->rows ? c->rows[r] : (int64_t)r * c->srcPitch);
 }
-static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y)
-{
-    return (uint16_t *)(c->dst + y * c->dstPitch);
+static inline uint16_t *BlitDstRow(const BlitCtx *c, int64_t y) {
+  return (uint16_t *)(c->dst + y * c->dstPitch);
 }
 
 // Where an unscaled draw lands: the sprite's top-left corner on the target and
 // the visible target rectangle x0..x1, y0..y1 (inclusive).
 struct UnscaledClip {
-    int64_t left, top;
-    int64_t x0, x1, y0, y1;
+  int64_t left, top;
+  int64_t x0, x1, y0, y1;
 };
 
 // The visible source columns a .. b - 1 of an unscaled draw. Source column sc
 // lands on left + sc, or on left + width - 1 - sc when flipped.
 struct SpanWindow {
-    int a, b;
+  int a, b;
 };
-static inline SpanWindow SpanWindowOf(const BlitCtx *c, const UnscaledClip *u, bool flipH)
-{
-    if (flipH)
-        return SpanWindow{(int)(c->width - 1 - (u->x1 - u->left)), (int)(c->width - (u->x0 - u->left))};
-    return SpanWindow{(int)(u->x0 - u->left), (int)(u->x1 - u->left + 1)};
+static inline SpanWindow SpanWindowOf(const BlitCtx *c, const UnscaledClip *u, bool flipH) {
+  if (flipH) return SpanWindow{(int)(c->width - 1 - (u->x1 - u->left)), (int)(c->width - (u->x0 - u->left))};
+  return SpanWindow{(int)(u->x0 - u->left), (int)(u->x1 - u->left + 1)};
 }
-static inline int SpanSourceRow(const BlitCtx *c, const UnscaledClip *u, int64_t ty, bool flipV)
-{
-    const int j = (int)(ty - u->top);
-    return flipV ? c->height - 1 - j : j;
+static inline int SpanSourceRow(const BlitCtx *c, const UnscaledClip *u, int64_t ty, bool flipV) {
+  const int j = (int)(ty - u->top);
+  return flipV ? c->height - 1 - j : j;
 }
 // The visible part u0 .. u1 - 1 of a run; 0 when none.
-static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u1)
-{
-    const int s0 = k->start, s1 = s0 + k->length;
-    *u0 = s0 > w->a ? s0 : w->a;
-    *u1 = s1 < w->b ? s1 : w->b;
-    return *u0 < *u1;
+static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u1) {
+  const int s0 = k->start, s1 = s0 + k->length;
+  *u0 = s0 > w->a ? s0 : w->a;
+  *u1 = s1 < w->b ? s1 : w->b;
+  return *u0 < *u1;
 }
 // Calls visit(d, sr, k, u0, u1) for the visible part u0 .. u1 - 1 of every run k
 // of source row sr, rows top to bottom. d is the leftmost target pixel of the
@@ -90,22 +84,21 @@ static inline int SpanCut(const SprSpan *k, const SpanWindow *w, int *u0, int *u
 // goes leftwards). Always inlined, so visit inlines with its caller's vector width.
 template <bool FlipH, class Visit>
 __attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const UnscaledClip *u, bool flipV,
-                                                    const SprSpans *sp, Visit visit)
-{
-    const SpanWindow win = SpanWindowOf(c, u, FlipH);
-    for (int64_t ty = u->y0; ty <= u->y1; ty++) {
-        const int sr = SpanSourceRow(c, u, ty, flipV);
-        uint16_t *row = BlitDstRow(c, ty);
-        for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end; k++) {
-            int u0, u1;
-            if (!SpanCut(k, &win, &u0, &u1)) {
-                if (k->start >= win.b)
-                    break;
-                continue;
-            }
-            visit(row + (FlipH ? u->left + c->width - u1 : u->left + u0), sr, k, u0, u1);
-        }
+                                                    const SprSpans *sp, Visit visit) {
+  const SpanWindow win = SpanWindowOf(c, u, FlipH);
+  for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+    const int sr = SpanSourceRow(c, u, ty, flipV);
+    uint16_t *row = BlitDstRow(c, ty);
+    for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end;
+         k++) {
+      int u0, u1;
+      if (!SpanCut(k, &win, &u0, &u1)) {
+        if (k->start >= win.b) break;
+        continue;
+      }
+      visit(row + (FlipH ? u->left + c->width - u1 : u->left + u0), sr, k, u0, u1);
     }
+  }
 }
 
 // The vector widths of the run copies, narrowest first.
@@ -121,125 +114,106 @@ void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool fli
 
 // Float to integer without undefined behaviour: NaN gives 0, values beyond
 // +-2^40 are held there, which is far past any target.
-static inline int64_t BlitClampI64(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v > 1099511627776.0)
-        return 1099511627776LL;
-    if (v < -1099511627776.0)
-        return -1099511627776LL;
-    return (int64_t)v;
+static inline int64_t BlitClampI64(double v) {
+  if (!(v == v)) return 0;
+  if (v > 1099511627776.0) return 1099511627776LL;
+  if (v < -1099511627776.0) return -1099511627776LL;
+  return (int64_t)v;
 }
 static inline int64_t BlitFloor(double v) { return BlitClampI64(std::floor(v)); }
-static inline int BlitTruncInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483520;
-    if (v <= -2147483520.0f)
-        return -2147483520;
-    return (int)v;
+static inline int BlitTruncInt(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483520;
+  if (v <= -2147483520.0f) return -2147483520;
+  return (int)v;
 }
 
 // Per-channel RGB565 maths.
 // Channels are spread over a 32-bit word with a spare bit above each, so one
 // addition adds all three and the spare bits flag the channels that overflow.
-static inline uint32_t Rgb565Spread(uint32_t c)
-{
-    return (c | c << 16) & 0x07E0F81Fu;
+static inline uint32_t Rgb565Spread(uint32_t c) { return (c | c << 16) & 0x07E0F81Fu; }
+static inline uint16_t Rgb565Join(uint32_t w) { return (uint16_t)((w | w >> 16) & 0xFFFF); }
+static inline uint16_t Rgb565Add(uint32_t d, uint32_t s) {
+  const uint32_t sum = Rgb565Spread(d) + Rgb565Spread(s);
+  const uint32_t rb = sum & 0x00010020u, g = sum & 0x08000000u;  // red, blue and green carries
+  const uint32_t sat = (rb - (rb >> 5)) | (g - (g >> 6));
+  return Rgb565Join((sum | sat) & 0x07E0F81Fu);
 }
-static inline uint16_t Rgb565Join(uint32_t w)
-{
-    return (uint16_t)((w | w >> 16) & 0xFFFF);
+static inline uint16_t Rgb565Sub(uint32_t d, uint32_t s) {
+  // A borrow clears the spare bit above its channel; those channels become 0.
+  const uint32_t diff = (Rgb565Spread(d) | 0x08010020u) - Rgb565Spread(s);
+  const uint32_t rb = diff & 0x00010020u, g = diff & 0x08000000u;
+  const uint32_t keep = (rb - (rb >> 5)) | (g - (g >> 6));
+  return Rgb565Join(diff & keep & 0x07E0F81Fu);
 }
-static inline uint16_t Rgb565Add(uint32_t d, uint32_t s)
-{
-    const uint32_t sum = Rgb565Spread(d) + Rgb565Spread(s);
-    const uint32_t rb = sum & 0x00010020u, g = sum & 0x08000000u; // red, blue and green carries
-    const uint32_t sat = (rb - (rb >> 5)) | (g - (g >> 6));
-    return Rgb565Join((sum | sat) & 0x07E0F81Fu);
-}
-static inline uint16_t Rgb565Sub(uint32_t d, uint32_t s)
-{
-    // A borrow clears the spare bit above its channel; those channels become 0.
-    const uint32_t diff = (Rgb565Spread(d) | 0x08010020u) - Rgb565Spread(s);
-    const uint32_t rb = diff & 0x00010020u, g = diff & 0x08000000u;
-    const uint32_t keep = (rb - (rb >> 5)) | (g - (g >> 6));
-    return Rgb565Join(diff & keep & 0x07E0F81Fu);
-}
-static inline uint32_t Rgb565Scale(uint32_t k, uint32_t f)
-{
-    return (((k & RGB_R) * f >> 8) & RGB_R) | (((k & RGB_G) * f >> 8) & RGB_G) | (((k & RGB_B) * f >> 8) & RGB_B);
+static inline uint32_t Rgb565Scale(uint32_t k, uint32_t f) {
+  return (((k & RGB_R) * f >> 8) & RGB_R) | (((k & RGB_G) * f >> 8) & RGB_G) |
+         (((k & RGB_B) * f >> 8) & RGB_B);
 }
 
 // Per-pixel operations; kSkipZero says whether palette index 0 is transparent.
 struct OpKey {
-    const uint16_t *pal;
-    static constexpr bool kSkipZero = true;
-    inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
+  const uint16_t *pal;
+  static constexpr bool kSkipZero = true;
+  inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
 };
 struct OpOpaque {
-    const uint16_t *pal;
-    static constexpr bool kSkipZero = false;
-    inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
+  const uint16_t *pal;
+  static constexpr bool kSkipZero = false;
+  inline void operator()(uint16_t *d, uint8_t p) const { *d = pal[p]; }
 };
 struct OpAdd {
-    const uint16_t *pal;
-    static constexpr bool kSkipZero = true;
-    inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Add(*d, pal[p]); }
+  const uint16_t *pal;
+  static constexpr bool kSkipZero = true;
+  inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Add(*d, pal[p]); }
 };
 struct OpSub {
-    const uint16_t *pal;
-    static constexpr bool kSkipZero = true;
-    inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Sub(*d, pal[p]); }
+  const uint16_t *pal;
+  static constexpr bool kSkipZero = true;
+  inline void operator()(uint16_t *d, uint8_t p) const { *d = Rgb565Sub(*d, pal[p]); }
 };
 struct OpShadow {
-    uint32_t colour;
-    static constexpr bool kSkipZero = true;
-    inline void operator()(uint16_t *d, uint8_t) const { *d = Rgb565Sub(*d, colour); }
+  uint32_t colour;
+  static constexpr bool kSkipZero = true;
+  inline void operator()(uint16_t *d, uint8_t) const { *d = Rgb565Sub(*d, colour); }
 };
 // Add-alpha past the shortcuts, on the pre-scaled table t; Clamp for S + D > 256,
 // Half for D = 128.
 template <bool Clamp, bool Half>
 struct OpAlpha {
-    const uint16_t *t;
-    uint32_t dstFactor;
-    static constexpr bool kSkipZero = true;
-    inline void operator()(uint16_t *d, uint8_t p) const
-    {
-        const uint32_t dd = Half ? ((uint32_t)(*d >> 1) & RGB_HALF) : Rgb565Scale(*d, dstFactor);
-        const uint32_t s = t[p];
-        if (Clamp)
-            *d = Rgb565Add(dd, s);
-        else
-            *d = (uint16_t)(((dd & RGB_R) + (s & RGB_R)) | ((dd & RGB_G) + (s & RGB_G)) | ((dd & RGB_B) + (s & RGB_B)));
-    }
+  const uint16_t *t;
+  uint32_t dstFactor;
+  static constexpr bool kSkipZero = true;
+  inline void operator()(uint16_t *d, uint8_t p) const {
+    const uint32_t dd = Half ? ((uint32_t)(*d >> 1) & RGB_HALF) : Rgb565Scale(*d, dstFactor);
+    const uint32_t s = t[p];
+    if (Clamp)
+      *d = Rgb565Add(dd, s);
+    else
+      *d = (uint16_t)(((dd & RGB_R) + (s & RGB_R)) | ((dd & RGB_G) + (s & RGB_G)) |
+                      ((dd & RGB_B) + (s & RGB_B)));
+  }
 };
 
 // A pixel that may be clear (index 0). The normal blend selects without a
 // branch, since the edges of a sprite are unpredictable.
 template <class Op>
-static inline void OpMaybe(const Op &op, uint16_t *d, uint8_t p)
-{
-    if (p)
-        op(d, p);
+static inline void OpMaybe(const Op &op, uint16_t *d, uint8_t p) {
+  if (p) op(d, p);
 }
-static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p)
-{
-    const uint16_t v = op.pal[p];
-    *d = p ? v : *d;
+static inline void OpMaybe(const OpKey &op, uint16_t *d, uint8_t p) {
+  const uint16_t v = op.pal[p];
+  *d = p ? v : *d;
 }
 
 // A blend with its arguments, for the paths that pick the worker at run time
 // (fall-backs and hand-overs); the choice is made once per draw.
 enum BlendKind { BK_KEY, BK_OPAQUE, BK_ADD, BK_SUB, BK_ALPHA, BK_SHADOW, BK_COUNT };
 struct BlendArgs {
-    int kind;          // BlendKind
-    int srcFactor;     // add-alpha
-    int dstFactor;
-    uint16_t colour;   // shadow
+  int kind;       // BlendKind
+  int srcFactor;  // add-alpha
+  int dstFactor;
+  uint16_t colour;  // shadow
 };
 static inline BlendArgs BlendOf(int kind) { return BlendArgs{kind, 256, 0, 0}; }
 static inline BlendArgs BlendAlpha(int s, int d) { return BlendArgs{BK_ALPHA, s, d, 0}; }
@@ -247,14 +221,14 @@ static inline BlendArgs BlendShadow(uint16_t colour) { return BlendArgs{BK_SHADO
 
 // Add-alpha plan of one draw: which path, and the scaled colour table.
 enum AlphaPath {
-    ALPHA_NOTHING,   // (0, 256)
-    ALPHA_NORMAL,    // (256, 0): the normal worker
-    ALPHA_ADD,       // (256, 256): the add worker
-    ALPHA_TABLE_D0,  // d = T[p]
-    ALPHA_LOW,       // S + D <= 256
-    ALPHA_LOW_HALF,
-    ALPHA_HIGH,      // S + D > 256, clamped
-    ALPHA_HIGH_HALF,
+  ALPHA_NOTHING,   // (0, 256)
+  ALPHA_NORMAL,    // (256, 0): the normal worker
+  ALPHA_ADD,       // (256, 256): the add worker
+  ALPHA_TABLE_D0,  // d = T[p]
+  ALPHA_LOW,       // S + D <= 256
+  ALPHA_LOW_HALF,
+  ALPHA_HIGH,  // S + D > 256, clamped
+  ALPHA_HIGH_HALF,
 };
 // Factors held to 0..256, then the shortcut tests.
 AlphaPath AlphaChoose(int *srcFactor, int *dstFactor);
@@ -263,16 +237,26 @@ const uint16_t *AlphaTable(const uint16_t *pal, int srcFactor, uint16_t *table);
 
 // Runs fn(op) with the add-alpha operation of the chosen path (paths past the shortcuts).
 template <class Fn>
-static inline void AlphaWithOp(AlphaPath path, const uint16_t *t, int dstFactor, Fn fn)
-{
-    switch (path) {
-    case ALPHA_TABLE_D0: fn(OpKey{t}); break;
-    case ALPHA_LOW: fn(OpAlpha<false, false>{t, (uint32_t)dstFactor}); break;
-    case ALPHA_LOW_HALF: fn(OpAlpha<false, true>{t, (uint32_t)dstFactor}); break;
-    case ALPHA_HIGH: fn(OpAlpha<true, false>{t, (uint32_t)dstFactor}); break;
-    case ALPHA_HIGH_HALF: fn(OpAlpha<true, true>{t, (uint32_t)dstFactor}); break;
-    default: break;
-    }
+static inline void AlphaWithOp(AlphaPath path, const uint16_t *t, int dstFactor, Fn fn) {
+  switch (path) {
+    case ALPHA_TABLE_D0:
+      fn(OpKey{t});
+      break;
+    case ALPHA_LOW:
+      fn(OpAlpha<false, false>{t, (uint32_t)dstFactor});
+      break;
+    case ALPHA_LOW_HALF:
+      fn(OpAlpha<false, true>{t, (uint32_t)dstFactor});
+      break;
+    case ALPHA_HIGH:
+      fn(OpAlpha<true, false>{t, (uint32_t)dstFactor});
+      break;
+    case ALPHA_HIGH_HALF:
+      fn(OpAlpha<true, true>{t, (uint32_t)dstFactor});
+      break;
+    default:
+      break;
+  }
 }
 
 // The set-up every add-alpha draw shares. 0 when the blend draws nothing
@@ -283,10 +267,9 @@ int BlendSettle(BlendArgs *blend, AlphaPath *path);
 
 // Runs fn(op) with the add-alpha operation of a settled blend, its table made from pal.
 template <class Fn>
-static inline void AlphaRun(AlphaPath path, const uint16_t *pal, const BlendArgs *blend, Fn fn)
-{
-    uint16_t table[256];
-    AlphaWithOp(path, AlphaTable(pal, blend->srcFactor, table), blend->dstFactor, fn);
+static inline void AlphaRun(AlphaPath path, const uint16_t *pal, const BlendArgs *blend, Fn fn) {
+  uint16_t table[256];
+  AlphaWithOp(path, AlphaTable(pal, blend->srcFactor, table), blend->dstFactor, fn);
 }
 
 // Unscaled worker of any blend and flip (shadow and flipped opaque draw nothing).

@@ -16,148 +16,136 @@
 namespace {
 
 // The part of every copy below 8 words: two overlapping words of 4 or 2 pixels.
-inline void CopyShort(uint16_t *d, const uint16_t *s, int n)
-{
-    if (n >= 4) {
-        uint64_t a, b;
-        memcpy(&a, s, 8);
-        memcpy(&b, s + n - 4, 8);
-        memcpy(d, &a, 8);
-        memcpy(d + n - 4, &b, 8);
-    } else if (n >= 2) {
-        uint32_t a, b;
-        memcpy(&a, s, 4);
-        memcpy(&b, s + n - 2, 4);
-        memcpy(d, &a, 4);
-        memcpy(d + n - 2, &b, 4);
-    } else {
-        d[0] = s[0];
-    }
+inline void CopyShort(uint16_t *d, const uint16_t *s, int n) {
+  if (n >= 4) {
+    uint64_t a, b;
+    memcpy(&a, s, 8);
+    memcpy(&b, s + n - 4, 8);
+    memcpy(d, &a, 8);
+    memcpy(d + n - 4, &b, 8);
+  } else if (n >= 2) {
+    uint32_t a, b;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + n - 2, 4);
+    memcpy(d, &a, 4);
+    memcpy(d + n - 2, &b, 4);
+  } else {
+    d[0] = s[0];
+  }
 }
 
-inline void CopyShortReversed(uint16_t *d, const uint16_t *s, int n)
-{
-    for (int i = 0; i < n; i++)
-        d[i] = s[n - 1 - i];
+inline void CopyShortReversed(uint16_t *d, const uint16_t *s, int n) {
+  for (int i = 0; i < n; i++) d[i] = s[n - 1 - i];
 }
 
 #if TOVAK_BLIT_X86
 // 16-byte words with an overlapping last one.
-inline void CopySse2(uint16_t *d, const uint16_t *s, int n)
-{
-    if (n < 8) {
-        CopyShort(d, s, n);
-        return;
-    }
-    int i = 0;
-    for (; i + 8 < n; i += 8)
-        _mm_storeu_si128((__m128i *)(d + i), _mm_loadu_si128((const __m128i *)(s + i)));
-    _mm_storeu_si128((__m128i *)(d + n - 8), _mm_loadu_si128((const __m128i *)(s + n - 8)));
+inline void CopySse2(uint16_t *d, const uint16_t *s, int n) {
+  if (n < 8) {
+    CopyShort(d, s, n);
+    return;
+  }
+  int i = 0;
+  for (; i + 8 < n; i += 8) _mm_storeu_si128((__m128i *)(d + i), _mm_loadu_si128((const __m128i *)(s + i)));
+  _mm_storeu_si128((__m128i *)(d + n - 8), _mm_loadu_si128((const __m128i *)(s + n - 8)));
 }
 
-inline __m128i Reverse8(__m128i v)
-{
-    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+inline __m128i Reverse8(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
 }
 
 // d[i] = s[n - 1 - i].
-inline void CopySse2Reversed(uint16_t *d, const uint16_t *s, int n)
-{
-    if (n < 8) {
-        CopyShortReversed(d, s, n);
-        return;
-    }
-    int i = 0;
-    for (; i + 8 < n; i += 8)
-        _mm_storeu_si128((__m128i *)(d + i), Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i))));
-    _mm_storeu_si128((__m128i *)(d + n - 8), Reverse8(_mm_loadu_si128((const __m128i *)s)));
+inline void CopySse2Reversed(uint16_t *d, const uint16_t *s, int n) {
+  if (n < 8) {
+    CopyShortReversed(d, s, n);
+    return;
+  }
+  int i = 0;
+  for (; i + 8 < n; i += 8)
+    _mm_storeu_si128((__m128i *)(d + i), Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i))));
+  _mm_storeu_si128((__m128i *)(d + n - 8), Reverse8(_mm_loadu_si128((const __m128i *)s)));
 }
 
 // 32-byte words; the stores after the first are aligned on the target, so
 // none of them splits a cache line.
-__attribute__((target("avx2"))) inline void CopyAvx2(uint16_t *d, const uint16_t *s, int n)
-{
-    if (n < 16) {
-        if (n >= 8) {
-            const __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + n - 8));
-            _mm_storeu_si128((__m128i *)d, a);
-            _mm_storeu_si128((__m128i *)(d + n - 8), b);
-        } else {
-            CopyShort(d, s, n);
-        }
-        return;
+__attribute__((target("avx2"))) inline void CopyAvx2(uint16_t *d, const uint16_t *s, int n) {
+  if (n < 16) {
+    if (n >= 8) {
+      const __m128i a = _mm_loadu_si128((const __m128i *)s),
+                    b = _mm_loadu_si128((const __m128i *)(s + n - 8));
+      _mm_storeu_si128((__m128i *)d, a);
+      _mm_storeu_si128((__m128i *)(d + n - 8), b);
+    } else {
+      CopyShort(d, s, n);
     }
-    _mm256_storeu_si256((__m256i *)d, _mm256_loadu_si256((const __m256i *)s));
-    int i = 16 - (int)(((uintptr_t)d & 31) >> 1);
-    for (; i + 16 <= n; i += 16)
-        _mm256_store_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
-    if (i < n)
-        _mm256_storeu_si256((__m256i *)(d + n - 16), _mm256_loadu_si256((const __m256i *)(s + n - 16)));
+    return;
+  }
+  _mm256_storeu_si256((__m256i *)d, _mm256_loadu_si256((const __m256i *)s));
+  int i = 16 - (int)(((uintptr_t)d & 31) >> 1);
+  for (; i + 16 <= n; i += 16)
+    _mm256_store_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
+  if (i < n) _mm256_storeu_si256((__m256i *)(d + n - 16), _mm256_loadu_si256((const __m256i *)(s + n - 16)));
 }
 
-__attribute__((target("avx2"))) inline __m256i Reverse16(__m256i v)
-{
-    const __m256i words = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,
-                                           14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, words), 0x4E);
+__attribute__((target("avx2"))) inline __m256i Reverse16(__m256i v) {
+  const __m256i words = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
+                                         10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, words), 0x4E);
 }
 
-__attribute__((target("avx2"))) inline void CopyAvx2Reversed(uint16_t *d, const uint16_t *s, int n)
-{
-    if (n < 16) {
-        CopySse2Reversed(d, s, n);
-        return;
-    }
-    int i = 0;
-    for (; i + 16 < n; i += 16)
-        _mm256_storeu_si256((__m256i *)(d + i), Reverse16(_mm256_loadu_si256((const __m256i *)(s + n - 16 - i))));
-    _mm256_storeu_si256((__m256i *)(d + n - 16), Reverse16(_mm256_loadu_si256((const __m256i *)s)));
+__attribute__((target("avx2"))) inline void CopyAvx2Reversed(uint16_t *d, const uint16_t *s, int n) {
+  if (n < 16) {
+    CopySse2Reversed(d, s, n);
+    return;
+  }
+  int i = 0;
+  for (; i + 16 < n; i += 16)
+    _mm256_storeu_si256((__m256i *)(d + i), Reverse16(_mm256_loadu_si256((const __m256i *)(s + n - 16 - i))));
+  _mm256_storeu_si256((__m256i *)(d + n - 16), Reverse16(_mm256_loadu_si256((const __m256i *)s)));
 }
 
 #define TOVAK_AVX512 __attribute__((target("avx512bw,avx512vl,bmi2")))
 
 // 32-byte words and a masked last one: no overlap, no branch on the length's remainder.
-TOVAK_AVX512 inline void CopyAvx512(uint16_t *d, const uint16_t *s, int n)
-{
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        _mm256_storeu_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
-    const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)(n - i));
-    _mm256_mask_storeu_epi16(d + i, m, _mm256_maskz_loadu_epi16(m, s + i));
+TOVAK_AVX512 inline void CopyAvx512(uint16_t *d, const uint16_t *s, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm256_storeu_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
+  const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)(n - i));
+  _mm256_mask_storeu_epi16(d + i, m, _mm256_maskz_loadu_epi16(m, s + i));
 }
 
-TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int n)
-{
-    const __m256i iota = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i reverse = _mm256_sub_epi16(_mm256_set1_epi16(15), iota);
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        _mm256_storeu_si256((__m256i *)(d + i),
-                            _mm256_permutexvar_epi16(reverse, _mm256_loadu_si256((const __m256i *)(s + n - 16 - i))));
-    // The last r words come from s[0 .. r - 1], last first.
-    const int r = n - i;
-    const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)r);
-    const __m256i last = _mm256_sub_epi16(_mm256_set1_epi16((short)(r - 1)), iota);
-    _mm256_mask_storeu_epi16(d + i, m, _mm256_permutexvar_epi16(last, _mm256_maskz_loadu_epi16(m, s)));
+TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int n) {
+  const __m256i iota = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i reverse = _mm256_sub_epi16(_mm256_set1_epi16(15), iota);
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm256_storeu_si256(
+        (__m256i *)(d + i),
+        _mm256_permutexvar_epi16(reverse, _mm256_loadu_si256((const __m256i *)(s + n - 16 - i))));
+  // The last r words come from s[0 .. r - 1], last first.
+  const int r = n - i;
+  const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)r);
+  const __m256i last = _mm256_sub_epi16(_mm256_set1_epi16((short)(r - 1)), iota);
+  _mm256_mask_storeu_epi16(d + i, m, _mm256_permutexvar_epi16(last, _mm256_maskz_loadu_epi16(m, s)));
 }
 #endif
 
 // One walker per vector width; fwd(d, s, n) and rev(d, s, n) copy n >= 1 words.
-#define TOVAK_SPAN_COPY(name, attr, fwd, rev)                                                           \
-    attr void name(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp, \
-                   const uint16_t *colours)                                                             \
-    {                                                                                                   \
-        auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                \
-                     attr { fwd(d, colours + k->offset + (u0 - k->start), u1 - u0); };                  \
-        auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                \
-                     attr { rev(d, colours + k->offset + (u0 - k->start), u1 - u0); };                  \
-        if (flipH)                                                                                      \
-            SpanWalk<true>(c, u, flipV, sp, r);                                                         \
-        else                                                                                            \
-            SpanWalk<false>(c, u, flipV, sp, f);                                                        \
-    }
+#define TOVAK_SPAN_COPY(name, attr, fwd, rev)                                                         \
+  attr void name(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp, \
+                 const uint16_t *colours) {                                                           \
+    auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
+                 attr { fwd(d, colours + k->offset + (u0 - k->start), u1 - u0); };                    \
+    auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
+                 attr { rev(d, colours + k->offset + (u0 - k->start), u1 - u0); };                    \
+    if (flipH)                                                                                        \
+      SpanWalk<true>(c, u, flipV, sp, r);                                                             \
+    else                                                                                              \
+      SpanWalk<false>(c, u, flipV, sp, f);                                                            \
+  }
 inline void CopyPlain(uint16_t *d, const uint16_t *s, int n) { memcpy(d, s, (size_t)n * 2); }
 TOVAK_SPAN_COPY(SpanCopyPlain, , CopyPlain, CopyShortReversed)
 #if TOVAK_BLIT_X86
@@ -167,19 +155,20 @@ TOVAK_SPAN_COPY(SpanCopyAvx512, TOVAK_AVX512, CopyAvx512, CopyAvx512Reversed)
 #endif
 #undef TOVAK_SPAN_COPY
 
-typedef void (*SpanCopyFn)(const BlitCtx *, const UnscaledClip *, bool, bool, const SprSpans *, const uint16_t *);
+typedef void (*SpanCopyFn)(const BlitCtx *, const UnscaledClip *, bool, bool, const SprSpans *,
+                           const uint16_t *);
 
 // By SpanCopyWidth; NULL where this build has no such copy.
 struct SpanCopyEntry {
-    SpanCopyFn copy;
-    int (*available)(void);
+  SpanCopyFn copy;
+  int (*available)(void);
 };
 int Always(void) { return 1; }
 #if TOVAK_BLIT_X86
 int HasAvx2(void) { return __builtin_cpu_supports("avx2"); }
-int HasAvx512(void)
-{
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+int HasAvx512(void) {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("bmi2");
 }
 const SpanCopyEntry kSpanCopies[] = {
     {SpanCopyPlain, Always}, {SpanCopySse2, Always}, {SpanCopyAvx2, HasAvx2}, {SpanCopyAvx512, HasAvx512}};
@@ -188,33 +177,28 @@ const SpanCopyEntry kSpanCopies[] = {{SpanCopyPlain, Always}, {NULL, NULL}, {NUL
 #endif
 static_assert(sizeof kSpanCopies / sizeof kSpanCopies[0] == SPAN_COPY_COUNT, "one entry per span copy width");
 
-std::atomic<int> spanCopyWidth{-1}; // chosen on the first draw
+std::atomic<int> spanCopyWidth{-1};  // chosen on the first draw
 
-} // namespace
+}  // namespace
 
 const char *const SpanCopyWidthNames[SPAN_COPY_COUNT] = {"plain", "sse2", "avx2", "avx512"};
 static_assert(sizeof SpanCopyWidthNames / sizeof SpanCopyWidthNames[0] == SPAN_COPY_COUNT,
               "one name per span copy width");
 
-int BlitSpansCopyWidth(int widest)
-{
-    if (widest < 0 || widest >= SPAN_COPY_COUNT)
-        widest = SPAN_COPY_COUNT - 1;
+int BlitSpansCopyWidth(int widest) {
+  if (widest < 0 || widest >= SPAN_COPY_COUNT) widest = SPAN_COPY_COUNT - 1;
 #if TOVAK_BLIT_X86
-    __builtin_cpu_init();
+  __builtin_cpu_init();
 #endif
-    int w = widest;
-    while (w > 0 && !(kSpanCopies[w].copy && kSpanCopies[w].available()))
-        w--;
-    spanCopyWidth.store(w, std::memory_order_relaxed);
-    return w;
+  int w = widest;
+  while (w > 0 && !(kSpanCopies[w].copy && kSpanCopies[w].available())) w--;
+  spanCopyWidth.store(w, std::memory_order_relaxed);
+  return w;
 }
 
 void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
-                   const uint16_t *colours)
-{
-    int w = spanCopyWidth.load(std::memory_order_relaxed);
-    if (w < 0)
-        w = BlitSpansCopyWidth(-1);
-    kSpanCopies[w].copy(c, u, flipH, flipV, sp, colours);
+                   const uint16_t *colours) {
+  int w = spanCopyWidth.load(std::memory_order_relaxed);
+  if (w < 0) w = BlitSpansCopyWidth(-1);
+  kSpanCopies[w].copy(c, u, flipH, flipV, sp, colours);
 }

@@ -9,37 +9,37 @@ struct TxtParseFile;
 struct _TTF_Font;
 
 // The codes from 0 in order; the name table is made from the same list.
-#define FONT_KIND_LIST(X) \
-    X(FONT_KIND_BITMAP, "bitmap") \
-    X(FONT_KIND_TRUETYPE, "truetype")
+#define FONT_KIND_LIST(X)       \
+  X(FONT_KIND_BITMAP, "bitmap") \
+  X(FONT_KIND_TRUETYPE, "truetype")
 enum FontKind {
 #define FONT_KIND_LIST_CODE(name, text) name,
-    FONT_KIND_LIST(FONT_KIND_LIST_CODE)
+  FONT_KIND_LIST(FONT_KIND_LIST_CODE)
 #undef FONT_KIND_LIST_CODE
-    FONT_KIND_COUNT
+      FONT_KIND_COUNT
 };
 extern const char *const FontKindNames[FONT_KIND_COUNT];
 
 enum {
-    FONT_NAME_SIZE = 64,
-    FONT_LIST_SIZE = 10,
-    FONT_PRINTF_SIZE = 4096,
+  FONT_NAME_SIZE = 64,
+  FONT_LIST_SIZE = 10,
+  FONT_PRINTF_SIZE = 4096,
 };
 
 // One loaded font; zero-filled, released with FontFree.
 struct Font {
-    int kind;           // FONT_KIND_*
-    int offsetX;        // unscaled pixels added to the pen
-    int offsetY;        // a version-1 file's value is stored negated
-    int sizeW;          // advance of a space or a missing glyph, tab cell width
-    int sizeH;          // line height; TrueType: the point size opened
-    int variableWidth;  // 1 unless a version-1 "type" begins with 'f'
-    int spacingX;       // extra advance after each character
-    int spacingY;       // extra advance between lines
-    int blend;          // TrueType: 0 solid, else anti-aliased
-    SpriteSet *glyphs;  // bitmap: sprites (0, code), palettes (0, bank)
-    _TTF_Font *ttf;     // TrueType only
-    char name[FONT_NAME_SIZE];
+  int kind;           // FONT_KIND_*
+  int offsetX;        // unscaled pixels added to the pen
+  int offsetY;        // a version-1 file's value is stored negated
+  int sizeW;          // advance of a space or a missing glyph, tab cell width
+  int sizeH;          // line height; TrueType: the point size opened
+  int variableWidth;  // 1 unless a version-1 "type" begins with 'f'
+  int spacingX;       // extra advance after each character
+  int spacingY;       // extra advance between lines
+  int blend;          // TrueType: 0 solid, else anti-aliased
+  SpriteSet *glyphs;  // bitmap: sprites (0, code), palettes (0, bank)
+  _TTF_Font *ttf;     // TrueType only
+  char name[FONT_NAME_SIZE];
 };
 
 // Wrapping of FontPrint: 0 none, 1 at the clip's right edge, 2 there at the
@@ -55,7 +55,8 @@ Font *FontLoadV1(MFstream *stream, int header);
 // Text-defined font read from the stream position; files relative to folder ("" as written).
 Font *FontLoadV2(MFstream *stream, const char *folder, int heightOverride);
 // out[n] = the font of key "font<n>" (height "font<n>.height") of the selected
-// group, tried in each folder of the NULL-ended list (NULL: the empty folder); NULL when absent or not loaded.
+// group, tried in each folder of the NULL-ended list (NULL: the empty folder); NULL when absent or not
+// loaded.
 void FontLoadList(Font *out[FONT_LIST_SIZE], TxtParseFile *def, const char *const *folders);
 // Frees the glyph set, the TrueType font and the record; NULL does nothing.
 void FontFree(Font *font);
@@ -67,8 +68,8 @@ void FontV1CopyColumns(const SpriteSet *set, int x, int width, unsigned char *ds
 
 // Draws text with the pen at (x, y), y the baseline; align 1 left, 0 centred, -1 right;
 // bank is the palette (0, bank); r, g, b multiply the colours (255 unchanged). Wraps by TextWrapMode.
-void FontPrint(const char *text, Font *font, float x, float y, float scalex, float scaley,
-               int align, int bank, int r, int g, int b);
+void FontPrint(const char *text, Font *font, float x, float y, float scalex, float scaley, int align,
+               int bank, int r, int g, int b);
 // FontPrint at scale 1, left-aligned.
 void FontPrintLeftAligned(const char *text, Font *font, int x, int y, int bank, int r, int g, int b);
 // FontPrint at scale 1, right-aligned, bank 0.
@@ -77,17 +78,17 @@ void FontPrintRightAligned(const char *text, Font *font, int x, int y, int r, in
 void FontPrintf(Font *font, int x, int y, int bank, int r, int g, int b, const char *format, ...)
     __attribute__((format(printf, 8, 9)));
 // FontPrint with the text last (the storyboard's order).
-void FontPrintArgs(Font *font, float x, float y, float scalex, float scaley, int align, int bank,
-                   int r, int g, int b, const char *text);
+void FontPrintArgs(Font *font, float x, float y, float scalex, float scaley, int align, int bank, int r,
+                   int g, int b, const char *text);
 // Draws the first count bytes of text (-1 all) line by line, without wrapping.
-void FontPrintLines(const char *text, int count, Font *font, float x, float y, float scalex,
-                    float scaley, int align, int bank, int r, int g, int b);
+void FontPrintLines(const char *text, int count, Font *font, float x, float y, float scalex, float scaley,
+                    int align, int bank, int r, int g, int b);
 // Draws one line from the pen: at most count bytes (-1 unlimited), up to a "\n".
-void FontDrawRun(Font *font, const char *text, int count, float x, float y, float scalex,
-                 float scaley, int bank, int r, int g, int b);
+void FontDrawRun(Font *font, const char *text, int count, float x, float y, float scalex, float scaley,
+                 int bank, int r, int g, int b);
 // The TrueType form of FontDrawRun.
-void FontDrawTtf(Font *font, const char *text, int count, float x, float y, float scalex,
-                 float scaley, int r, int g, int b);
+void FontDrawTtf(Font *font, const char *text, int count, float x, float y, float scalex, float scaley, int r,
+                 int g, int b);
 
 // Width of one character (bitmap: a space is size w, a missing glyph 0).
 int FontCharWidth(Font *font, int ch);

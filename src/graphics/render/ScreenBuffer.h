@@ -12,20 +12,20 @@ typedef struct SpriteSet ScreenBuffer;
 // The current drawing target; one per program, written only by this module
 // (ScreenBufferSelect, DrawSetClip).
 struct DrawTarget {
-    SpriteSet *set;            // selected buffer, NULL when none
-    int page;                  // slot of the drawn sprite; always 0
-    int depth;                 // bits per pixel of the target sprite
-    int bytesPerPixel;         // (depth + 7) >> 3
-    int width, height;
-    int pixelCount;            // width * height
-    int clipLeft, clipRight, clipTop, clipBottom; // inclusive
-    int clipWidth, clipHeight;
-    int clipSkip;              // width - clipWidth
-    int screenTextureExists;   // OpenGL screen texture allocated
-    uint8_t *pixels;           // target pixels, NULL when none
-    const int32_t *rows;       // byte offset of each target row (may be NULL)
-    int pitch;                 // bytes between target rows (the surface's pitch)
-    SDL_Surface *surface;      // the target sprite's surface, NULL for raw pixels
+  SpriteSet *set;     // selected buffer, NULL when none
+  int page;           // slot of the drawn sprite; always 0
+  int depth;          // bits per pixel of the target sprite
+  int bytesPerPixel;  // (depth + 7) >> 3
+  int width, height;
+  int pixelCount;                                // width * height
+  int clipLeft, clipRight, clipTop, clipBottom;  // inclusive
+  int clipWidth, clipHeight;
+  int clipSkip;             // width - clipWidth
+  int screenTextureExists;  // OpenGL screen texture allocated
+  uint8_t *pixels;          // target pixels, NULL when none
+  const int32_t *rows;      // byte offset of each target row (may be NULL)
+  int pitch;                // bytes between target rows (the surface's pitch)
+  SDL_Surface *surface;     // the target sprite's surface, NULL for raw pixels
 };
 
 // The current drawing target (never NULL; set is NULL when nothing is selected).

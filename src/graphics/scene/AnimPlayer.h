@@ -8,19 +8,19 @@ struct SpriteSet;
 struct DrawList;
 
 struct AnimPlayer {
-    AnimSet *anims;        // not owned
-    SpriteSet *sprites;    // not owned
-    int actionSlot;
-    AnimElement *element;  // NULL until an action is set
-    int elementIndex;
-    int ticksInAction;
-    int actionTime;        // one more than the tick being shown
-    int transOverride;     // -1: the elements' own blends
-    int srcScale;
-    int dstBase;
-    int spriteSlot;        // -1 when the sprite is missing
-    DrawList *drawList;    // when set, draws are queued there
-    int drawPriority;
+  AnimSet *anims;      // not owned
+  SpriteSet *sprites;  // not owned
+  int actionSlot;
+  AnimElement *element;  // NULL until an action is set
+  int elementIndex;
+  int ticksInAction;
+  int actionTime;     // one more than the tick being shown
+  int transOverride;  // -1: the elements' own blends
+  int srcScale;
+  int dstBase;
+  int spriteSlot;      // -1 when the sprite is missing
+  DrawList *drawList;  // when set, draws are queued there
+  int drawPriority;
 };
 
 // New player (transOverride -1, srcScale and dstBase 256); NULL with the out-of-memory flag.
@@ -49,8 +49,8 @@ void AnimPlayerDrawScaled(AnimPlayer *player, int x, int y, float imageScaleX, f
 // Scaled draw with one scale for image and offsets and no flip.
 void AnimPlayerDrawScaledAt(AnimPlayer *player, int x, int y, float scaleX, float scaleY);
 // Draws rotated by angle degrees (negated when the call flips horizontally).
-void AnimPlayerDrawRotated(AnimPlayer *player, int x, int y, float angle, float imageScaleX, float imageScaleY,
-                           float offsetScaleX, float offsetScaleY, int flip);
+void AnimPlayerDrawRotated(AnimPlayer *player, int x, int y, float angle, float imageScaleX,
+                           float imageScaleY, float offsetScaleX, float offsetScaleY, int flip);
 // Start time of an element of the current action, -1 out of range.
 int AnimPlayerElemStartTime(int elementIndex, const AnimPlayer *player);
 // 1-based number of the element showing at actionTime + dt; -1 before the start of an unfinished action.

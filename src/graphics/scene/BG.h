@@ -10,36 +10,36 @@ struct AnimPlayer;
 struct SpriteSet;
 
 // Each code with its value and its name in stage files; BGLoad's tables come from the same list.
-#define BG_LAYER_LIST(X) \
-    X(BG_LAYER_NORMAL, 0, "normal") \
-    X(BG_LAYER_PARALLAX, 1, "parallax") \
-    X(BG_LAYER_HIDDEN, 2, "hidden") /* kept but never drawn */ \
-    X(BG_LAYER_ANIM, 3, "anim") \
-    X(BG_LAYER_DUMMY, 10, "dummy")
+#define BG_LAYER_LIST(X)                                     \
+  X(BG_LAYER_NORMAL, 0, "normal")                            \
+  X(BG_LAYER_PARALLAX, 1, "parallax")                        \
+  X(BG_LAYER_HIDDEN, 2, "hidden") /* kept but never drawn */ \
+  X(BG_LAYER_ANIM, 3, "anim")                                \
+  X(BG_LAYER_DUMMY, 10, "dummy")
 enum BGLayerType {
 #define BG_LAYER_CODE(name, value, text) name = value,
-    BG_LAYER_LIST(BG_LAYER_CODE)
+  BG_LAYER_LIST(BG_LAYER_CODE)
 #undef BG_LAYER_CODE
 };
 
 // The name of a layer type code, or NULL for an unknown code.
 const char *BGLayerTypeName(int type);
 
-#define BG_CTRL_LIST(X) \
-    X(BG_CTRL_NULL, 0, "null") \
-    X(BG_CTRL_VISIBLE, 1, "visible") \
-    X(BG_CTRL_ENABLE, 2, "enable") \
-    X(BG_CTRL_POSSET, 3, "posset") \
-    X(BG_CTRL_VELSET, 4, "velset") \
-    X(BG_CTRL_POSADD, 5, "posadd") \
-    X(BG_CTRL_VELADD, 6, "veladd") \
-    X(BG_CTRL_ANIM, 8, "anim") \
-    X(BG_CTRL_SINX, 11, "sinx") \
-    X(BG_CTRL_SINY, 12, "siny") \
-    X(BG_CTRL_DUMMY, 20, "dummy")
+#define BG_CTRL_LIST(X)            \
+  X(BG_CTRL_NULL, 0, "null")       \
+  X(BG_CTRL_VISIBLE, 1, "visible") \
+  X(BG_CTRL_ENABLE, 2, "enable")   \
+  X(BG_CTRL_POSSET, 3, "posset")   \
+  X(BG_CTRL_VELSET, 4, "velset")   \
+  X(BG_CTRL_POSADD, 5, "posadd")   \
+  X(BG_CTRL_VELADD, 6, "veladd")   \
+  X(BG_CTRL_ANIM, 8, "anim")       \
+  X(BG_CTRL_SINX, 11, "sinx")      \
+  X(BG_CTRL_SINY, 12, "siny")      \
+  X(BG_CTRL_DUMMY, 20, "dummy")
 enum BGCtrlType {
 #define BG_CTRL_CODE(name, value, text) name = value,
-    BG_CTRL_LIST(BG_CTRL_CODE)
+  BG_CTRL_LIST(BG_CTRL_CODE)
 #undef BG_CTRL_CODE
 };
 
@@ -54,68 +54,68 @@ enum { BG_CTRL_MAX_IDS = 10 };
 constexpr float BG_UNSET = -3.4028235e38f;
 
 struct BGLayer {
-    int type;                       // BGLayerType
-    float startX, startY;
-    float deltaX, deltaY;           // stored negated
-    float velocityX, velocityY;
-    int tileX, tileY;               // 0 once, 1 endless, n >= 2 n copies
-    int tileSpacingX, tileSpacingY;
-    int width, height;
-    int hasWindow;
-    int windowX1, windowX2, windowY1, windowY2;
-    float windowDeltaX, windowDeltaY;
-    int windowOffsetX, windowOffsetY;
-    int trans, srcAlpha, dstAlpha;
-    int mask;
-    int layerNo;
-    float scaleX, scaleY;
-    float posX, posY;
-    // parallax block
-    int widthGiven;
-    float yScaleStart;
-    float yScaleDelta;              // stored negated
-    float yFactor;                  // vertical factor of the last position update
-    float widthRatio;               // bottom width / top width
-    int *rowWidths;                 // one per sprite row
-    uint8_t **rowBuffers;           // one per sprite row
-    int ownsRows;
-    int id;
-    int enabled, visible;
-    float ctrlOffsetX, ctrlOffsetY;
-    float ctrlVelocityX, ctrlVelocityY;
-    int positionLink;
-    float sinAmplitudeX, sinAmplitudeY, sinPeriodX, sinPeriodY, sinTimeX, sinTimeY;
-    AnimPlayer *player;             // anim layers
-    int actionNo;
-    int spriteSlot;
-    int stageFlag;                  // set by BGMarkLayers
+  int type;  // BGLayerType
+  float startX, startY;
+  float deltaX, deltaY;  // stored negated
+  float velocityX, velocityY;
+  int tileX, tileY;  // 0 once, 1 endless, n >= 2 n copies
+  int tileSpacingX, tileSpacingY;
+  int width, height;
+  int hasWindow;
+  int windowX1, windowX2, windowY1, windowY2;
+  float windowDeltaX, windowDeltaY;
+  int windowOffsetX, windowOffsetY;
+  int trans, srcAlpha, dstAlpha;
+  int mask;
+  int layerNo;
+  float scaleX, scaleY;
+  float posX, posY;
+  // parallax block
+  int widthGiven;
+  float yScaleStart;
+  float yScaleDelta;     // stored negated
+  float yFactor;         // vertical factor of the last position update
+  float widthRatio;      // bottom width / top width
+  int *rowWidths;        // one per sprite row
+  uint8_t **rowBuffers;  // one per sprite row
+  int ownsRows;
+  int id;
+  int enabled, visible;
+  float ctrlOffsetX, ctrlOffsetY;
+  float ctrlVelocityX, ctrlVelocityY;
+  int positionLink;
+  float sinAmplitudeX, sinAmplitudeY, sinPeriodX, sinPeriodY, sinTimeX, sinTimeY;
+  AnimPlayer *player;  // anim layers
+  int actionNo;
+  int spriteSlot;
+  int stageFlag;  // set by BGMarkLayers
 };
 
 struct BGController {
-    int ids[BG_CTRL_MAX_IDS];       // ended by -1; ids[0] -1 = every layer
-    int idCount;
-    int eventID;
-    int type;                       // BGCtrlType
-    int startTime, endTime, loopTime;
-    int value;
-    float x, y, phase;              // x or amplitude, y or period, phase
-    int timer;
+  int ids[BG_CTRL_MAX_IDS];  // ended by -1; ids[0] -1 = every layer
+  int idCount;
+  int eventID;
+  int type;  // BGCtrlType
+  int startTime, endTime, loopTime;
+  int value;
+  float x, y, phase;  // x or amplitude, y or period, phase
+  int timer;
 };
 
 struct BGSet {
-    float cameraX, cameraY;
-    int windowShiftX;
-    int bgTime;
-    AnimSet *anims;
-    int ownsAnims;
-    SpriteSet *sprites;
-    int ownsSprites;
-    SlotTable *layers;              // BGLayer keyed (0, index)
-    BGController *controllers;
-    int controllerCount;
-    int clearColour[3];             // red -1 = none
-    int currentClearColour[3];
-    int stageFlag;
+  float cameraX, cameraY;
+  int windowShiftX;
+  int bgTime;
+  AnimSet *anims;
+  int ownsAnims;
+  SpriteSet *sprites;
+  int ownsSprites;
+  SlotTable *layers;  // BGLayer keyed (0, index)
+  BGController *controllers;
+  int controllerCount;
+  int clearColour[3];  // red -1 = none
+  int currentClearColour[3];
+  int stageFlag;
 };
 
 // Reads the groups of prefix from a parsed file; NULL with LibErrorText on failure.
@@ -125,14 +125,16 @@ BGSet *BGLoad(TxtParseFile *file, const char *folder, const char *prefix, Sprite
 BGSet *BGSetCreate(int layerCapacity);
 // Frees the set, its layers' row tables and players, owned actions and sprites; NULL does nothing.
 void BGSetFree(BGSet *set);
-// Adds a sprite layer (not type 3) -> slot, or -1 with LibErrorText. delta is the file's "delta" (stored negated).
+// Adds a sprite layer (not type 3) -> slot, or -1 with LibErrorText. delta is the file's "delta" (stored
+// negated).
 int BGAddStaticLayer(int type, BGSet *set, int index, float startX, float startY, float deltaX, float deltaY,
                      int trans, int src, int dst, int mask, int group, int number);
 // Adds an anim layer playing actionNo -> slot, or -1.
-int BGAddAnimLayer(BGSet *set, int index, float startX, float startY, float deltaX, float deltaY, int actionNo);
+int BGAddAnimLayer(BGSet *set, int index, float startX, float startY, float deltaX, float deltaY,
+                   int actionNo);
 // Builds a parallax layer's row widths and row buffers -> 1/0.
-int BGInitParallax(int tileFlags, BGLayer *layer, BGSet *set, int topWidth, int bottomWidth, float yScaleStart,
-                   float yScaleDelta, int widthGiven);
+int BGInitParallax(int tileFlags, BGLayer *layer, BGSet *set, int topWidth, int bottomWidth,
+                   float yScaleStart, float yScaleDelta, int widthGiven);
 // Reads the controller groups of prefix -> 1/0 (LibErrorText).
 int BGLoadControllers(const char *prefix, BGSet *set, TxtParseFile *file);
 // The layer at that index, or NULL.

@@ -8,49 +8,49 @@ struct SpriteSet;
 struct Palette;
 
 // The codes from 0 in order; the name table is made from the same list.
-#define DRAW_KIND_LIST(X) \
-    X(DRAW_KIND_NONE, "none") \
-    X(DRAW_KIND_PLAIN, "plain") \
-    X(DRAW_KIND_SCALED, "scaled") \
-    X(DRAW_KIND_ROTATED, "rotated")
+#define DRAW_KIND_LIST(X)       \
+  X(DRAW_KIND_NONE, "none")     \
+  X(DRAW_KIND_PLAIN, "plain")   \
+  X(DRAW_KIND_SCALED, "scaled") \
+  X(DRAW_KIND_ROTATED, "rotated")
 enum DrawKind {
 #define DRAW_KIND_LIST_CODE(name, text) name,
-    DRAW_KIND_LIST(DRAW_KIND_LIST_CODE)
+  DRAW_KIND_LIST(DRAW_KIND_LIST_CODE)
 #undef DRAW_KIND_LIST_CODE
-    DRAW_KIND_COUNT
+      DRAW_KIND_COUNT
 };
 extern const char *const DrawKindNames[DRAW_KIND_COUNT];
 
 struct DrawCommand {
-    int priority;
-    SpriteSet *sprites;
-    int spriteSlot;
-    Palette *palette;     // used for this draw only, or NULL
-    int x, y;
-    int kind;             // DrawKind
-    int blend;
-    int src, dst;
-    float xScale, yScale;
-    float angle;
-    int flip;             // bit 0 horizontal, bit 1 vertical
+  int priority;
+  SpriteSet *sprites;
+  int spriteSlot;
+  Palette *palette;  // used for this draw only, or NULL
+  int x, y;
+  int kind;  // DrawKind
+  int blend;
+  int src, dst;
+  float xScale, yScale;
+  float angle;
+  int flip;  // bit 0 horizontal, bit 1 vertical
 };
 
 struct DrawList {
-    SlotTable *commands;  // DrawCommand keyed (0, priority)
-    int *order;           // slot indices ascending by priority
-    int count;
-    int capacity;
+  SlotTable *commands;  // DrawCommand keyed (0, priority)
+  int *order;           // slot indices ascending by priority
+  int count;
+  int capacity;
 };
 
 struct AnimObject {
-    int x, y;
-    int flip;
-    float xScale, yScale;
-    AnimPlayer player;
+  int x, y;
+  int flip;
+  float xScale, yScale;
+  AnimPlayer player;
 };
 
 struct AnimObjectList {
-    SlotTable *objects;   // AnimObject, first key = draw mask
+  SlotTable *objects;  // AnimObject, first key = draw mask
 };
 
 enum { ANIM_OBJECT_CAPACITY = 32 };
@@ -77,7 +77,8 @@ void AnimObjectListFree(AnimObjectList *list);
 // Removes every object.
 void AnimObjectListClear(AnimObjectList *list);
 // Adds a one-shot animation -> slot, or -1 (action missing or list full).
-int AnimObjectListAdd(int x, int y, int flip, AnimObjectList *list, AnimSet *anims, SpriteSet *sprites, int actionNo);
+int AnimObjectListAdd(int x, int y, int flip, AnimObjectList *list, AnimSet *anims, SpriteSet *sprites,
+                      int actionNo);
 // Steps every object; removes those whose action looped.
 void AnimObjectListStep(AnimObjectList *list);
 // Draws the objects whose mask shares a bit with mask at (x + object x, y + object y).
@@ -90,7 +91,8 @@ void AnimObjectDraw(AnimObject *object, int x, int y, float factor);
 // Unscaled draw through the blitter for flip x blend; codes -1 and 0 normal, 1 add, 2 sub, 3 alpha.
 void BlitSprite(SpriteSet *set, int slot, int x, int y, int flip, int blend, int src, int dst);
 // Scaled draw; flips travel as the signs of the scales.
-void BlitSpriteScaled(SpriteSet *set, int slot, int blend, int x, int y, float xScale, float yScale, int src, int dst);
+void BlitSpriteScaled(SpriteSet *set, int slot, int blend, int x, int y, float xScale, float yScale, int src,
+                      int dst);
 // Rotated draw by angle degrees with a second, screen-aligned scale pair.
-void BlitSpriteRotated(SpriteSet *set, int slot, int blend, int x, int y, float angle, float xScale, float yScale,
-                       float xScale2, float yScale2, int src, int dst);
+void BlitSpriteRotated(SpriteSet *set, int slot, int blend, int x, int y, float angle, float xScale,
+                       float yScale, float xScale2, float yScale2, int src, int dst);

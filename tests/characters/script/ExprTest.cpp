@@ -19,19 +19,16 @@
 
 namespace {
 
-::testing::Environment *const kWorkDir = ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_expr"));
+::testing::Environment *const kWorkDir =
+    ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_expr"));
 
-void TestInfo(const Player *p, WarnPlayerInfo *out)
-{
+void TestInfo(const Player *p, WarnPlayerInfo *out) {
   out->name = p->name;
   out->id = p->id;
   out->state = p->stateno;
 }
 
-int TestTick(void)
-{
-  return 42;
-}
+int TestTick(void) { return 42; }
 
 // A player with a few known values, its warnings collected.
 class ExprTest : public ::testing::Test {
@@ -79,9 +76,9 @@ enum Outcome { FAILS, INT, FLOAT, BOTTOM };
 struct EvalCase {
   const char *text;
   Outcome outcome;
-  int tokens;          // compiled count: -1 inline; 0 = not checked
-  double value;        // the int or float result
-  const char *warning; // a text the warnings must hold, or "" for none
+  int tokens;           // compiled count: -1 inline; 0 = not checked
+  double value;         // the int or float result
+  const char *warning;  // a text the warnings must hold, or "" for none
 };
 
 const EvalCase kEvalCases[] = {
@@ -189,8 +186,7 @@ const EvalCase kEvalCases[] = {
     {"2 (3)", FAILS, 0, 0, ""},
 };
 
-TEST_F(ExprTest, EvaluatesTable)
-{
+TEST_F(ExprTest, EvaluatesTable) {
   for (const EvalCase &c : kEvalCases) {
     SCOPED_TRACE(c.text);
     player->var[1] = 4;
@@ -232,8 +228,7 @@ TEST_F(ExprTest, EvaluatesTable)
   }
 }
 
-TEST_F(ExprTest, AssignmentsWriteTheVariables)
-{
+TEST_F(ExprTest, AssignmentsWriteTheVariables) {
   struct Case {
     const char *text;
     int var1, var2, var59;
@@ -265,8 +260,7 @@ TEST_F(ExprTest, AssignmentsWriteTheVariables)
   }
 }
 
-TEST_F(ExprTest, RedirectionReadsTheParent)
-{
+TEST_F(ExprTest, RedirectionReadsTheParent) {
   auto parent = std::make_unique<Player>();
   parent->id = 3;
   parent->var[4] = 77;
@@ -290,8 +284,7 @@ TEST_F(ExprTest, RedirectionReadsTheParent)
 }
 
 // Texts of n tokens: "!" + 1 + 1 + ..., each extra "!" one more token.
-std::string Tokens(int n)
-{
+std::string Tokens(int n) {
   std::string s = n % 2 ? "!!" : "!";
   int numbers = (n - (int)s.size() + 1) / 2;
   s += "1";
@@ -299,8 +292,7 @@ std::string Tokens(int n)
   return s;
 }
 
-TEST_F(ExprTest, CompileLimits)
-{
+TEST_F(ExprTest, CompileLimits) {
   struct Case {
     std::string text;
     int ok;
@@ -341,8 +333,7 @@ TEST_F(ExprTest, CompileLimits)
   EXPECT_FALSE(ExprCompile(nest.c_str(), &e, nullptr, nullptr, EXPR_WANT_ANY));
 }
 
-TEST_F(ExprTest, WantedTypeAndEndPosition)
-{
+TEST_F(ExprTest, WantedTypeAndEndPosition) {
   Expr e = {};
   ASSERT_TRUE(ExprCompile("3", &e, nullptr, nullptr, EXPR_WANT_FLOAT));
   EXPECT_EQ(e.count, -1);
@@ -384,24 +375,21 @@ TEST_F(ExprTest, WantedTypeAndEndPosition)
   EXPECT_EQ(ExprParse(nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
 }
 
-int Value(Player *p, const Expr *e, float *f)
-{
+int Value(Player *p, const Expr *e, float *f) {
   int i = 0;
   return ExprEval(p, e, &i, f) == EXPR_EVAL_INT ? (*f = (float)i, 1) : 2;
 }
 
-TEST_F(ExprTest, ScaleAndHalve)
-{
+TEST_F(ExprTest, ScaleAndHalve) {
   struct Case {
     const char *text;
-    int halve;      // 1 ExprHalve, 0 ExprScale by 1.5
-    int kind;       // result: 1 int, 2 float
+    int halve;  // 1 ExprHalve, 0 ExprScale by 1.5
+    int kind;   // result: 1 int, 2 float
     float value;
   };
   const Case cases[] = {
-      {"5", 1, 1, 2},          {"-5", 1, 1, -2},         {"3.0", 1, 2, 1.5f},
-      {"time + 1", 1, 1, 5},   {"3", 0, 2, 4.5f},        {"3.0", 0, 2, 4.5f},
-      {"time", 0, 2, 15},      {"", 0, 1, 0},
+      {"5", 1, 1, 2},    {"-5", 1, 1, -2},    {"3.0", 1, 2, 1.5f}, {"time + 1", 1, 1, 5},
+      {"3", 0, 2, 4.5f}, {"3.0", 0, 2, 4.5f}, {"time", 0, 2, 15},  {"", 0, 1, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -424,8 +412,7 @@ TEST_F(ExprTest, ScaleAndHalve)
   }
 }
 
-TEST_F(ExprTest, CopiesOwnOrShareTheirNodes)
-{
+TEST_F(ExprTest, CopiesOwnOrShareTheirNodes) {
   Expr src = {}, deep = {}, shallow = {};
   ASSERT_TRUE(ExprCompile("var(2) + parent, time + 1", &src, nullptr, nullptr, EXPR_WANT_ANY));
   ExprCopy(&src, &deep);
@@ -469,8 +456,7 @@ TEST_F(ExprTest, CopiesOwnOrShareTheirNodes)
   ExprTableFree(nullptr);
 }
 
-TEST_F(ExprTest, Dumps)
-{
+TEST_F(ExprTest, Dumps) {
   struct Case {
     const char *text;
     const char *dump;
@@ -498,8 +484,7 @@ TEST_F(ExprTest, Dumps)
   ExprFree(&e);
 }
 
-TEST_F(ExprTest, IntAndFloatViews)
-{
+TEST_F(ExprTest, IntAndFloatViews) {
   Expr e = {};
   ASSERT_TRUE(ExprCompile("fvar(1) + 1.5", &e, nullptr, nullptr, EXPR_WANT_ANY));
   EXPECT_EQ(ExprEvalInt(player.get(), &e, 0), 1);
@@ -518,8 +503,8 @@ TEST_F(ExprTest, IntAndFloatViews)
   struct Pow {
     int base, exponent, status, value;
   };
-  const Pow pows[] = {{0, 0, 0, 1}, {2, 30, 0, 1 << 30}, {2, 31, 1, INT_MAX}, {-2, 31, 0, INT_MIN},
-                      {-2, 33, -1, INT_MIN}, {7, 0, 0, 1}, {-1, 99, 0, -1}};
+  const Pow pows[] = {{0, 0, 0, 1},          {2, 30, 0, 1 << 30}, {2, 31, 1, INT_MAX}, {-2, 31, 0, INT_MIN},
+                      {-2, 33, -1, INT_MIN}, {7, 0, 0, 1},        {-1, 99, 0, -1}};
   for (const Pow &p : pows) {
     EXPECT_EQ(ExprIntPow(p.base, p.exponent, &out), p.status) << p.base << "**" << p.exponent;
     EXPECT_EQ(out, p.value) << p.base << "**" << p.exponent;
@@ -527,12 +512,12 @@ TEST_F(ExprTest, IntAndFloatViews)
 }
 
 // The precache thread compiles while the main thread does: nothing shared.
-TEST_F(ExprTest, CompilesOnTwoThreads)
-{
+TEST_F(ExprTest, CompilesOnTwoThreads) {
   auto work = [](int *failures) {
     for (int n = 0; n < 2000; n++) {
       Expr e = {};
-      if (!ExprCompile("((var(1) + 2) * 3 = [1, 9]) || fvar(2) := 1.5", &e, nullptr, nullptr, EXPR_WANT_ANY) ||
+      if (!ExprCompile("((var(1) + 2) * 3 = [1, 9]) || fvar(2) := 1.5", &e, nullptr, nullptr,
+                       EXPR_WANT_ANY) ||
           e.count != 14)
         (*failures)++;
       ExprFree(&e);
@@ -545,8 +530,7 @@ TEST_F(ExprTest, CompilesOnTwoThreads)
   EXPECT_EQ(a + b, 0);
 }
 
-TEST_F(ExprTest, StackOperations)
-{
+TEST_F(ExprTest, StackOperations) {
   ASSERT_EQ(ExprStackTop(), -1);
   ExprStackPushFloat(-2.75f);
   ExprStackPushBottom();
@@ -569,15 +553,13 @@ TEST_F(ExprTest, StackOperations)
 
 using ExprDeathTest = ExprTest;
 
-void EvalText(Player *p, const char *text)
-{
+void EvalText(Player *p, const char *text) {
   Expr e = {};
   if (!ExprCompile(text, &e, nullptr, nullptr, EXPR_WANT_ANY)) return;
   ExprEvalInt(p, &e, 0);
 }
 
-TEST_F(ExprDeathTest, TypeMismatchNamesTheOpcode)
-{
+TEST_F(ExprDeathTest, TypeMismatchNamesTheOpcode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(EvalText(player.get(), "5 % 2.0"), ::testing::ExitedWithCode(1),
               "Error message: Type mismatch detected: 27\n\nLibrary error message: \nData: 5,2.000000,27,"
@@ -588,8 +570,7 @@ TEST_F(ExprDeathTest, TypeMismatchNamesTheOpcode)
   EXPECT_EXIT(EvalText(player.get(), "~1.0"), ::testing::ExitedWithCode(1), "Type mismatch detected: 22");
 }
 
-TEST_F(ExprDeathTest, MalformedAndStackFaults)
-{
+TEST_F(ExprDeathTest, MalformedAndStackFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // An operator without operands cannot be compiled; built by hand here.
   ExprToken tokens[2];

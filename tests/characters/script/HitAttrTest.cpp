@@ -11,8 +11,7 @@ struct AttrCase {
   int endOffset;  // where reading stopped
 };
 
-TEST(HitAttr, Table)
-{
+TEST(HitAttr, Table) {
   const AttrCase cases[] = {
       {"SCA, AA, NP", 7 | 56 | 512, 11},
       {"A, A", 4 | 4088, 4},
@@ -23,7 +22,7 @@ TEST(HitAttr, Table)
       {"sca, na", 7 | 8, 7},          // letter case does not matter
       {"S, N", 1 | 8 | 64 | 512, 4},  // class alone: all three kinds
       {"C, H, ST", 2 | 32 | 256 | 2048 | 128, 8},
-      {"A, NAX", 4, 1},               // followed by a letter: ends the list
+      {"A, NAX", 4, 1},  // followed by a letter: ends the list
       {"A, NA1", 4, 1},
       {"A, NA_", 4, 1},
       {"A, N_", 4, 1},
@@ -40,8 +39,7 @@ TEST(HitAttr, Table)
   }
 }
 
-TEST(HitFlag, Table)
-{
+TEST(HitFlag, Table) {
   const struct {
     const char *text;
     int bits;

@@ -45,8 +45,7 @@ class HitDefTest : public ::testing::Test {
   WarningCollector warnings;
 };
 
-TEST_F(HitDefTest, EmptyDefinitionDefaults)
-{
+TEST_F(HitDefTest, EmptyDefinitionDefaults) {
   LiveHitDef h = Eval("");
   EXPECT_EQ(h.affectTeam, HIT_TEAM_ENEMIES);
   EXPECT_EQ(h.attr, 0);
@@ -89,8 +88,7 @@ TEST_F(HitDefTest, EmptyDefinitionDefaults)
   EXPECT_EQ(Warnings(), "");
 }
 
-TEST_F(HitDefTest, PowerDefaultsFromDamage)
-{
+TEST_F(HitDefTest, PowerDefaultsFromDamage) {
   LiveHitDef h = Eval("damage = 30");
   EXPECT_EQ(h.getPowerHit, 90);
   EXPECT_EQ(h.getPowerGuard, 45);
@@ -101,8 +99,7 @@ TEST_F(HitDefTest, PowerDefaultsFromDamage)
   EXPECT_EQ(Eval("givepower = 9, 4").givePowerGuard, 4);
 }
 
-TEST_F(HitDefTest, PauseTimesAndVersions)
-{
+TEST_F(HitDefTest, PauseTimesAndVersions) {
   LiveHitDef h = Eval("pausetime = 10, 12\nguard.pausetime = 5");
   EXPECT_EQ(h.p1PauseTime, 10);
   EXPECT_EQ(h.p2PauseTime, 12);
@@ -119,8 +116,7 @@ TEST_F(HitDefTest, PauseTimesAndVersions)
   EXPECT_EQ(h.p2BindTime, 7);
 }
 
-TEST_F(HitDefTest, SnapAndDistances)
-{
+TEST_F(HitDefTest, SnapAndDistances) {
   LiveHitDef h = Eval("snap = 20, 0, 5\nmindist = 1, 1\nmaxdist = 2, 2");
   EXPECT_EQ(h.minDistX, 20);
   EXPECT_EQ(h.minDistY, 0);
@@ -133,13 +129,13 @@ TEST_F(HitDefTest, SnapAndDistances)
   EXPECT_EQ(h.maxDistY, HIT_DIST_NOT_GIVEN);
 }
 
-TEST_F(HitDefTest, CopiedDefaults)
-{
+TEST_F(HitDefTest, CopiedDefaults) {
   EXPECT_EQ(Eval("attr = SC, NT").hitOnce, 1);
   EXPECT_EQ(Eval("attr = SC, NA").hitOnce, 0);
   EXPECT_EQ(Eval("attr = A, NA\nground.velocity = -4, 0").groundCornerPush, 0.0f);
   LiveHitDef h = Eval("attr = S, NA\nground.velocity = -4, 0");
-  for (float push : {h.groundCornerPush, h.airCornerPush, h.downCornerPush, h.guardCornerPush, h.airGuardCornerPush})
+  for (float push :
+       {h.groundCornerPush, h.airCornerPush, h.downCornerPush, h.guardCornerPush, h.airGuardCornerPush})
     EXPECT_FLOAT_EQ(push, -5.2f);
   EXPECT_FLOAT_EQ(h.guardVel, -4.0f);
   h = Eval("air.velocity = -2, -6\nground.slidetime = 7\nground.hittime = 9\nfall = 1\nanimtype = Up");
@@ -165,8 +161,7 @@ TEST_F(HitDefTest, CopiedDefaults)
   EXPECT_EQ(h.sparkOwn, 1);
 }
 
-TEST_F(HitDefTest, ForceStandFacingAndChains)
-{
+TEST_F(HitDefTest, ForceStandFacingAndChains) {
   EXPECT_EQ(Eval("ground.velocity = -3, -2").forceStand, 1);
   EXPECT_EQ(Eval("ground.velocity = n, n").forceStand, 1);
   EXPECT_EQ(Eval("ground.velocity = -3, -2\nforcestand = 0").forceStand, 0);
@@ -187,11 +182,17 @@ TEST_F(HitDefTest, ForceStandFacingAndChains)
   EXPECT_NE(Warnings().find("assigned negative hitID"), std::string::npos);
 }
 
-TEST_F(HitDefTest, CompileFailures)
-{
-  const char *bad[] = {"attr = Q",           "affectteam = x",   "animtype = z",      "air.type = q",
-                       "priority = 3, k",    "damage = 1, 2, 3", "ground.velocity = 1, 2, 3",
-                       "fall.animtype = w",  "hitsound = 1 2",   "palfx.mul = 1, 2"};
+TEST_F(HitDefTest, CompileFailures) {
+  const char *bad[] = {"attr = Q",
+                       "affectteam = x",
+                       "animtype = z",
+                       "air.type = q",
+                       "priority = 3, k",
+                       "damage = 1, 2, 3",
+                       "ground.velocity = 1, 2, 3",
+                       "fall.animtype = w",
+                       "hitsound = 1 2",
+                       "palfx.mul = 1, 2"};
   for (const char *keys : bad) {
     TxtParseFile *f = StateTextParse(std::string("[State 0, 1]\n") + keys + "\n");
     TxtParseSelectGroup(f, 0);
@@ -202,8 +203,7 @@ TEST_F(HitDefTest, CompileFailures)
   }
 }
 
-TEST_F(HitDefTest, ActivationKeepsStateValuesAndCountsSerials)
-{
+TEST_F(HitDefTest, ActivationKeepsStateValuesAndCountsSerials) {
   TxtParseFile *f = StateTextParse("[State 0, 1]\nair.juggle = 3\nguard.dist = -1\ndamage = 10\n");
   TxtParseSelectGroup(f, 0);
   HitDefParams b{};

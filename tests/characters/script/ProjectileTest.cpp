@@ -50,8 +50,7 @@ class ProjectileTest : public ::testing::Test {
   WarningCollector warnings;
 };
 
-TEST_F(ProjectileTest, ShadowColours)
-{
+TEST_F(ProjectileTest, ShadowColours) {
   const struct {
     const char *keys;
     int colour;
@@ -71,8 +70,7 @@ TEST_F(ProjectileTest, ShadowColours)
   }
 }
 
-TEST_F(ProjectileTest, PositionTypesAndOffsets)
-{
+TEST_F(ProjectileTest, PositionTypesAndOffsets) {
   // Left edge: camera x - W/2 = 20 - 320; the offset's x is scaled and follows facing.
   player->facing = -1;
   ASSERT_GE(Fire("postype = left\noffset = 10, 3\nvelocity = 4, 1"), 0);
@@ -96,16 +94,15 @@ TEST_F(ProjectileTest, PositionTypesAndOffsets)
   EXPECT_FLOAT_EQ(Last().x, 260.0f);
 }
 
-TEST_F(ProjectileTest, ValuesAndSubstitutes)
-{
+TEST_F(ProjectileTest, ValuesAndSubstitutes) {
   ASSERT_GE(Fire("projremovetime = -5\nprojmisstime = -1\nprojhits = -2\nprojid = -4\nprojanim = -9"), 0);
   EXPECT_EQ(Last().removeTime, 1);
   EXPECT_EQ(Last().missTime, 2);
   EXPECT_EQ(Last().hitsLeft, 1);
   EXPECT_EQ(Last().id, 0);
   EXPECT_EQ(SCtrlSeamGet()->projAction, 0);
-  for (const char *w : {"illegal projremovetime", "negative projectile miss time", "negative # of projectile hits",
-                        "negative projectile ID", "illegal projanim"})
+  for (const char *w : {"illegal projremovetime", "negative projectile miss time",
+                        "negative # of projectile hits", "negative projectile ID", "illegal projanim"})
     EXPECT_NE(Warnings().find(w), std::string::npos) << w;
   ASSERT_GE(Fire("attr = S, SP\nair.juggle = 3\nprojhitanim = 7\nprojpriority = 2"), 0);
   const Projectile &p = Last();
@@ -124,8 +121,7 @@ TEST_F(ProjectileTest, ValuesAndSubstitutes)
   EXPECT_EQ(Last().hitDef.active, 0);  // no attribute: it cannot hit
 }
 
-TEST_F(ProjectileTest, BoundsAreScaled)
-{
+TEST_F(ProjectileTest, BoundsAreScaled) {
   // Defaults for 320 wide, scaled by (640 / 320) / 2 = 1, then to game units (x 2).
   ASSERT_GE(Fire(""), 0);
   EXPECT_EQ(Last().edgeBound, 80);
@@ -135,8 +131,7 @@ TEST_F(ProjectileTest, BoundsAreScaled)
   EXPECT_EQ(Last().boundRight, 320 + 80 + 150);
 }
 
-TEST_F(ProjectileTest, FullTableAndAfterImage)
-{
+TEST_F(ProjectileTest, FullTableAndAfterImage) {
   ASSERT_GE(Fire("afterimage.time = 5\nafterimage.length = 100"), 0);
   EXPECT_EQ(SCtrlSeamGet()->afterImageSet, 1);
   EXPECT_EQ(SCtrlSeamGet()->lastAfterImage->length, 60);
@@ -149,8 +144,7 @@ TEST_F(ProjectileTest, FullTableAndAfterImage)
   EXPECT_EQ(SCtrlSeamGet()->afterImageSet, 1);
 }
 
-TEST_F(ProjectileTest, CompileFailuresCarryTheirContext)
-{
+TEST_F(ProjectileTest, CompileFailuresCarryTheirContext) {
   const struct {
     const char *keys;
     const char *error;

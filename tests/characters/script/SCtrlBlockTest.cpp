@@ -34,31 +34,48 @@ struct Group {
 };
 
 // Parses an empty group into a block of kind -> 1/0.
-int ParseEmpty(int kind, void *block, Group &g)
-{
+int ParseEmpty(int kind, void *block, Group &g) {
   switch (kind) {
-    case SCTRL_BLOCK_AFTERIMAGE: return SCtrlParseAfterImage((AfterImageParams *)block, g.file, &g.def, nullptr);
-    case SCTRL_BLOCK_ENVSHAKE: return SCtrlParseEnvShake(nullptr, (EnvShakeParams *)block, g.file, &g.def);
-    case SCTRL_BLOCK_EXPLOD: return SCtrlParseExplod((ExplodParams *)block, &g.def, 0, g.file);
-    case SCTRL_BLOCK_MODIFYEXPLOD: return SCtrlParseExplod((ExplodParams *)block, &g.def, 1, g.file);
-    case SCTRL_BLOCK_PALFX: return SCtrlParsePalFX((PalFXParams *)block, g.file, &g.def, 0);
-    case SCTRL_BLOCK_PLAYSND: return 1;  // "value" is required
-    case SCTRL_BLOCK_HITOVERRIDE: return SCtrlParseHitOverride((HitOverrideParams *)block, g.file, &g.def);
-    case SCTRL_BLOCK_HELPER: return SCtrlParseHelper((HelperParams *)block, g.file, &g.def);
-    case SCTRL_BLOCK_PAUSE: return SCtrlParsePause((PauseParams *)block, g.file, &g.def);
-    case SCTRL_BLOCK_SUPERPAUSE: return SCtrlParseSuperPause((SuperPauseParams *)block, g.file, &g.def);
-    case SCTRL_BLOCK_HITDEF: return SCtrlParseHitDef(g.file, (HitDefParams *)block, &g.def);
-    case SCTRL_BLOCK_PROJECTILE: return SCtrlParseProjectile((ProjectileParams *)block, &g.def, g.file);
-    default: return 0;
+    case SCTRL_BLOCK_AFTERIMAGE:
+      return SCtrlParseAfterImage((AfterImageParams *)block, g.file, &g.def, nullptr);
+    case SCTRL_BLOCK_ENVSHAKE:
+      return SCtrlParseEnvShake(nullptr, (EnvShakeParams *)block, g.file, &g.def);
+    case SCTRL_BLOCK_EXPLOD:
+      return SCtrlParseExplod((ExplodParams *)block, &g.def, 0, g.file);
+    case SCTRL_BLOCK_MODIFYEXPLOD:
+      return SCtrlParseExplod((ExplodParams *)block, &g.def, 1, g.file);
+    case SCTRL_BLOCK_PALFX:
+      return SCtrlParsePalFX((PalFXParams *)block, g.file, &g.def, 0);
+    case SCTRL_BLOCK_PLAYSND:
+      return 1;  // "value" is required
+    case SCTRL_BLOCK_HITOVERRIDE:
+      return SCtrlParseHitOverride((HitOverrideParams *)block, g.file, &g.def);
+    case SCTRL_BLOCK_HELPER:
+      return SCtrlParseHelper((HelperParams *)block, g.file, &g.def);
+    case SCTRL_BLOCK_PAUSE:
+      return SCtrlParsePause((PauseParams *)block, g.file, &g.def);
+    case SCTRL_BLOCK_SUPERPAUSE:
+      return SCtrlParseSuperPause((SuperPauseParams *)block, g.file, &g.def);
+    case SCTRL_BLOCK_HITDEF:
+      return SCtrlParseHitDef(g.file, (HitDefParams *)block, &g.def);
+    case SCTRL_BLOCK_PROJECTILE:
+      return SCtrlParseProjectile((ProjectileParams *)block, &g.def, g.file);
+    default:
+      return 0;
   }
 }
 
-void FreeBlock(int kind, void *block)
-{
+void FreeBlock(int kind, void *block) {
   switch (kind) {
-    case SCTRL_BLOCK_HITDEF: SCtrlFreeHitDef((HitDefParams *)block); break;
-    case SCTRL_BLOCK_PROJECTILE: SCtrlFreeProjectile((ProjectileParams *)block); break;
-    case SCTRL_BLOCK_PALFX: SCtrlFreePalFX((PalFXParams *)block); break;
+    case SCTRL_BLOCK_HITDEF:
+      SCtrlFreeHitDef((HitDefParams *)block);
+      break;
+    case SCTRL_BLOCK_PROJECTILE:
+      SCtrlFreeProjectile((ProjectileParams *)block);
+      break;
+    case SCTRL_BLOCK_PALFX:
+      SCtrlFreePalFX((PalFXParams *)block);
+      break;
     default: {
       SCtrlBlockTable t = SCtrlBlockGetTable(kind);
       SCtrlBlockFreeKeys(block, &t);
@@ -66,15 +83,13 @@ void FreeBlock(int kind, void *block)
   }
 }
 
-double Expected(const SCtrlBlockKey &k, int i)
-{
+double Expected(const SCtrlBlockKey &k, int i) {
   if (k.flags & SCTRL_KEY_EMPTY) return 0.0;
   return k.format[i] == 'f' ? (double)(float)k.defaults[i] : (double)(int)k.defaults[i];
 }
 
 // The value of e whatever its kind (copied defaults may be float products).
-double Value(const Expr *e)
-{
+double Value(const Expr *e) {
   Player p{};
   int i = 0;
   float f = 0.0f;
@@ -82,8 +97,7 @@ double Value(const Expr *e)
   return kind == EXPR_EVAL_FLOAT ? (double)f : (double)i;
 }
 
-TEST(SCtrlBlock, EmptyGroupsGiveEveryTableDefault)
-{
+TEST(SCtrlBlock, EmptyGroupsGiveEveryTableDefault) {
   for (int kind = 0; kind < SCTRL_BLOCK_COUNT; kind++) {
     SCOPED_TRACE(SCtrlBlockKindNames[kind]);
     SCtrlBlockTable t = SCtrlBlockGetTable(kind);
@@ -115,8 +129,7 @@ class BlockEval : public ::testing::Test {
   WarningCollector warnings;
 };
 
-TEST_F(BlockEval, AfterImageLengthClampsToTheBuffer)
-{
+TEST_F(BlockEval, AfterImageLengthClampsToTheBuffer) {
   Group g("length = 100\ntimegap = 0\ntrans = add1");
   AfterImageParams b{};
   ASSERT_TRUE(SCtrlParseAfterImage(&b, g.file, &g.def, nullptr));
@@ -135,8 +148,7 @@ TEST_F(BlockEval, AfterImageLengthClampsToTheBuffer)
   SCtrlFreeAfterImage(&b);
 }
 
-TEST_F(BlockEval, EnvShakeFrequencyAndPhase)
-{
+TEST_F(BlockEval, EnvShakeFrequencyAndPhase) {
   const struct {
     const char *keys;
     float freq, phase;
@@ -164,8 +176,7 @@ TEST_F(BlockEval, EnvShakeFrequencyAndPhase)
   }
 }
 
-TEST_F(BlockEval, PalFXColourWarnedAndKept)
-{
+TEST_F(BlockEval, PalFXColourWarnedAndKept) {
   Group g("color = 300\nmul = 256, -1, 256\nsinadd = 1, 2, 3, 40\ntime = 5");
   PalFXParams b{};
   ASSERT_TRUE(SCtrlParsePalFX(&b, g.file, &g.def, 0));
@@ -181,8 +192,7 @@ TEST_F(BlockEval, PalFXColourWarnedAndKept)
   SCtrlFreePalFX(&b);
 }
 
-TEST_F(BlockEval, HitOverrideAndPauseSubstitutes)
-{
+TEST_F(BlockEval, HitOverrideAndPauseSubstitutes) {
   Group g("attr = SA, NP\ntime = -5\nstateno = -3");
   HitOverrideParams b{};
   ASSERT_TRUE(SCtrlParseHitOverride(&b, g.file, &g.def));
@@ -208,8 +218,7 @@ TEST_F(BlockEval, HitOverrideAndPauseSubstitutes)
   SCtrlFreePause(&pb);
 }
 
-TEST_F(BlockEval, SoundAndAnimationPrefixes)
-{
+TEST_F(BlockEval, SoundAndAnimationPrefixes) {
   const struct {
     const char *value;
     int common, group;
@@ -243,19 +252,13 @@ TEST_F(BlockEval, SoundAndAnimationPrefixes)
   }
 }
 
-TEST(SCtrlBlockCompile, Failures)
-{
+TEST(SCtrlBlockCompile, Failures) {
   const char *groups[] = {
-      "type = PalFX\ntrigger1 = 1\nmul = 256,256",
-      "type = PalFX\ntrigger1 = 1\nadd = 1,2,3,4",
-      "type = BGPalFX\ntrigger1 = 1\nsinadd = 1,2,3,4,5",
-      "type = AllPalFX\ntrigger1 = 1\nsinadd = 1,2",
-      "type = PalFX\ntrigger1 = 1\ntime = 3 x",
-      "type = Explod\ntrigger1 = 1\npostype = q2",
-      "type = Helper\ntrigger1 = 1\nhelpertype = ghost",
-      "type = Projectile\ntrigger1 = 1\npostype = zz",
-      "type = HitOverride\ntrigger1 = 1\nattr = Q",
-      "type = PlaySnd\ntrigger1 = 1",
+      "type = PalFX\ntrigger1 = 1\nmul = 256,256",        "type = PalFX\ntrigger1 = 1\nadd = 1,2,3,4",
+      "type = BGPalFX\ntrigger1 = 1\nsinadd = 1,2,3,4,5", "type = AllPalFX\ntrigger1 = 1\nsinadd = 1,2",
+      "type = PalFX\ntrigger1 = 1\ntime = 3 x",           "type = Explod\ntrigger1 = 1\npostype = q2",
+      "type = Helper\ntrigger1 = 1\nhelpertype = ghost",  "type = Projectile\ntrigger1 = 1\npostype = zz",
+      "type = HitOverride\ntrigger1 = 1\nattr = Q",       "type = PlaySnd\ntrigger1 = 1",
       "type = PlaySnd\ntrigger1 = 1\nvalue = X5",
   };
   for (const char *text : groups) {
@@ -267,8 +270,7 @@ TEST(SCtrlBlockCompile, Failures)
   EXPECT_EQ(((PalFXParams *)bg.elem->block)->kind, PALFX_KIND_BG);
 }
 
-TEST(SCtrlBlockCompile, ExplodAgainstModifyExplodTransAndAlpha)
-{
+TEST(SCtrlBlockCompile, ExplodAgainstModifyExplodTransAndAlpha) {
   const struct {
     const char *keys;
     int modify;
@@ -304,10 +306,10 @@ TEST(SCtrlBlockCompile, ExplodAgainstModifyExplodTransAndAlpha)
   SCtrlFreeExplod(&b);
 }
 
-TEST(SCtrlBlockCompile, HelperKeys)
-{
-  Group g("name = \"Little Wisp of the Northern Reaches, far too long a name\"\nhelpertype = Projectile\n"
-          "size.head.pos = 3, 4\npostype = p2");
+TEST(SCtrlBlockCompile, HelperKeys) {
+  Group g(
+      "name = \"Little Wisp of the Northern Reaches, far too long a name\"\nhelpertype = Projectile\n"
+      "size.head.pos = 3, 4\npostype = p2");
   HelperParams b{};
   ASSERT_TRUE(SCtrlParseHelper(&b, g.file, &g.def));
   EXPECT_EQ(strlen(b.name), 47u);

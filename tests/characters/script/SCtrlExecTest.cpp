@@ -17,7 +17,8 @@
 namespace {
 
 std::string OneState(const std::string &body) {
-  return "[Statedef 0]\n[State 0, c]\ntrigger1 = 1\n" + body + "\n[Statedef 10]\n[State 10, n]\ntype = Null\n"
+  return "[Statedef 0]\n[State 0, c]\ntrigger1 = 1\n" + body +
+         "\n[Statedef 10]\n[State 10, n]\ntype = Null\n"
          "trigger1 = 1\n";
 }
 
@@ -39,7 +40,8 @@ TEST(SCtrlExec, ParametersIntoFields) {
          EXPECT_FLOAT_EQ(p->x, 12);
          EXPECT_FLOAT_EQ(p->y, 7);
        }},
-      {"type = PosAdd\nx = 4", -1, [](Player *p) { p->x = 10; }, [](const Player *p) { EXPECT_FLOAT_EQ(p->x, 6); }},
+      {"type = PosAdd\nx = 4", -1, [](Player *p) { p->x = 10; },
+       [](const Player *p) { EXPECT_FLOAT_EQ(p->x, 6); }},
       {"type = VelMul\nx = 0.5", -1, [](Player *p) { p->velX = -4; },
        [](const Player *p) { EXPECT_FLOAT_EQ(p->velX, -2); }},
       {"type = HitFallSet\nvelocity = 1,-5", -1, nullptr,
@@ -97,7 +99,8 @@ TEST(SCtrlExec, ParametersIntoFields) {
 }
 
 TEST(SCtrlExec, VelSetReadsBackThroughTheTrigger) {
-  ExecWorld w(OneState("type = VelSet\nx = 2\n[State 0, d]\ntype = VarSet\ntrigger1 = 1\nv = 1\nvalue = vel x"));
+  ExecWorld w(
+      OneState("type = VelSet\nx = 2\n[State 0, d]\ntype = VarSet\ntrigger1 = 1\nv = 1\nvalue = vel x"));
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1, 0, -1);
   PlayerStateRun(p);
@@ -141,8 +144,9 @@ TEST(SCtrlExec, VarRandomOverTheWholeIntRange) {
 }
 
 TEST(SCtrlExec, ChangeStateEndsTheWalk) {
-  ExecWorld w(OneState("type = ChangeState\nvalue = 10\nctrl = 1\nanim = -1\n"
-                       "[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\nvalue = 1"));
+  ExecWorld w(
+      OneState("type = ChangeState\nvalue = 10\nctrl = 1\nanim = -1\n"
+               "[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\nvalue = 1"));
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1);
   p->stateTime = 4;
@@ -155,7 +159,8 @@ TEST(SCtrlExec, ChangeStateEndsTheWalk) {
 }
 
 TEST(SCtrlExec, DestroySelfOnAMainPlayerWarnsAndGoesOn) {
-  ExecWorld w(OneState("type = DestroySelf\n[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\nvalue = 1"));
+  ExecWorld w(
+      OneState("type = DestroySelf\n[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\nvalue = 1"));
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1);
   PlayerStateRun(p);
@@ -165,8 +170,9 @@ TEST(SCtrlExec, DestroySelfOnAMainPlayerWarnsAndGoesOn) {
 }
 
 TEST(SCtrlExec, TargetControllersSkipGuardingTargetsAndOtherIds) {
-  ExecWorld w(OneState("type = TargetVelSet\nx = 3\ny = -1\n[State 0, s]\ntype = TargetState\ntrigger1 = 1\n"
-                       "value = 10\nid = 7"));
+  ExecWorld w(
+      OneState("type = TargetVelSet\nx = 3\ny = -1\n[State 0, s]\ntype = TargetState\ntrigger1 = 1\n"
+               "value = 10\nid = 7"));
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1, 0, -1);
   Player *hit = w.Add(2), *guarding = w.Add(3), *other = w.Add(4);
@@ -186,8 +192,9 @@ TEST(SCtrlExec, TargetControllersSkipGuardingTargetsAndOtherIds) {
 }
 
 TEST(SCtrlExec, TagInWithoutPartnerStateLeavesThePartner) {
-  ExecWorld w(OneState("type = TagIn\nstateno = 10\n[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\n"
-                       "value = 1"));
+  ExecWorld w(
+      OneState("type = TagIn\nstateno = 10\n[State 0, after]\ntype = VarSet\ntrigger1 = 1\nv = 0\n"
+               "value = 1"));
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1);
   Player *partner = w.Add(3, 0, -1, 0);

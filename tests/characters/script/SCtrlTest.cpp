@@ -30,14 +30,15 @@ const GroupCase kGroups[] = {
     {"type = CHANGESTATE\ntrigger1 = 1\nvalue = 5\nctrl = 1\nanim = 7", "1=i5 2=i1 3=i7", "", V10},
     {"type = changestate2\ntrigger1 = 1\nvalue = 5", nullptr, "Not a valid elem type: changestate2", V10},
     {"type = ChangeState\ntriggerall = 1\nvalue = 5", nullptr, "Need at least 1 trigger", V10},
-    {"type = ChangeState\ntrigger1 = 1\ntrigger1 = (\nvalue = 5", nullptr, "\nError parsing trigger1, 2", V10},
+    {"type = ChangeState\ntrigger1 = 1\ntrigger1 = (\nvalue = 5", nullptr, "\nError parsing trigger1, 2",
+     V10},
     {"type = Null\ntrigger1 = 1\ntrigger2 = 1\ntrigger2 = 1\ntrigger2 = 1 +", nullptr,
      "\nError parsing trigger2, 3", V10},
     {"type = Null\ntriggerall = (\ntrigger1 = 1", nullptr, "\nError parsing triggerall", V10},
     {"type = ChangeState\ntrigger1 = 1", nullptr, "", V10},  // value is required
     {"type = VictoryQuote\ntrigger1 = 1", "1=i-1", "", V10},
-    {"type = VictoryQuote\ntrigger1 = 1", nullptr, "Controller not valid for tovakversion of character: victoryquote",
-     V09},
+    {"type = VictoryQuote\ntrigger1 = 1", nullptr,
+     "Controller not valid for tovakversion of character: victoryquote", V09},
     {"type = HitBy\ntrigger1 = 1\nvalue = SCA", "1=i7 2=i1 3=i0", "", V10},
     {"type = NotHitBy\ntrigger1 = 1\nvalue2 = SCA, NA\ntime = 3", "1=i4080 2=i3 3=i1", "", V10},
     {"type = HitBy\ntrigger1 = 1\nvalue = Q", nullptr, "", V10},
@@ -64,8 +65,10 @@ const GroupCase kGroups[] = {
     {"type = SndPan\ntrigger1 = 1\nchannel = 2\nabspan = 5", "1=i2 2=i5 3=i1", "", V10},
     {"type = StateTypeSet\ntrigger1 = 1\nvalue = A\nmovetype = H", "1=i3 2=i2 3=i-1", "", V10},
     {"type = StateTypeSet\ntrigger1 = 1\nstatetype = Q", nullptr, "State type \"Q\" not valid", V10},
-    {"type = AssertSpecial\ntrigger1 = 1\nflag = NoKO\nflag3 = invisible", "1=i2 2=i-1 3=i8 4=i0 6=i1", "", V10},
-    {"type = AssertSpecial\ntrigger1 = 1\nflag2 = nowalk", nullptr, "AssertSpecial flag parameter missing", V10},
+    {"type = AssertSpecial\ntrigger1 = 1\nflag = NoKO\nflag3 = invisible", "1=i2 2=i-1 3=i8 4=i0 6=i1", "",
+     V10},
+    {"type = AssertSpecial\ntrigger1 = 1\nflag2 = nowalk", nullptr, "AssertSpecial flag parameter missing",
+     V10},
     {"type = AssertSpecial\ntrigger1 = 1\nflag = nowalk\nflag2 = dance", nullptr,
      "AssertSpecial flag2 \"dance\" not valid", V10},
     {"type = BindToTarget\ntrigger1 = 1\npos = 1, 2, Head", "1=i1 2=i2 3=i-1 4=f1 5=f2", "", V10},
@@ -75,7 +78,8 @@ const GroupCase kGroups[] = {
     {"type = HitFallSet\ntrigger1 = 1\nvelocity = 2", "1=i-1 4=f2 5=f-3.40282e+38", "", V10},
     {"type = ExplodBindTime\ntrigger1 = 1\nvalue = 4", "1=i-1 2=i4", "", V10},
     {"type = DisplayToClipboard\ntrigger1 = 1\ntext = \"%d and %d\"\nparams = 1", nullptr, "", V10},
-    {"type = DisplayToClipboard\ntrigger1 = 1\ntext = \"%d and %5.2f\"\nparams = 1, 2.5", "1=i1 2=f2.5", "", V10},
+    {"type = DisplayToClipboard\ntrigger1 = 1\ntext = \"%d and %5.2f\"\nparams = 1, 2.5", "1=i1 2=f2.5", "",
+     V10},
     {"type = AppendToClipboard\ntrigger1 = 1", nullptr, "Text not specified for appendtoclipboard.", V10},
     {"type = PalFX\ntrigger1 = 1\nmul = 256,256", nullptr, "", V10},
     {"type = HitDef\ntrigger1 = 1\nattr = Q", nullptr, "\nError parsing Hitdef", V10},
@@ -83,13 +87,12 @@ const GroupCase kGroups[] = {
      "Missing reversal.attr parameter\nError parsing Reversaldef", V10},
     {"type = ReversalDef\ntrigger1 = 1\nreversal.attr = Q", nullptr,
      "Invalid reversal.attr: Q\nError parsing Reversaldef", V10},
-    {"type = Helper\ntrigger1 = 1\nhelpertype = ghost", nullptr, "Illegal helper type: ghost\nError parsing Helper",
-     V10},
+    {"type = Helper\ntrigger1 = 1\nhelpertype = ghost", nullptr,
+     "Illegal helper type: ghost\nError parsing Helper", V10},
     {"type = Explod\ntrigger1 = 1\npostype = middle", nullptr, "Illegal postype: middle", V10},
 };
 
-TEST(SCtrl, GroupTable)
-{
+TEST(SCtrl, GroupTable) {
   for (const GroupCase &c : kGroups) {
     SCOPED_TRACE(c.text);
     StateTextCtrl t(c.text, c.version);
@@ -112,8 +115,7 @@ TEST(SCtrl, GroupTable)
   }
 }
 
-TEST(SCtrl, TriggerGroupsAndSettings)
-{
+TEST(SCtrl, TriggerGroupsAndSettings) {
   {
     StateTextCtrl t("type = Null\ntrigger1 = 1\ntrigger3 = 1\ntriggerall = 2\ntriggerall = 3");
     ASSERT_TRUE(t.ok);
@@ -147,8 +149,7 @@ TEST(SCtrl, TriggerGroupsAndSettings)
 }
 
 // Enough keys for every controller's required ones.
-std::string MinimalKeys(const char *name)
-{
+std::string MinimalKeys(const char *name) {
   std::string keys =
       "v = 1\nchannel = 0\nstateno = 1\nflag = noko\ntext = \"x\"\nreversal.attr = SA\n"
       "statetype = S\ndest = 1,1\n";
@@ -156,8 +157,7 @@ std::string MinimalKeys(const char *name)
   return keys;
 }
 
-TEST(SCtrl, EveryNameCompiles)
-{
+TEST(SCtrl, EveryNameCompiles) {
   static_assert(SCTRL_NAME_COUNT == 91, "91 names");
   int codes[600] = {};
   int distinct = 0;
@@ -172,17 +172,16 @@ TEST(SCtrl, EveryNameCompiles)
   EXPECT_EQ(distinct, 87);
 }
 
-TEST(SCtrlParse, ParamList)
-{
+TEST(SCtrlParse, ParamList) {
   const struct {
     const char *text;
     const char *format;
     int count;
     const char *rest;
   } cases[] = {
-      {"1, 2", "ii", 2, ""},      {"1", "ii", 1, ""},          {"1, 2, 3", "ii", 2, ", 3"},
-      {"", "ii", 0, ""},          {"1,", "ii", 1, ""},         {"(1, 2", "ii", 0, "(1, 2"},
-      {"4, h", "i:,", 1, ", h"},  {"1, 2.5, 3", "ifi", 3, ""}, {"1 x", "i", 0, "1 x"},
+      {"1, 2", "ii", 2, ""},     {"1", "ii", 1, ""},          {"1, 2, 3", "ii", 2, ", 3"},
+      {"", "ii", 0, ""},         {"1,", "ii", 1, ""},         {"(1, 2", "ii", 0, "(1, 2"},
+      {"4, h", "i:,", 1, ", h"}, {"1, 2.5, 3", "ifi", 3, ""}, {"1 x", "i", 0, "1 x"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -194,12 +193,12 @@ TEST(SCtrlParse, ParamList)
   }
 }
 
-TEST(SCtrlParse, PosTypeAssertSoundAndPairs)
-{
+TEST(SCtrlParse, PosTypeAssertSoundAndPairs) {
   const struct {
     const char *word;
     int code;
-  } pos[] = {{"p1", 0}, {"P2", 5}, {"p3", 0}, {"Front", 1}, {"back", 2}, {"left", 3}, {"RIGHT", 4}, {"x", -1}, {"", -1}};
+  } pos[] = {{"p1", 0},   {"P2", 5},    {"p3", 0}, {"Front", 1}, {"back", 2},
+             {"left", 3}, {"RIGHT", 4}, {"x", -1}, {"", -1}};
   for (const auto &c : pos) EXPECT_EQ(SCtrlParsePosType(c.word), c.code) << c.word;
 
   int bit = -1, group = -1;
@@ -217,7 +216,7 @@ TEST(SCtrlParse, PosTypeAssertSoundAndPairs)
     int common;
     const char *group, *number;
   } snd[] = {{"F5, 2", 1, 1, "i5", "i2"}, {"s7,1", 1, 0, "i7", "i1"}, {"3", 1, -1, "i3", "i0"},
-             {"F5, 2 x", 0, 1, "", ""},  {"G5", 0, -1, "", ""},      {"5,2,1", 0, -1, "", ""}};
+             {"F5, 2 x", 0, 1, "", ""},   {"G5", 0, -1, "", ""},      {"5,2,1", 0, -1, "", ""}};
   for (const auto &c : snd) {
     SCOPED_TRACE(c.text);
     Expr g{}, n{};
@@ -236,8 +235,11 @@ TEST(SCtrlParse, PosTypeAssertSoundAndPairs)
     const char *text;
     int ok;
     const char *a, *b;
-  } pairs[] = {{"n, n", 1, "f-3.40282e+38", "f-3.40282e+38"}, {"-4, 0", 1, "f-4", "f0"}, {"N", 1, "f-3.40282e+38", "i0"},
-               {"2, n x", 0, "", ""},                        {"nope, 1", 0, "", ""}};
+  } pairs[] = {{"n, n", 1, "f-3.40282e+38", "f-3.40282e+38"},
+               {"-4, 0", 1, "f-4", "f0"},
+               {"N", 1, "f-3.40282e+38", "i0"},
+               {"2, n x", 0, "", ""},
+               {"nope, 1", 0, "", ""}};
   for (const auto &c : pairs) {
     SCOPED_TRACE(c.text);
     Expr a{}, b{};
@@ -251,8 +253,7 @@ TEST(SCtrlParse, PosTypeAssertSoundAndPairs)
   }
 }
 
-TEST(ClipFmt, AcceptAndReject)
-{
+TEST(ClipFmt, AcceptAndReject) {
   const struct {
     const char *text;
     int count;  // -1: rejected

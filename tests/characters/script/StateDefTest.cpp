@@ -45,11 +45,11 @@ struct Loaded {
 
 const char kNull[] = "type = Null\ntrigger1 = 1\n";
 
-TEST(StateDef, EntrySettings)
-{
-  Loaded l(std::string("[Statedef 200]\ntype = A\nmovetype = H\nphysics = U\njuggle = 3\nsprpriority = 2\n"
-                       "velset = 4\nctrl = 1\nanim = 210\npoweradd = 25\nhitdefpersist = 1\n[State 200, 1]\n") +
-           kNull + "[Statedef 0]\n[State 0, 1]\n" + kNull + "[State 0, 2]\n" + kNull);
+TEST(StateDef, EntrySettings) {
+  Loaded l(
+      std::string("[Statedef 200]\ntype = A\nmovetype = H\nphysics = U\njuggle = 3\nsprpriority = 2\n"
+                  "velset = 4\nctrl = 1\nanim = 210\npoweradd = 25\nhitdefpersist = 1\n[State 200, 1]\n") +
+      kNull + "[Statedef 0]\n[State 0, 1]\n" + kNull + "[State 0, 2]\n" + kNull);
   ASSERT_TRUE(l.table) << l.error;
   StateDef *s = l.State(200);
   ASSERT_TRUE(s);
@@ -76,8 +76,7 @@ TEST(StateDef, EntrySettings)
   EXPECT_EQ(StateTextValue(&s->velsetX), "f-3.40282e+38");
 }
 
-TEST(StateDef, NegativeStatesReadNoKeys)
-{
+TEST(StateDef, NegativeStatesReadNoKeys) {
   Loaded l(std::string("[Statedef -2]\ntype = Q\nctrl = (\n[State -2, 1]\n") + kNull);
   ASSERT_TRUE(l.table) << l.error;
   StateDef *s = l.State(-2);
@@ -85,10 +84,9 @@ TEST(StateDef, NegativeStatesReadNoKeys)
   EXPECT_EQ(s->ctrl.count, 0);
 }
 
-TEST(StateDef, ControllerIndexesAndGroups)
-{
-  Loaded l(std::string("[Statedef 5]\n[State 5, 7]\n") + kNull + "[State 5, label]\n" + kNull + "[State 5]\n" + kNull +
-           "[Other]\nx = 1\n[State 5, 9]\n" + kNull);
+TEST(StateDef, ControllerIndexesAndGroups) {
+  Loaded l(std::string("[Statedef 5]\n[State 5, 7]\n") + kNull + "[State 5, label]\n" + kNull +
+           "[State 5]\n" + kNull + "[Other]\nx = 1\n[State 5, 9]\n" + kNull);
   ASSERT_TRUE(l.table) << l.error;
   SlotTable *c = l.State(5)->controllers;
   EXPECT_EQ(c->count, 3);  // the group after [Other] belongs to no state
@@ -97,17 +95,17 @@ TEST(StateDef, ControllerIndexesAndGroups)
   EXPECT_GE(SlotTableFind(c, SCTRL_NONE, -1), 0);
 }
 
-TEST(StateDef, ErrorChains)
-{
+TEST(StateDef, ErrorChains) {
   const struct {
     std::string text;
     const char *error;
     int version;
   } cases[] = {
       {"[State 0, 1]\n" + std::string(kNull), "Need at least one statedef", CHAR_VERSION_1_0},
-      {"[Statedef 3]\ntype = S\n", "Need at least one state controller\nError in [Statedef 3]", CHAR_VERSION_1_0},
-      {"[Statedef 3]\ntype = W\n[State 3, 1]\n" + std::string(kNull), "State type \"W\" not valid\nError in [Statedef 3]",
+      {"[Statedef 3]\ntype = S\n", "Need at least one state controller\nError in [Statedef 3]",
        CHAR_VERSION_1_0},
+      {"[Statedef 3]\ntype = W\n[State 3, 1]\n" + std::string(kNull),
+       "State type \"W\" not valid\nError in [Statedef 3]", CHAR_VERSION_1_0},
       {"[Statedef 3]\nmovetype = W\n[State 3, 1]\n" + std::string(kNull),
        "State movetype \"W\" not valid\nError in [Statedef 3]", CHAR_VERSION_1_0},
       {"[Statedef 3]\nphysics = W\n[State 3, 1]\n" + std::string(kNull),
@@ -120,7 +118,8 @@ TEST(StateDef, ErrorChains)
        CHAR_VERSION_1_0},
       {"[Statedef 3]\nvelset = 1, 2, 3\n[State 3, 1]\n" + std::string(kNull), "", 0x00090000},
       {"[Statedef 3]\n[State 3, 1]\ntype = VarRangeSet\ntrigger1 = 1\n",
-       "VarRangeSet value not specified.\nError parsing [State 3, 1]\nError in [Statedef 3]", CHAR_VERSION_1_0},
+       "VarRangeSet value not specified.\nError parsing [State 3, 1]\nError in [Statedef 3]",
+       CHAR_VERSION_1_0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -130,12 +129,11 @@ TEST(StateDef, ErrorChains)
   }
 }
 
-TEST(StateDef, FirstDefinitionInLoadOrderWins)
-{
+TEST(StateDef, FirstDefinitionInLoadOrderWins) {
   Loaded l(std::string("[Statedef 10]\nanim = 1\n[State 10, 1]\n") + kNull);
   ASSERT_TRUE(l.table);
-  ASSERT_TRUE(l.Append(std::string("[Statedef 10]\nanim = 2\n[State 10, 1]\n") + kNull + "[Statedef 11]\n[State 11, 1]\n" +
-                       kNull));
+  ASSERT_TRUE(l.Append(std::string("[Statedef 10]\nanim = 2\n[State 10, 1]\n") + kNull +
+                       "[Statedef 11]\n[State 11, 1]\n" + kNull));
   EXPECT_EQ(l.table->states->count, 3);
   EXPECT_EQ(StateTextValue(&l.State(10)->anim), "i1");
   EXPECT_TRUE(l.State(11));
@@ -145,8 +143,7 @@ TEST(StateDef, FirstDefinitionInLoadOrderWins)
   EXPECT_EQ(l.error, "Not a valid elem type: nope\nError parsing [State 12, 1]\nError in [Statedef 12]");
 }
 
-TEST(StateDef, EveryControllerWithEveryKey)
-{
+TEST(StateDef, EveryControllerWithEveryKey) {
   std::ifstream in(std::string(TOVAK_SOURCE_DIR) + "/tests/characters/script/fixtures/every_controller.st");
   std::stringstream ss;
   ss << in.rdbuf();

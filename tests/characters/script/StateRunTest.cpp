@@ -11,8 +11,8 @@
 namespace {
 
 std::string Counting(const std::string &extra) {
-  return "[Statedef 0]\ntype = S\n\n[State 0, count]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n" + extra +
-         "\n";
+  return "[Statedef 0]\ntype = S\n\n[State 0, count]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n" +
+         extra + "\n";
 }
 
 // The ticks (state times) on which the counting controller fired.
@@ -30,9 +30,10 @@ std::vector<int> FiredTicks(ExecWorld &w, Player *p, int ticks) {
 TEST(StateRun, PersistenceCounters) {
   struct Case {
     int persistent;
-    int count;        // fires in 400 ticks
-    int second;       // tick of the second firing, -1 none
-  } cases[] = {{0, 1, -1}, {1, 400, 1}, {3, 134, 3}, {128, 4, 128}, {129, 400, 1}, {256, 400, 1}, {384, 4, 128}};
+    int count;   // fires in 400 ticks
+    int second;  // tick of the second firing, -1 none
+  } cases[] = {{0, 1, -1},    {1, 400, 1},   {3, 134, 3},  {128, 4, 128},
+               {129, 400, 1}, {256, 400, 1}, {384, 4, 128}};
   for (const Case &c : cases) {
     ExecWorld w(Counting("persistent = " + std::to_string(c.persistent)));
     ASSERT_TRUE(w.ok) << w.error;
@@ -97,7 +98,8 @@ TEST(StateRun, StateTypeLetters) {
     int type;
   } cases[] = {{"S", STATETYPE_S}, {"c", STATETYPE_C}, {"A", STATETYPE_A}, {"L", STATETYPE_L}};
   for (const Case &c : cases) {
-    ExecWorld w(std::string("[Statedef 5]\ntype = ") + c.letter + "\n[State 5, n]\ntype = Null\ntrigger1 = 1\n");
+    ExecWorld w(std::string("[Statedef 5]\ntype = ") + c.letter +
+                "\n[State 5, n]\ntype = Null\ntrigger1 = 1\n");
     ASSERT_TRUE(w.ok) << w.error;
     Player *p = w.Add(1, 0, 1, 5);
     PlayerStateRun(p);
@@ -106,8 +108,9 @@ TEST(StateRun, StateTypeLetters) {
 }
 
 TEST(StateRun, VelsetTimesFacingAndUnchangedTypes) {
-  ExecWorld w("[Statedef 7]\ntype = U\nmovetype = U\nphysics = U\nvelset = 3\n[State 7, n]\ntype = Null\n"
-              "trigger1 = 1\n");
+  ExecWorld w(
+      "[Statedef 7]\ntype = U\nmovetype = U\nphysics = U\nvelset = 3\n[State 7, n]\ntype = Null\n"
+      "trigger1 = 1\n");
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1, 0, -1, 7);
   p->stateType = STATETYPE_L;
@@ -123,9 +126,10 @@ TEST(StateRun, VelsetTimesFacingAndUnchangedTypes) {
 }
 
 TEST(StateRun, SpecialStatesFireEveryTickAndSkipCustomStates) {
-  ExecWorld w("[Statedef -1]\n[State -1, a]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\npersistent = 0\n"
-              "[Statedef -2]\n[State -2, b]\ntype = VarAdd\ntrigger1 = 1\nv = 1\nvalue = 1\n"
-              "[Statedef 0]\n[State 0, n]\ntype = Null\ntrigger1 = 1\n");
+  ExecWorld w(
+      "[Statedef -1]\n[State -1, a]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\npersistent = 0\n"
+      "[Statedef -2]\n[State -2, b]\ntype = VarAdd\ntrigger1 = 1\nv = 1\nvalue = 1\n"
+      "[Statedef 0]\n[State 0, n]\ntype = Null\ntrigger1 = 1\n");
   ASSERT_TRUE(w.ok) << w.error;
   Player *p = w.Add(1);
   Player *q = w.Add(2);
@@ -164,7 +168,8 @@ namespace {
 std::string ManyControllers(int state, int count) {
   std::string s = "[Statedef " + std::to_string(state) + "]\n";
   for (int i = 0; i < count; i++)
-    s += "[State " + std::to_string(state) + ", c]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n"
+    s += "[State " + std::to_string(state) +
+         ", c]\ntype = VarAdd\ntrigger1 = 1\nv = 0\nvalue = 1\n"
          "ignorehitpause = 1\n";
   return s;
 }
