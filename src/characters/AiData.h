@@ -100,6 +100,18 @@ struct AiObservation {
   AiLearnRecord record;
 };
 
+// The training dummy's settings; the training menu writes them, the dummy's
+// computer control reads them.
+struct AiTrainingSettings {
+  int controlMode;   // 0 cooperative dummy, 1 computer player
+  int dummyControl;  // 0 dummy behaviour, else normal decisions
+  int guardMode;     // 0 none, 1 auto
+  int dummyMode;     // 0 stand, 1 crouch, 2 jump, 3 "W Jump"
+  int maxDistance, minDistance;
+  int buttonJam;  // 0 none, 1..7 A, B, C, X, Y, Z, Start
+  int jamCooldown;
+};
+
 // What each player keeps for its computer control.
 struct AiPlayerData {
   int learning;          // 1 when the player learns

@@ -422,6 +422,7 @@ struct Player {
   int aiControlled;
   AiPlayerData *ai;  // learning and command lists (AiData.h); NULL until enabled
   int aiLevel;       // 1..8
+  AiTrainingSettings training;  // the training dummy's settings (training menu)
   int lastProjId;
   Player *nearestEnemy;
   Player *spareRef;
