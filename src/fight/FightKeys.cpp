@@ -266,7 +266,7 @@ void FightHandleKeys(void) {
     s->frameStep = 0;
     InputSetPauseFlag(1);
     s->paused = 1;
-  } else if (s->paused && press && key != KEY_F12) {
+  } else if (s->paused && press && key != KEY_F12 && key != KEY_PAUSE) {
     if (key == SDLK_SCROLLOCK) {
       Unpause(s);
       s->frameStep = 1;
