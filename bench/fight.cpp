@@ -58,24 +58,19 @@ void Tick(FightWorld &w, int draw) {
   fp->gameTick++;
 }
 
-void BM_FightTick(benchmark::State &state) {
+void Ticks(benchmark::State &state, int draw) {
   FightWorld &w = Shared();
   if (!w.ok) {
     state.SkipWithError("the sample fight did not load");
     return;
   }
-  for (auto _ : state) Tick(w, 0);
+  for (auto _ : state) Tick(w, draw);
 }
+
+void BM_FightTick(benchmark::State &state) { Ticks(state, 0); }
 BENCHMARK(BM_FightTick);
 
-void BM_FightTickDrawn(benchmark::State &state) {
-  FightWorld &w = Shared();
-  if (!w.ok) {
-    state.SkipWithError("the sample fight did not load");
-    return;
-  }
-  for (auto _ : state) Tick(w, 1);
-}
+void BM_FightTickDrawn(benchmark::State &state) { Ticks(state, 1); }
 BENCHMARK(BM_FightTickDrawn);
 
 }  // namespace
@@ -87,7 +82,8 @@ int main(int argc, char **argv) {
     const char *what[2] = {"tick without drawing", "tick with the frame drawn"};
     for (int i = 0; i < 2; i++) {
       double us = r.Ns(names[i]) / 1000.0;
-      if (us > 0) printf("%-26s %8.2f us per tick, %7.1f x real time on one core\n", what[i], us, frameUs / us);
+      if (us > 0)
+        printf("%-26s %8.2f us per tick, %7.1f x real time on one core\n", what[i], us, frameUs / us);
     }
   });
 }

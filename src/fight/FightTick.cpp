@@ -244,7 +244,9 @@ int FightTick(void) {
   // 8
   if (flow) flow->pauseActive = kind >= 0;
   CopyAssertsToFlow(flow, fs);
-  if (HookResult(s)) return 1;
+  int ended = HookResult(s);
+  if (flow) fs->globalAsserts[GASSERT_INTRO] = (uint8_t)flow->assertIntro;  // an intro skip asserts it
+  if (ended) return 1;
 
   // 9-11
   for (int i = 1; i <= ps->slotCount; i++)
@@ -261,7 +263,6 @@ int FightTick(void) {
 
   // 13-14
   StateMachines(s, ps, fs);
-  if (flow) flow->assertIntro = fs->globalAsserts[GASSERT_INTRO];
   for (int i = 1; i <= ps->slotCount; i++)
     if (Flag(s, i)) PlayerBindTick(At(ps, i));
 
@@ -338,8 +339,8 @@ void AfterImageCaptureProj(Projectile *q) {
   if (!q || q->frozen || !q->afterImage) return;
   float sx = q->scaleX * q->screenScale, sy = q->scaleY * q->screenScale;
   int flags = q->facing != 1 ? 1 : 0;
-  if (!AfterImageAdd(q->afterImage, flags, q->screenX + CameraViewX(), q->screenY + CameraViewY(), sx, sy, 0.0f,
-                     q->hitPause <= 0)) {
+  if (!AfterImageAdd(q->afterImage, flags, q->screenX + CameraViewX(), q->screenY + CameraViewY(), sx, sy,
+                     0.0f, q->hitPause <= 0)) {
     q->afterImage->source = nullptr;
     q->afterImage->active = 0;
     q->afterImage = nullptr;

@@ -127,6 +127,7 @@ void SetUp(GameLoopState *s, int loopKind) {
   s->startTime = ClockNow();
   s->framesDrawn = s->framesSkipped = 0;
   LogPrintf("Start of game loop\n");
+  if (s->speedup) fp->speedup = 1;
   if (s->speedTest) {
     fp->frameSkip = 2000;
     fp->speedup = 1;

@@ -50,19 +50,19 @@ struct GameLoopHooks {
   int (*matchReload)(void);       // MatchReload -> 1, or 0 with ErrorText set
   // Stops the precache thread's job (cancel set) when busy and waits for it.
   void (*precacheStopWait)(void);
-  int (*precacheBusy)(void);             // 1 while the precache thread has a job
-  int (*humanSideLeft)(void);            // 1 while a human-controlled side remains; NULL: 1
-  int (*trainingMenuInput)(int code);    // non-zero unpauses
-  int (*trainingMenuShown)(void);        // 1 while the training menu is up
-  void (*trainingMenuDraw)(void);        // draws it over the paused fight
-  void (*trainingToggle)(int on);        // Ctrl+T: training starts (1) or ends (0)
-  int (*musicState)(void);               // GAMELOOP_MUSIC_*; NULL: none
-  void (*musicCommand)(int command);     // posted to the music queue
-  void (*soundEnable)(int on);           // Ctrl+F's sound switch
-  void (*screenshot)(void);              // NULL: ScreenShotSave
-  void (*present)(void);                 // NULL: ScreenBufferPresent of the loop's screen
-  void (*pumpEvents)(void);              // NULL: EventPump
-  int (*keyDown)(int symbol);            // NULL: InputRawKeyDown
+  int (*precacheBusy)(void);                   // 1 while the precache thread has a job
+  int (*humanSideLeft)(void);                  // 1 while a human-controlled side remains; NULL: 1
+  int (*trainingMenuInput)(int code);          // non-zero unpauses
+  int (*trainingMenuShown)(void);              // 1 while the training menu is up
+  void (*trainingMenuDraw)(void);              // draws it over the paused fight
+  void (*trainingToggle)(int on);              // Ctrl+T: training starts (1) or ends (0)
+  int (*musicState)(void);                     // GAMELOOP_MUSIC_*; NULL: none
+  void (*musicCommand)(int command);           // posted to the music queue
+  void (*soundEnable)(int on);                 // Ctrl+F's sound switch
+  void (*screenshot)(void);                    // NULL: ScreenShotSave
+  void (*present)(void);                       // NULL: ScreenBufferPresent of the loop's screen
+  void (*pumpEvents)(void);                    // NULL: EventPump
+  int (*keyDown)(int symbol);                  // NULL: InputRawKeyDown
   void (*setAiControlled)(Player *p, int on);  // Ctrl+1..4; NULL: the flag alone
 };
 
@@ -99,6 +99,7 @@ struct GameLoopState {
   int speedTest;   // "-speedtest"
   int stressTest;  // 0 and -1 off
   int noRunStats;
+  int speedup;  // [Debug] "speedup": the pacing's speed-up from the start
   int optTime;  // the options' round time, -1 none
   int framesPerCount;
 

@@ -30,7 +30,9 @@ int Grey(int v) { return Rgb(v, v, v); }
 
 int EnvActive(const GameLoopState *s) { return s->envColor.time != 0; }
 
-int EnvRgb(const GameLoopState *s) { return Rgb(s->envColor.r & 255, s->envColor.g & 255, s->envColor.b & 255); }
+int EnvRgb(const GameLoopState *s) {
+  return Rgb(s->envColor.r & 255, s->envColor.g & 255, s->envColor.b & 255);
+}
 
 template <typename Fn>
 void Backwards(PlayerSlots *ps, Fn fn) {

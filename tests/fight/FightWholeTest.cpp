@@ -107,7 +107,8 @@ TEST(FightWhole, TwoFightersTogetherBeatOne) {
   int frames = FirstRound(w, 3000, [&ticks](FightWorld &w, int f) {
     WalkAndPunch(w, f);
     Player *who[3] = {w.Member(0, 0), w.Member(0, 1), w.Member(1, 0)};
-    for (int i = 0; i < 3; i++) ticks[i] += PlayerIsActive(who[i]) && who[i]->lastTick == FramePacingGet()->gameTick - 1;
+    for (int i = 0; i < 3; i++)
+      ticks[i] += PlayerIsActive(who[i]) && who[i]->lastTick == FramePacingGet()->gameTick - 1;
   });
   EXPECT_LT(frames, 3000);
   EXPECT_EQ(w.slots.players[3], w.Member(0, 1));

@@ -98,7 +98,8 @@ TEST(GameLoop, SuperPauseDarkensTheScreenAndFreezesThosePlayersWhoMayNotMove) {
   ASSERT_NE(list, nullptr);
   int darkened = 0;
   for (int i = 0; i < list->count; i++)
-    if (list->entries[i].mask[0] & GAMELOOP_DARKEN_MASK) darkened += list->entries[i].palette->effect.mulR < 256;
+    if (list->entries[i].mask[0] & GAMELOOP_DARKEN_MASK)
+      darkened += list->entries[i].palette->effect.mulR < 256;
   EXPECT_GT(darkened, 0) << "the fight screen's palettes darken";
 }
 
@@ -202,8 +203,8 @@ TEST(GameLoop, ResultScreensEndOnlyOnQuit) {
   struct Case {
     int kind, frames;
   };
-  for (const Case &c : {Case{LOOP_KIND_MATCH, 1}, Case{LOOP_KIND_WIN_SCREEN, 20},
-                        Case{LOOP_KIND_SURVIVAL_RESULTS, 20}}) {
+  for (const Case &c :
+       {Case{LOOP_KIND_MATCH, 1}, Case{LOOP_KIND_WIN_SCREEN, 20}, Case{LOOP_KIND_SURVIVAL_RESULTS, 20}}) {
     SCOPED_TRACE(c.kind);
     FightWorld w(Sample());
     ASSERT_TRUE(w.ok) << w.error;

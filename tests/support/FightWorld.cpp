@@ -104,7 +104,8 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   CharLoadSettings g{};
   g.gameCoord = kGame;
   bool loaded = StageLoad(&stage, &senv) || (error = Fail("stage"), false);
-  loaded = loaded && (FightLoadData(&screen, spec.fightScreen.c_str(), &fenv) || (error = Fail("fight screen"), false));
+  loaded = loaded &&
+           (FightLoadData(&screen, spec.fightScreen.c_str(), &fenv) || (error = Fail("fight screen"), false));
   for (int s = 0; loaded && s < 2; s++)
     for (const std::string &name : spec.sides[s]) {
       if (defs.count(name)) continue;

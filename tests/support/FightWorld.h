@@ -34,8 +34,8 @@ struct FightWorldSpec {
   int mode[2] = {TEAM_MODE_SINGLE, TEAM_MODE_SINGLE};
   std::string stage = "stages/terrace.def";
   std::string fightScreen = "data/fight.def";
-  int ai[2] = {0, 0};  // computer control per side
-  int optTime = 99;    // the round time option (-1 none)
+  int ai[2] = {0, 0};              // computer control per side
+  int optTime = 99;                // the round time option (-1 none)
   int life[4] = {-1, -1, -1, -1};  // per player 1..4, -1 the character's
   int modeClass = 0;
 };
