@@ -5,16 +5,23 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "characters/Player.h"
 #include "characters/PlayerFight.h"
+#include "characters/script/SCtrlBlock.h"
+#include "characters/script/SCtrlSeams.h"
 #include "core/Clock.h"
+#include "core/Containers.h"
 #include "core/Input.h"
 #include "core/Log.h"
+#include "fight/AfterImage.h"
 #include "fight/GameLoop.h"
 #include "graphics/Palette.h"
+#include "support/AnimBGFixtures.h"
 #include "support/ExecWorld.h"
 #include "support/FightWorld.h"
 #include "support/TempWorkDir.h"
@@ -261,6 +268,201 @@ TEST(FightTick, HelperMadeDuringTheStatePassTicksTheSameTick) {
   EXPECT_EQ(h->var[0], 2) << "once a tick";
   GameLoopSet(nullptr);
   GameLoopStateFree(&s);
+}
+
+// ---- the fight keys ----
+
+std::set<int> gHeld;
+
+struct KeyCase {
+  const char *name;
+  int key;
+  std::vector<int> held;
+  std::function<void(FightWorld &)> prepare;
+  std::function<bool(FightWorld &)> happened;
+};
+
+Player *P(FightWorld &w, int n) { return w.slots.players[n]; }
+
+const KeyCase kKeys[] = {
+    {"F1", SDLK_F1, {}, nullptr, [](FightWorld &w) { return P(w, 2)->life == 0 && P(w, 1)->life > 0; }},
+    {"Ctrl+F1",
+     SDLK_F1,
+     {SDLK_LCTRL},
+     nullptr,
+     [](FightWorld &w) { return P(w, 1)->life == 0 && P(w, 2)->life == 0; }},
+    {"Shift+F2",
+     SDLK_F2,
+     {SDLK_RSHIFT},
+     nullptr,
+     [](FightWorld &w) { return P(w, 1)->life == P(w, 1)->lifeMax && P(w, 2)->life == 1; }},
+    {"F3",
+     SDLK_F3,
+     {},
+     nullptr,
+     [](FightWorld &w) {
+       return *P(w, 1)->power == *P(w, 1)->powerMax && *P(w, 2)->power == *P(w, 2)->powerMax;
+     }},
+    {"F4",
+     SDLK_F4,
+     {},
+     [](FightWorld &w) { P(w, 1)->life = 10; },
+     [](FightWorld &w) {
+       return w.loop.resetRequest && !w.loop.reloadRequest && P(w, 1)->life == P(w, 1)->lifeMax;
+     }},
+    {"Shift+F4",
+     SDLK_F4,
+     {SDLK_LSHIFT},
+     nullptr,
+     [](FightWorld &w) { return w.loop.reloadRequest && !w.loop.resetRequest; }},
+    {"F5", SDLK_F5, {}, nullptr, [](FightWorld &w) { return w.round.timer == 1; }},
+    {"F8",
+     SDLK_F8,
+     {},
+     [](FightWorld &w) { ClipboardPrint(w.clipboard, "%s", "note"); },
+     [](FightWorld &w) { return std::string(ClipboardLine(w.clipboard, 0)) == ""; }},
+    {"Ctrl+1", '1', {SDLK_LCTRL}, nullptr, [](FightWorld &w) { return P(w, 1)->aiControlled == 1; }},
+    {"Ctrl+Alt+2", '2', {SDLK_LCTRL, SDLK_LALT}, nullptr, [](FightWorld &w) { return !P(w, 2)->active; }},
+    {"Ctrl+V", 'v', {SDLK_RCTRL}, nullptr, [](FightWorld &w) { return w.fight.vretrace == 1; }},
+    {"Ctrl+S", 's', {SDLK_LCTRL}, nullptr, [](FightWorld &) { return FramePacingGet()->speedup == 0; }},
+    {"Ctrl+F", 'f', {SDLK_LCTRL}, nullptr, [](FightWorld &) { return FramePacingGet()->frameSkip == 0; }},
+    {"Ctrl+L", 'l', {SDLK_LCTRL}, nullptr, [](FightWorld &w) { return w.loop.lifebarDisplay == 0; }},
+    {"Ctrl+C", 'c', {SDLK_LCTRL}, nullptr, [](FightWorld &w) { return w.loop.collisionDisplay == 1; }},
+    {"Ctrl+I",
+     'i',
+     {SDLK_LCTRL},
+     [](FightWorld &w) { P(w, 1)->velX = 3; },
+     [](FightWorld &w) { return P(w, 1)->stateno == 0 && P(w, 1)->ctrl == 1 && P(w, 1)->velX == 0; }},
+    {"Ctrl+T outside a quick match",
+     't',
+     {SDLK_LCTRL},
+     nullptr,
+     [](FightWorld &w) { return w.loop.modeClass == 0; }},
+    {"Ctrl+T in a quick match",
+     't',
+     {SDLK_LCTRL},
+     [](FightWorld &w) { w.loop.quickMatch = 1; },
+     [](FightWorld &w) { return w.loop.modeClass == 3 && w.round.timer == -1; }},
+    {"Ctrl+D without debug mode",
+     'd',
+     {SDLK_LCTRL},
+     nullptr,
+     [](FightWorld &w) { return w.fight.debug == 0; }},
+    {"Ctrl+D",
+     'd',
+     {SDLK_LCTRL},
+     [](FightWorld &w) { w.loop.allowDebugMode = 1; },
+     [](FightWorld &w) { return w.fight.debug == 1 && w.loop.debugPage == 1; }},
+    {"Space",
+     SDLK_SPACE,
+     {},
+     [](FightWorld &w) {
+       P(w, 2)->life = 5;
+       w.round.timer = 7;
+     },
+     [](FightWorld &w) { return P(w, 2)->life == P(w, 2)->lifeMax && w.round.timer == 100 * 60 - 1; }},
+    {"Escape", SDLK_ESCAPE, {}, nullptr, [](FightWorld &w) { return w.loop.quit == 1; }},
+};
+
+TEST(FightKeys, EachKeyOfTheTable) {
+  for (const KeyCase &c : kKeys) {
+    SCOPED_TRACE(c.name);
+    FightWorld w(Sample());
+    ASSERT_TRUE(w.ok) << w.error;
+    w.Run(kToFight);
+    w.loop.allowDebugKeys = 1;
+    w.loop.hooks.keyDown = [](int symbol) { return (int)gHeld.count(symbol); };
+    gHeld = std::set<int>(c.held.begin(), c.held.end());
+    if (c.prepare) c.prepare(w);
+    KeyboardPush(c.key);
+    FightHandleKeys();
+    EXPECT_TRUE(c.happened(w));
+    gHeld.clear();
+    FramePacingGet()->speedup = 1;
+    FramePacingGet()->frameSkip = -1;
+  }
+}
+
+TEST(FightKeys, DebugKeysNeedTheSwitchOrTheDebugDisplay) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.Run(kToFight);
+  KeyboardPush(SDLK_F1);
+  FightHandleKeys();
+  EXPECT_GT(P(w, 2)->life, 0);
+  w.fight.debug = 1;
+  KeyboardPush(SDLK_F1);
+  FightHandleKeys();
+  EXPECT_EQ(P(w, 2)->life, 0);
+}
+
+// ---- the loop's seams ----
+
+TEST(GameLoopSeams, EnvColorFillsTheScreenOverOrUnderThePlayers) {
+  for (int under : {0, 1}) {
+    SCOPED_TRACE(under);
+    FightWorld w(Sample());
+    ASSERT_TRUE(w.ok) << w.error;
+    w.Run(kToFight);
+    Player *a = w.Member(0, 0);
+    PlayerSeamCall(a, PLAYER_SEAM_ENV_COLOR, nullptr, 255, 0, 0, 3, (float)under);
+    EXPECT_EQ(w.loop.envColor.time, 3);
+    w.Run(1);
+    EXPECT_EQ(w.loop.envColor.time, 2);
+    const uint16_t red = 0xF800;
+    EXPECT_EQ(w.target->Pixel(320, 150), red) << "the sky between them";
+    for (int s = 0; s < 2; s++) {
+      Player *p = w.Member(s, 0);
+      uint16_t body = w.target->Pixel((int)p->screenX, (int)p->screenY - 100);  // the chest
+      if (under)
+        EXPECT_NE(body, red) << "fighter " << s << " stands on the colour";
+      else
+        EXPECT_EQ(body, red) << "fighter " << s << " is covered";
+    }
+  }
+}
+
+TEST(GameLoopSeams, AfterImagesComeFromThePoolAndGoBackWhenTheTrailEnds) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.Run(kToFight);
+  Player *a = w.Member(0, 0);
+  AfterImageBuffer *b = SCtrlAfterImageTake();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(SCtrlAfterImageCapacity(b), AFTERIMAGE_CAPACITY);
+  AfterImageSettings s{};
+  s.time = 4;
+  s.length = 2;
+  s.timeGap = s.frameGap = 1;
+  SCtrlAfterImageSetup(b, a->anim, &s);
+  a->afterImage = b;
+  EXPECT_EQ(b->active, 1);
+  w.Run(2);
+  PlayerSeamCall(a, PLAYER_SEAM_AFTERIMAGE_TIME, b, 4);
+  EXPECT_EQ(b->counter, 0) << "AfterImageTime restarts the trail";
+  w.Run(5);
+  EXPECT_EQ(a->afterImage, b);
+  w.Run(2);
+  EXPECT_EQ(a->afterImage, nullptr);
+  EXPECT_EQ(b->source, nullptr);
+  EXPECT_EQ(SCtrlAfterImageTake(), b) << "free again";
+}
+
+TEST(GameLoopSeams, SharedPalFXAndTheBackgroundStopOfAPause) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_EQ(SCtrlPalFXTarget(PALFX_KIND_BG), &w.stagePalFX);
+  EXPECT_EQ(SCtrlPalFXTarget(PALFX_KIND_ALL), &w.screenPalFX);
+  EXPECT_EQ(SCtrlPalFXTarget(PALFX_KIND_PLAYER), nullptr);
+  w.Run(kToFight);
+  SCtrlPauseSet(0, 20, 0, 1, 0);
+  w.fightState.pauseTime[0] = 20;
+  w.Run(1);
+  EXPECT_EQ(w.fight.pauseKind, FIGHT_PAUSE_PAUSE);
+  EXPECT_EQ(w.fight.pauseStopsBg, 1);
+  GameLoopPausesClear();
+  EXPECT_EQ(w.fightState.pauseTime[0], 0);
+  EXPECT_EQ(w.fightState.pauseBg[0], 0);
 }
 
 }  // namespace
