@@ -10,6 +10,7 @@
 #include "characters/PlayerLookup.h"
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "fight/AfterImage.h"
 #include "graphics/Anim.h"
 #include "graphics/scene/AnimPlayer.h"
 
@@ -161,7 +162,7 @@ void ProjRemove(int index, ProjArray *array) {
   if (!q) return;
   free(q->anim);
   q->anim = nullptr;
-  // TODO: switch the afterimage buffer off and give it back to the pool (afterimages).
+  AfterImageRelease(q->afterImage);
   q->afterImage = nullptr;
   SlotTableRemove(array->table, index);
 }
