@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/Sound.h"
 #include "characters/Player.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
@@ -153,7 +154,10 @@ void LifebarPowerTick(Player *p) {
   }
   int level = power / 1000;
   if (level != p->lastPowerLevel) {
-    // TODO: on a rise to a level below 10, "level%i.snd" plays from the fight-screen sounds at volume 100.
+    if (f && f->screen && level > p->lastPowerLevel && level >= 0 && level < FIGHT_POWER_LEVELS) {
+      const int *snd = f->screen->powerLevelSnd[level];
+      SndPlayVolume(SND_OWNER_NONE, f->screen->sounds, snd[0], snd[1], 100.0);
+    }
     p->lastPowerLevel = level;
   }
 }
