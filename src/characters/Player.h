@@ -457,6 +457,7 @@ extern const char *const PlayerAIModeNames[AI_MODE_COUNT];
 struct PlayerFightHooks {
   ProjArray *(*projArrayCreate)(int capacity, AnimSet *anims, SpriteSet *sprites);
   void (*projArrayFree)(ProjArray *array);
+  void (*projArraySetSources)(ProjArray *array, AnimSet *anims, SpriteSet *sprites);  // a helper's sets
   void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
   int (*projCreate)(ProjArray *array, Player *owner, const Projectile *record, int action);  // slot or -1
   int (*projCount)(ProjArray *array, int id);  // in flight with the id (-1 any)

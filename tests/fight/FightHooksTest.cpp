@@ -12,6 +12,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
+#include "characters/PlayerLookup.h"
 #include "characters/Team.h"
 #include "characters/script/SCtrlSeams.h"
 #include "characters/script/StateRun.h"
@@ -22,6 +23,7 @@
 #include "fight/FightHooks.h"
 #include "fight/FightScreen.h"
 #include "fight/Lifebar.h"
+#include "fight/Proj.h"
 #include "fight/Round.h"
 #include "graphics/Anim.h"
 #include "graphics/scene/DrawList.h"
@@ -303,6 +305,32 @@ TEST(FightHooks, HitRoundAndPowerLevelSoundsPlay) {
   EXPECT_EQ(Playing(), 4);
   SndStopId(SND_OWNER_NONE);
   EXPECT_EQ(Playing(), 0);
+}
+
+TEST(FightHooks, AFlyingProjectileReachesWithinItsGuardDistance) {
+  FightWorld f(Controllers("[State 0, n]\ntype = Null\ntrigger1 = 1\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  f.w.slots.projectileCapacity = 2;
+  Player *defender = f.w.Add(1, 70, 1);
+  Player *attacker = f.w.Add(2, 300, -1);
+  ASSERT_NE(attacker->projectiles, nullptr);
+  Projectile rec{};
+  rec.state = PROJ_STATE_FLYING;
+  rec.x = 100;
+  rec.facing = -1;
+  rec.hitDef.guardDist = 50;
+  int slot = ProjCreate(attacker->projectiles, attacker, &rec, 0);
+  ASSERT_GE(slot, 0);
+  const struct {
+    float defenderX;
+    int state, reaches;
+  } cases[] = {{70, PROJ_STATE_FLYING, 1},  {51, PROJ_STATE_FLYING, 1}, {50, PROJ_STATE_FLYING, 0},
+               {110, PROJ_STATE_FLYING, 0}, {70, PROJ_STATE_HIT, 0}};
+  for (const auto &c : cases) {
+    defender->x = c.defenderX;
+    ProjAt(attacker->projectiles, slot)->state = c.state;
+    EXPECT_EQ(PlayerAttackReaches(attacker, defender), c.reaches) << c.defenderX << " " << c.state;
+  }
 }
 
 }  // namespace
