@@ -10,6 +10,7 @@
 #include "fight/Camera.h"
 #include "fight/Elem.h"
 #include "fight/FightContext.h"
+#include "fight/Proj.h"
 #include "fight/Stage.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
@@ -183,6 +184,31 @@ void ElemDrawShadow(Elem *e) {
   DrawShade(e->anim->sprites, e->anim->spriteSlot, x + sx * ae->x,
             zoffset + (zoffset - y) * s.yScale + shY * ae->y, sx, shY, worldY, colour, s,
             e->blend == BLEND_ADDALPHA ? e->alphaDst : 0, 0);
+}
+
+void ProjDrawShadow(const Projectile *q, const StageSettings *shadow, int colour,
+                    const StageSettings *reflection) {
+  FightContext *f = FightContextGet();
+  if (!f || !q || !q->anim || !shadow) return;
+  const AnimPlayer *a = q->anim;
+  const AnimElement *e = a->element;
+  if (!e || a->spriteSlot < 0 || !a->sprites) return;
+  ShadowSpec s = StageShadow(shadow);
+  s.reflection = reflection ? reflection->reflectionIntensity : 0;
+  if (colour == -1) colour = s.colour;
+  int flipH = (q->facing != 1) ^ ((e->flags & ANIM_FLIP_H) ? 1 : 0);
+  int flipV = (e->flags & ANIM_FLIP_V) ? 1 : 0;
+  float sx = q->scaleX * q->screenScale * (flipH ? -1.0f : 1.0f);
+  float Y = q->scaleY * q->screenScale;
+  float zoffset = f->stage ? (float)f->stage->zOffset : 0;
+  float x = q->screenX + sx * e->x;
+  float worldY = -q->y;
+  if (s.reflection > 0)
+    DrawShade(a->sprites, a->spriteSlot, x, zoffset - q->y - CameraViewY() - Y * e->y, sx, Y * (flipV ? -1 : 1),
+              worldY, 0, s, 0, 1);
+  float sy = Y * s.yScale * (flipV ? 1.0f : -1.0f);
+  float y = zoffset - q->y * s.yScale - CameraViewY();
+  DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, colour, s, 0, 0);
 }
 
 void ElemListDrawShadows(ElemList *list) {
