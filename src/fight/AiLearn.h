@@ -66,8 +66,8 @@ int AiLoadHints(const char *path, AiLearnTables *tables);
 // As AiLoadHints on an open stream (not closed here).
 int AiLoadHintsStream(MFstream *s, AiLearnTables *tables);
 // Writes the tables to path through a temporary file -> 1, or 0 with the old
-// file kept, the reason in ErrorText and the log.
-// TODO: the character cache calls this on eviction and unload, when the game folder passed the write test.
+// file kept, the reason in ErrorText and the log. The character cache calls it
+// (CharCacheHooks.aiSave) on eviction and unload when the game folder is writable.
 int AiSaveHints(const char *path, AiLearnTables *tables);
 
 // ---- a player's data ----------------------------------------------------
@@ -82,7 +82,7 @@ void AiMergeIntoChar(Player *p);
 // Frees the player's data and tables.
 void AiFreePlayer(Player *p);
 // Clears the per-round data (not the learning flag, tables, learned block or
-// observation); the command lists become empty.
+// observation) with every decision and message; the command lists become empty.
 void AiResetRoundState(Player *p);
 // Puts the learner's entries into the player functions' hooks.
 void AiLearnInstallHooks(PlayerFightHooks *hooks);

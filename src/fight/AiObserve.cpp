@@ -2,6 +2,7 @@
 // the return of control, and storing what was seen in the player's tables.
 #include <cstring>
 
+#include "characters/PlayerFight.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 #include "fight/AiLearn.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-// TODO: the pause block's "a Pause or SuperPause is running" query goes here.
-int PauseRunning() { return 0; }
+int PauseRunning(const Player *p) { return PlayerFightOf(p)->pauseKind != PAUSE_NONE; }
 
-// TODO: ProjCountID (projectiles) counts the player's flying projectiles with this id here.
-int ProjectilesFlying(const Player *, int) { return 0; }
+// The player's projectiles with the id still in flight (ProjCountID through the fight's hook).
+int ProjectilesFlying(const Player *p, int id) {
+  if (!p->slots || !p->slots->hooks.projCount || !p->projectiles) return 0;
+  return p->slots->hooks.projCount(p->projectiles, id);
+}
 
 const AnimElement *Frame(const Player *p) { return p->anim ? p->anim->element : nullptr; }
 
@@ -155,7 +158,7 @@ void AiObserveTick(Player *p, int counting) {
   }
 
   if (o->contact == 0 && (p->moveContact == 1 || p->moveContact == 2)) o->contact = p->moveContact;
-  int stepping = counting && !p->frozen && !PauseRunning();
+  int stepping = counting && !p->frozen && !PauseRunning(p);
   if (stepping) AiLearnMoveBoxes(p);
   Now n = NowOf(p, o);
 
