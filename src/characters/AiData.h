@@ -124,11 +124,11 @@ enum {
 };
 
 // Decision states; the names come from the same list.
-#define AI_DECISION_LIST(X)             \
-  X(AI_STATE_NEUTRAL, "neutral")        \
-  X(AI_STATE_MOVE, "move")              \
-  X(AI_STATE_PERFORM, "perform move")   \
-  X(AI_STATE_DEFEND, "defend")          \
+#define AI_DECISION_LIST(X)           \
+  X(AI_STATE_NEUTRAL, "neutral")      \
+  X(AI_STATE_MOVE, "move")            \
+  X(AI_STATE_PERFORM, "perform move") \
+  X(AI_STATE_DEFEND, "defend")        \
   X(AI_STATE_FREE_PLAY, "free play")
 enum AiDecisionState {
 #define AI_DECISION_LIST_CODE(name, text) name,
@@ -140,9 +140,9 @@ static_assert(AI_DECISION_STATE_COUNT == 5, "five decision states");
 extern const char *const AiDecisionStateNames[AI_DECISION_STATE_COUNT];
 
 // Message keys; a found message is marked consumed with its own key.
-#define AI_MESSAGE_KEY_LIST(X)              \
-  X(AI_MSG_MOVE_STARTED, "move started")    \
-  X(AI_MSG_MOVE_OVER, "move over")          \
+#define AI_MESSAGE_KEY_LIST(X)           \
+  X(AI_MSG_MOVE_STARTED, "move started") \
+  X(AI_MSG_MOVE_OVER, "move over")       \
   X(AI_MSG_CONSUMED, "consumed")
 enum AiMessageKey {
 #define AI_MESSAGE_KEY_LIST_CODE(name, text) name,
@@ -154,9 +154,9 @@ static_assert(AI_MESSAGE_KEY_COUNT == 3, "three message keys");
 extern const char *const AiMessageKeyNames[AI_MESSAGE_KEY_COUNT];
 
 // Waypoint kinds of a move plan; 0 marks an unused waypoint.
-#define AI_WAYPOINT_LIST(X)        \
-  X(AI_WAYPOINT_NONE, "none")      \
-  X(AI_WAYPOINT_WALK, "walk")      \
+#define AI_WAYPOINT_LIST(X)   \
+  X(AI_WAYPOINT_NONE, "none") \
+  X(AI_WAYPOINT_WALK, "walk") \
   X(AI_WAYPOINT_JUMP, "jump")
 enum AiWaypointKind {
 #define AI_WAYPOINT_LIST_CODE(name, text) name,
@@ -209,10 +209,10 @@ struct AiDecision {
   int counterCount;
   AiMessage messages[AI_MESSAGE_SLOTS];
   int messageCount;
-  InputBuf pending;     // events moved into the real buffer one a tick
-  int attackReaches;    // an enemy attack reaches the player this tick
+  InputBuf pending;        // events moved into the real buffer one a tick
+  int attackReaches;       // an enemy attack reaches the player this tick
   int cmds[AI_CMD_SLOTS];  // the commands this tick's decisions perform, -1-terminated
-  Player *target;       // the nearest enemy of this tick
+  Player *target;          // the nearest enemy of this tick
 };
 
 // What each player keeps for its computer control.
@@ -225,7 +225,7 @@ struct AiPlayerData {
   int tickCmds[AI_CMD_SLOTS];  // the commands that fired in this tick
   AiEntry prevState;           // taken by every state change
   int moveStartTick;
-  int firedProjId;  // -1 none
+  int firedProjId;    // -1 none
   AiDecision decide;  // cleared every round
 };
 

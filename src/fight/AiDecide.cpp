@@ -17,21 +17,6 @@ const AnimElement *Frame(const Player *p) { return p && p->anim ? p->anim->eleme
 
 int Trunc(float v) { return TruncToIntSat((double)v); }
 
-int BaseBoxIndex(int stateno) {
-  switch (stateno) {
-    case 0:
-      return 0;
-    case 20:
-      return 1;
-    case 11:
-      return 2;
-    case 50:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 // A learned box as a one-box list; 0 when the box is empty.
 struct OneBox {
   ClsnBox box;
@@ -200,7 +185,8 @@ void AiTick(Player *p) {
     if (!p->slots || p->slots->roundState != ROUND_STATE_FIGHT) {
       AiReleaseAllHeld(p);
     } else {
-      if (AiHeld(p, BUTTON_RIGHT) && AiHeld(p, BUTTON_LEFT)) AiRelease(p, p->guarding ? BUTTON_RIGHT : BUTTON_LEFT);
+      if (AiHeld(p, BUTTON_RIGHT) && AiHeld(p, BUTTON_LEFT))
+        AiRelease(p, p->guarding ? BUTTON_RIGHT : BUTTON_LEFT);
       if (AiHeld(p, BUTTON_UP) && AiHeld(p, BUTTON_DOWN)) AiRelease(p, BUTTON_UP);
       int event = InputBufPop(&d->pending);
       if (event) {
@@ -224,7 +210,7 @@ int AiAttackWouldHit(Player *defender, Player *attacker, const AiLearnRecord *re
   const ClsnList *body = de->clsn2, *reach = ae->clsn1;
   OneBox bodyBox, reachBox;
   if (defender->ai) {
-    int base = BaseBoxIndex(defender->stateno);
+    int base = AiBaseBoxIndex(defender->stateno);
     AiBox b;
     if (base >= 0) {
       AiLearnedBoxGet(&defender->ai->tables, base, &b);
@@ -235,8 +221,9 @@ int AiAttackWouldHit(Player *defender, Player *attacker, const AiLearnRecord *re
   }
   if (!record && attacker->ai) record = attacker->ai->current;
   if (record && MakeOneBox(&record->attackReach, &reachBox)) reach = &reachBox.list;
-  int hit = ClsnListsOverlap(defender->facing != 1, attacker->facing != 1, body, reach,
-                             Trunc(attacker->x) - Trunc(defender->x), Trunc(attacker->y) - Trunc(defender->y));
+  int hit =
+      ClsnListsOverlap(defender->facing != 1, attacker->facing != 1, body, reach,
+                       Trunc(attacker->x) - Trunc(defender->x), Trunc(attacker->y) - Trunc(defender->y));
   return hit ? 100 : 0;
 }
 

@@ -47,7 +47,8 @@ int KeepBand(Player *enemy, Player *dummy, int gap, int limit, int tooFar) {
   int toward = tooFar ? BUTTON_RIGHT : BUTTON_LEFT, other = tooFar ? BUTTON_LEFT : BUTTON_RIGHT;
   int outside = tooFar ? gap > limit : gap < limit;
   if (outside) {
-    if (s.dummyMode == DUMMY_CROUCH && (AiHeld(dummy, BUTTON_UP) || AiHeld(dummy, BUTTON_DOWN) || AiHeld(dummy, other)))
+    if (s.dummyMode == DUMMY_CROUCH &&
+        (AiHeld(dummy, BUTTON_UP) || AiHeld(dummy, BUTTON_DOWN) || AiHeld(dummy, other)))
       s.jamCooldown = JAM_COOLDOWN;
     AiRelease(dummy, BUTTON_UP);
     AiRelease(dummy, BUTTON_DOWN);

@@ -34,6 +34,8 @@ int AiBoxIsEmpty(const AiBox *b);
 void AiBoxSetEmpty(AiBox *b);
 // Sets an empty box to the rectangle, widens another one by it.
 void AiBoxWiden(AiBox *b, int left, int top, int right, int bottom);
+// The learned block's box of a base state: 0 stand, 20 walk, 11 crouch, 50 air -> 0..3, else -1.
+int AiBaseBoxIndex(int stateno);
 // Box i (0 stand, 1 walk, 2 crouch, 3 air) of the learned block -> *out.
 void AiLearnedBoxGet(const AiLearnTables *tables, int i, AiBox *out);
 // Stores *box as box i of the learned block.

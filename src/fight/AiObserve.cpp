@@ -49,21 +49,6 @@ void WidenMoveBox(AiBox *b, const ClsnList *l, const Player *p, const AiObservat
   }
 }
 
-int BaseBoxIndex(int stateno) {
-  switch (stateno) {
-    case 0:
-      return 0;
-    case 20:
-      return 1;
-    case 11:
-      return 2;
-    case 50:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 int HitDefShowing(const Player *p) {
   const AnimElement *e = Frame(p);
   return p->hitDef.active && e && HasBoxes(e->clsn1);
@@ -116,7 +101,7 @@ void AiEndObservation(Player *p) {
 }
 
 void AiLearnBaseBoxes(Player *p) {
-  int i = BaseBoxIndex(p->stateno);
+  int i = AiBaseBoxIndex(p->stateno);
   const AnimElement *e = Frame(p);
   if (i < 0 || !e || !HasBoxes(e->clsn2)) return;
   AiBox box;
@@ -193,4 +178,19 @@ void AiObserveTick(Player *p, int counting) {
     if (AiTripleIsEmpty(&r->ctrlRegained[o->contact]) && p->ctrl) SetTriple(&r->ctrlRegained[o->contact], n);
   }
   if (stepping) o->ticks++;
+}
+
+int AiBaseBoxIndex(int stateno) {
+  switch (stateno) {
+    case 0:
+      return 0;
+    case 20:
+      return 1;
+    case 11:
+      return 2;
+    case 50:
+      return 3;
+    default:
+      return -1;
+  }
 }

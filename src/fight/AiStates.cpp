@@ -97,11 +97,11 @@ void FreePlayStep(Player *p, int dist) {
   if (AiRand(1000) < 62) {
     AiReleaseDirections(p);
     static const int kPress[19][2] = {
-        {BUTTON_UP, BUTTON_LEFT},   {BUTTON_UP, 0},           {BUTTON_UP, BUTTON_RIGHT}, {BUTTON_UP, BUTTON_RIGHT},
-        {BUTTON_UP, BUTTON_RIGHT},  {BUTTON_RIGHT, 0},        {BUTTON_RIGHT, 0},         {BUTTON_RIGHT, 0},
-        {BUTTON_RIGHT, 0},          {BUTTON_RIGHT, 0},        {BUTTON_RIGHT, 0},         {BUTTON_LEFT, 0},
-        {BUTTON_LEFT, 0},           {BUTTON_LEFT, 0},         {BUTTON_LEFT, 0},          {BUTTON_DOWN, BUTTON_LEFT},
-        {BUTTON_DOWN, 0},           {BUTTON_DOWN, 0},         {BUTTON_DOWN, BUTTON_RIGHT}};
+        {BUTTON_UP, BUTTON_LEFT},  {BUTTON_UP, 0},    {BUTTON_UP, BUTTON_RIGHT},  {BUTTON_UP, BUTTON_RIGHT},
+        {BUTTON_UP, BUTTON_RIGHT}, {BUTTON_RIGHT, 0}, {BUTTON_RIGHT, 0},          {BUTTON_RIGHT, 0},
+        {BUTTON_RIGHT, 0},         {BUTTON_RIGHT, 0}, {BUTTON_RIGHT, 0},          {BUTTON_LEFT, 0},
+        {BUTTON_LEFT, 0},          {BUTTON_LEFT, 0},  {BUTTON_LEFT, 0},           {BUTTON_DOWN, BUTTON_LEFT},
+        {BUTTON_DOWN, 0},          {BUTTON_DOWN, 0},  {BUTTON_DOWN, BUTTON_RIGHT}};
     const int *pick = kPress[AiRand(19)];
     for (int i = 0; i < 2; i++)
       if (pick[i]) AiPress(p, pick[i]);
@@ -185,7 +185,8 @@ int AiReachedWaypoint(int index, Player *p) {
 int AiStateMove(Player *p) {
   AiDecision *d = D(p);
   if (d->stateTicks == 0) d->step = 0;
-  if (d->step != 0 && d->waypoint == 0 && d->waypoints[1].kind != AI_WAYPOINT_NONE && AiReachedWaypoint(0, p)) {
+  if (d->step != 0 && d->waypoint == 0 && d->waypoints[1].kind != AI_WAYPOINT_NONE &&
+      AiReachedWaypoint(0, p)) {
     d->waypoint = 1;
     d->step = 0;
   }
@@ -287,7 +288,8 @@ int AiStateFreePlay(Player *p, Player *target, int level) {
   int r = AiRand(100);
   if (b == (r == 0 ? 11 : u) || AiRand(8) != 0) b = 0;
 
-  if (((d->attackReaches && AiIdleWithCtrl(p)) || p->moveType == MOVETYPE_H) && FreePlayGuard(p, target, level, dist))
+  if (((d->attackReaches && AiIdleWithCtrl(p)) || p->moveType == MOVETYPE_H) &&
+      FreePlayGuard(p, target, level, dist))
     return 0;
   if (!d->attackReaches) AiRelease(p, BUTTON_LEFT);
   if (AiRand(100) < 58) {

@@ -111,7 +111,10 @@ TEST(AiMessages, TenAMessagePlayerThenDroppedPeekTakeAndNone) {
 TEST(AiMessages, MoveStartNamesItsTableAndMoveOverFollowsTheEnd) {
   struct Case {
     int stateType, stateno, value, value2;
-  } cases[] = {{STATETYPE_S, 210, 210, 1}, {STATETYPE_C, 400, 400, 1}, {STATETYPE_A, 610, 610, 2}, {STATETYPE_L, 5110, 0, 0}};
+  } cases[] = {{STATETYPE_S, 210, 210, 1},
+               {STATETYPE_C, 400, 400, 1},
+               {STATETYPE_A, 610, 610, 2},
+               {STATETYPE_L, 5110, 0, 0}};
   for (const Case &k : cases) {
     SCOPED_TRACE(k.stateno);
     AiWorld w;
@@ -273,8 +276,18 @@ TEST(AiPlanMove, WalkJumpOrWalkToTheLaunchPoint) {
       {"on the ground: walk", 0, 200, 0.5f, {AI_WAYPOINT_WALK, 200, 0}, {}},
       {"within a jump", -30, 50, 0.5f, {AI_WAYPOINT_JUMP, 50, -30}, {}},
       // apex -64 above the target: launch at 300 - (-30 * 80) / -64
-      {"far and low: launch by the apex", -30, 300, 0.5f, {AI_WAYPOINT_WALK, 263, 0}, {AI_WAYPOINT_JUMP, 300, -30}},
-      {"far and high: launch half a jump early", -100, 300, 0.5f, {AI_WAYPOINT_WALK, 260, 0}, {AI_WAYPOINT_JUMP, 300, -100}},
+      {"far and low: launch by the apex",
+       -30,
+       300,
+       0.5f,
+       {AI_WAYPOINT_WALK, 263, 0},
+       {AI_WAYPOINT_JUMP, 300, -30}},
+      {"far and high: launch half a jump early",
+       -100,
+       300,
+       0.5f,
+       {AI_WAYPOINT_WALK, 260, 0},
+       {AI_WAYPOINT_JUMP, 300, -100}},
       {"no vertical acceleration: jump at once", -30, 300, 0.0f, {AI_WAYPOINT_JUMP, 300, -30}, {}},
   };
   for (const Case &k : cases) {
