@@ -14,7 +14,8 @@ struct PlayerFightState;
 // ---- the fight tick's calls -----------------------------------------------
 
 // One tick of p's computer control (the fight tick calls it for every active
-// player, before the state machines); p's message queue is empty afterwards.
+// player, before the state machines): p's move-over notice when still due, the
+// decisions, and p's message queue emptied.
 void AiTick(Player *p);
 // Marks the commands of the root's command list of this tick as performed, when the root is AI-controlled.
 void AiApplyCommands(Player *p);

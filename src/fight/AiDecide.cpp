@@ -177,6 +177,8 @@ void AiDecide(Player *p, int level) {
 
 void AiTick(Player *p) {
   if (!p || !p->ai) return;
+  // Normally sent before any player's tick (AiTickAll); a fight tick that skips it still tells.
+  AiNoticeMoveOver(p);
   AiDecision *d = &p->ai->decide;
   Player *t = p->nearestEnemy;
   if (p->aiControlled && PlayerIsActive(t)) {
