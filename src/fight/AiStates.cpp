@@ -14,7 +14,7 @@ AiDecision *D(Player *p) { return &p->ai->decide; }
 
 void QueuePending(Player *p, int b) { InputBufPush(&D(p)->pending, b); }
 
-// The attribute bits NA, SA, NT, ST, NP and SP: after a hit with one of these, fewer button mashes.
+// The hit attribute bits NA, SA, NT, ST, NP and SP.
 const int kAttrAttacks = 0x6D8;
 
 // -> 1 when the guard decision ends the tick's free play.
