@@ -41,6 +41,7 @@ int GameVarsAlloc(void) {
     OutOfMemoryFlagSet(1);
     return 0;
   }
+  gGameVars->teams = gGameVars->teamSides.sides;
   return 1;
 }
 
