@@ -60,6 +60,7 @@ int AddQuickChar(GameVars *gv, const char *name) {
   int index = gv->chars.count - 1;
   snprintf(e->defFile, sizeof e->defFile, "%s", file);
   snprintf(e->folder, sizeof e->folder, "%s", folder);
+  TxtParseFindGroup(def, "Info");
   SelectReadPalettes(def, e);
   if (TxtParseFindGroup(def, "Files") >= 0) SelectReadPaletteFiles(def, e);
   e->freePalettes = e->paletteMask;

@@ -43,7 +43,7 @@ struct ModeFlow {
   int loadTime;                                  // hundredths of a second spent loading stages
   int roundsToWin;                               // the quick match's "-rounds"; 0 keeps the fight screen's
   SpriteSet *turnsFaces[2][MODE_TURNS_MEMBERS];  // owned
-  SpriteSet *turnsPortraits[2][MODE_TURNS_MEMBERS];  // the select cells' sets, not owned
+  SpriteSet *turnsPortraits[2][MODE_TURNS_MEMBERS];  // the select cells' sets (the faces: TeamSides)
 };
 
 // The screens the mode loop and the match run, filled with the real ones;
