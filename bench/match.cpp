@@ -12,19 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "BenchRatios.h"
+#include "fight/FightTestFiles.h"
 #include "frontend/CmdLine.h"
-#include "frontend/Config.h"
-#include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/ModeLoop.h"
-#include "frontend/Motif.h"
 #include "frontend/Select.h"
+#include "support/SampleGame.h"
 #include "support/TempWorkDir.h"
 
 namespace {
@@ -32,13 +29,6 @@ namespace {
 double gGameRate = -1;  // the last program run's "Avg game rate", -1 when not logged
 double gPeakMB = 0;
 double gFirstFrameMs = 0;
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Runs the speed-test match in a fresh copy of the sample game -> its peak memory in kilobytes, -1 on
 // failure.
@@ -59,7 +49,7 @@ long RunProgramMatch(const std::string &folder) {
   struct rusage use {};
   if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
-  const std::string log = ReadFile(folder + "/tovak.log");
+  const std::string log = ReadTextFile((folder + "/tovak.log").c_str());
   size_t at = log.rfind("Avg game rate: ");
   gGameRate = at == std::string::npos ? -1 : atof(log.c_str() + at + 15);
   return use.ru_maxrss;
@@ -92,15 +82,11 @@ void NoFatal(void) {}
 int StartToFirstFrame(void) {
   auto start = std::chrono::steady_clock::now();
   gLoopCalls = 0;
-  int ok = GameVarsAlloc() && ConfigLoad() && GameVarsInit();
+  int ok = SampleGameStart();
   GameVars *gv = gGameVars;
   if (ok) {
-    for (int i = 0; i < 4; i++) gv->cmd.ai[i] = gv->cmd.color[i] = gv->cmd.life[i] = gv->cmd.power[i] = -1;
     gv->cmd.seed = 7;
     gv->QuickVsFlag = 1;
-    OptionsSetDefaults();
-    OptionsLoad();
-    ok = SystemFontsLoad() && MotifLoad() && SelectCharListNew();
   }
   if (ok) {
     CmdLineArgs args{};
@@ -120,14 +106,7 @@ int StartToFirstFrame(void) {
     ModeScreensReset();
   }
   if (ok) gFirstFrameMs = std::chrono::duration<double, std::milli>(gFirstFrame - start).count();
-  if (gv) {
-    MatchFightFree();
-    MatchCacheShutdown();
-    SelectCharListFree();
-    FightDataFree();
-    MotifFree();
-    GameVarsFree();
-  }
+  SampleGameEnd();
   return ok;
 }
 

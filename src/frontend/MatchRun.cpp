@@ -66,6 +66,11 @@ const SelectCharEntry *HumanLeader(void) {
   return EntryOf(&side->entries[0].members[0]);
 }
 
+int DemoMusicPlays(void) {
+  const GameVars *gv = gGameVars;
+  return !gv->demoMode || gv->screens.demo.fightPlayBgm == 1;
+}
+
 int StageLoadHere(void) {
   GameVars *gv = gGameVars;
   MatchFight *m = MatchFightGet();
@@ -78,7 +83,8 @@ int StageLoadHere(void) {
   env.teamCurrentEntry[0] = &gv->teams[0].currentEntry;
   env.teamCurrentEntry[1] = &gv->teams[1].currentEntry;
   env.debugOn = gv->config.debug;
-  // TODO: the stage music starts through BGMLoadAndPlay here once the music request seam is wired
+  env.musicStart = BGMLoadAndPlay;
+  env.musicForbidden = !DemoMusicPlays();
   return StageLoad(&m->stage, &env);
 }
 
@@ -113,11 +119,6 @@ void CameraToStageStart(void) {
 void FrameRateForMatch(void) {
   int rate = gGameVars->options.gameSpeed * 5 + gGameVars->config.gameSpeed;
   FrameRateSet(rate < 10 ? 10 : rate);
-}
-
-int DemoMusicPlays(void) {
-  const GameVars *gv = gGameVars;
-  return !gv->demoMode || gv->screens.demo.fightPlayBgm == 1;
 }
 
 // Both sides' current entries start at entry 0 and become the match entries.

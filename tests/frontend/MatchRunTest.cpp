@@ -14,14 +14,13 @@
 #include "core/Random.h"
 #include "fight/FightScreen.h"
 #include "frontend/CmdLine.h"
-#include "frontend/Config.h"
-#include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/ModeLoop.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "frontend/SelectInfo.h"
+#include "support/SampleGame.h"
 
 namespace {
 
@@ -94,16 +93,8 @@ class MatchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
-    ASSERT_TRUE(GameVarsAlloc());
+    ASSERT_EQ(1, SampleGameStart()) << ErrorTextGet();
     gv = gGameVars;
-    ASSERT_EQ(1, ConfigLoad()) << ErrorTextGet();
-    ASSERT_EQ(1, GameVarsInit()) << ErrorTextGet();
-    gv = gGameVars;
-    for (int i = 0; i < 4; i++) gv->cmd.ai[i] = gv->cmd.color[i] = gv->cmd.life[i] = gv->cmd.power[i] = -1;
-    OptionsSetDefaults();
-    OptionsLoad();
-    ASSERT_EQ(1, MotifLoad()) << ErrorTextGet();
-    ASSERT_EQ(1, SelectCharListNew()) << ErrorTextGet();
     gSeen = &seen;
     ModeScreens *s = ModeScreensGet();
     s->title = StandInTitle;
@@ -124,12 +115,7 @@ class MatchRunTest : public ::testing::Test {
   void TearDown() override {
     ModeScreensReset();
     gSeen = nullptr;
-    MatchFightFree();
-    MatchCacheShutdown();
-    SelectCharListFree();
-    FightDataFree();
-    MotifFree();
-    GameVarsFree();
+    SampleGameEnd();
   }
   // The sample select file, with one arcade match.
   void LoadSelect(void) {
