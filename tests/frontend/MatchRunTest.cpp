@@ -40,6 +40,7 @@ struct Seen {
   std::vector<int> titleModes;  // what the title returns, in turn (then Exit)
   int loopWinner = 1;           // the side the stand-in game loop lets win the match
   int loopRounds = 1;           // round groups the round flow writes during the loop
+  int loopQuote = -1;           // the victory quote the winner's script chose, -1 none
 };
 Seen *gSeen;
 
@@ -84,6 +85,7 @@ int StandInGameLoop(int) {
   }
   m->round.matchOver = 1;
   m->round.matchWinner = gSeen->loopWinner;
+  gGameVars->teams[gSeen->loopWinner - 1].saved[0][0].quote = gSeen->loopQuote;
   return 1;
 }
 
@@ -234,6 +236,7 @@ TEST_F(MatchRunTest, TheMatchLogHoldsTheHeaderEachRoundAndTheMatchEnd) {
   gv->flow.matchCounter = gv->flow.totalMatches = 1;
   seen.loopRounds = 2;
   seen.loopWinner = 2;
+  seen.loopQuote = 2;
   ASSERT_EQ(1, MatchRun());
   EXPECT_EQ(1, seen.loops);
   std::string round;
@@ -250,7 +253,30 @@ TEST_F(MatchRunTest, TheMatchLogHoldsTheHeaderEachRoundAndTheMatchEnd) {
       FrontendTestDir::Read("m.log"));
   EXPECT_EQ(0, CharCacheUseCount(gv->cache, 0)) << "the players gave their uses back";
   EXPECT_EQ(2, gv->winSide);
+  EXPECT_STREQ("You fight like a storm with no sky.", gv->winQuote) << "the quote the winner chose";
   for (int i = 1; i <= 4; i++) EXPECT_EQ(nullptr, MatchFightGet()->slots.players[i]);
+}
+
+TEST_F(MatchRunTest, TheDemoMatchIsTwoComputerPlayersOfTheList) {
+  LoadSelect();
+  snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "stages/old.def");
+  gv->arcadeHumanSide = 1;
+  RandSeedProgram(11);
+  MatchSetupDemo();
+  EXPECT_EQ(0, gv->arcadeHumanSide);
+  EXPECT_STREQ("", gv->flow.stagePath) << "a random stage follows";
+  for (int s = 0; s < 2; s++) {
+    const TeamEntry &e = gv->teams[s].entries[0];
+    ASSERT_EQ(1, gv->teams[s].entryCount);
+    ASSERT_EQ(1, e.memberCount);
+    EXPECT_EQ(s + 1, e.members[0].slot);
+    EXPECT_EQ(0, e.members[0].selectIndex) << "the list's only fighter";
+    EXPECT_EQ(1, e.members[0].ai);
+    EXPECT_GE(e.members[0].palette, 0);
+    EXPECT_EQ(e.members[0].palette, gv->teamSides.matchEntry[s].members[0].palette);
+  }
+  EXPECT_NE(gv->teams[0].entries[0].members[0].palette, gv->teams[1].entries[0].members[0].palette)
+      << "the two players of one fighter get different palettes";
 }
 
 TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
