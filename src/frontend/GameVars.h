@@ -217,6 +217,8 @@ struct GameVars {
   int continueFlag;             // set by the continue screen's Yes, read by the select screen
   int demoMode;                 // the attract demo runs: any press leaves a screen
   PrecacheState *precache;      // NULL while no precache thread exists
+  // the select screen's choice of the next match's stage; empty when no stage step ran
+  char matchStage[GV_PATH_SIZE];
 };
 
 extern GameVars *gGameVars;

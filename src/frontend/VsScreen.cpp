@@ -116,11 +116,6 @@ namespace {
 // What one frame of the versus or victory screen draws between the back and front layers.
 typedef void (*ScreenDrawFn)(GameVars *gv, void *ctx, int frame);
 
-void PlayMusic(const BGMSpec *req, const char *screen) {
-  if (!gGameVars->volume.musicRunning || !req->path[0]) return;
-  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
-}
-
 // The loop of the versus and victory screens -> 1 when it ran out, 0 on Escape or quit.
 int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn draw, void *ctx,
                    const char *name) {
@@ -241,7 +236,7 @@ int VsScreenRun(void) {
       if (const TeamEntry *e = FirstEntry(gv, s)) PrecacheQueueTeam(ps, e);
     PrecacheStart(ps);
   }
-  PlayMusic(&gv->motif.vsBgm, "Versus");
+  ScreenPlayMusic(&gv->motif.vsBgm, "Versus");
   ScreenTiming timing;
   ScreenTimingInit(&timing, gv->screens.vs.time, gv->screens.vs.fadeInTime, gv->screens.vs.fadeOutTime);
   const int result =
@@ -272,7 +267,7 @@ int VictoryScreenRun(void) {
                         vd.cell->name);
     }
   }
-  PlayMusic(&gv->motif.victoryBgm, "Victory");
+  ScreenPlayMusic(&gv->motif.victoryBgm, "Victory");
   ScreenTiming timing;
   ScreenTimingInit(&timing, vic->time, vic->fadeInTime, vic->fadeOutTime);
   const int result = RunTimedScreen(gv, bg, &timing, DrawVictory, &vd, "Victory");
