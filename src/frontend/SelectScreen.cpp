@@ -217,6 +217,8 @@ int RunPick(SelectScreen *sc, int programSide, int bits, int player) {
   }
   const SelectCell *cursorCell = CellAt(pick->column, pick->row);
   const int count = gv->chars.count;
+  // a pick takes the character on show when it was pressed
+  if (index >= 0 && pick->shownChar >= 0) return PickMember(sc, programSide, index);
   if (count > 0 && (sc->automatic || (cursorCell && cursorCell->charIndex == SELECT_CELL_RANDOM))) {
     if (pick->shownChar < 0) ShowCharacter(pick, Rand() % count);
     if (sc->frame % sc->switchTime == programSide * (sc->switchTime / 2) && count > 1) {
