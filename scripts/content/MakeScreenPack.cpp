@@ -95,6 +95,14 @@ const char *Glyph(char c) {
              "10001"
              "10001"
              "10001";
+    case 'S':
+      return "01111"
+             "10000"
+             "10000"
+             "01110"
+             "00001"
+             "00001"
+             "11110";
     case 'K':
       return "10001"
              "10010"
@@ -344,7 +352,7 @@ bgclearcolor = 0,0,0
 [VersusBG sky]
 type = normal
 spriteno = 20,0
-start = 0,0
+start = -160,0
 delta = 0,0
 
 [VersusBG mark]
@@ -378,7 +386,7 @@ bgclearcolor = 0,0,0
 [VictoryBG sky]
 type = normal
 spriteno = 40,0
-start = 0,0
+start = -160,0
 delta = 0,0
 
 [Option Info]
@@ -508,7 +516,7 @@ int main(int argc, char **argv) {
     Pic sky = Sky(320, 240, {48, 20, 40}, {200, 90, 70}, 300);
     s.push_back({20, 0, sky});
   }
-  s.push_back({20, 1, Word("VA", 4, {255, 255, 255}, {200, 200, 220}, {40, 10, 20})});
+  s.push_back({20, 1, Word("VS", 4, {255, 255, 255}, {200, 200, 220}, {40, 10, 20})});
   s.push_back({30, 0, Weave(64, 64, {20, 30, 50}, {50, 80, 110})});
   s.push_back({40, 0, Sky(320, 240, {20, 30, 70}, {250, 200, 120}, 700)});
   s.push_back({150, 0, Frame(27, 27, rim, dark, steel)});
