@@ -172,6 +172,18 @@ TEST_F(SelectRunTest, VersusIsPickedByBothPlayersAndLooksAsItShould) {
   ExpectGolden("vs.png");
 }
 
+TEST_F(SelectRunTest, TheTeamMenuShowsItsItemsAndMemberCounts) {
+  Idle(12);
+  Press(SDLK_DOWN);   // Simul -> Turns
+  Press(SDLK_RIGHT);  // three in turns
+  Idle(3);
+  Push(SDLK_F12);
+  Push(SDLK_ESCAPE);
+  EXPECT_EQ(0, SelectRun(SELECT_MODE_TEAM_ARCADE, 0));
+  ExpectGolden("select-team.png");
+  EXPECT_EQ(0, gv->teams[0].entryCount);
+}
+
 TEST_F(SelectRunTest, EscapeLeavesWithNothingChosen) {
   Idle(3);
   Press(SDLK_DOWN);
