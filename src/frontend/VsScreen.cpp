@@ -13,6 +13,7 @@
 #include "core/StrUtil.h"
 #include "core/Video.h"
 #include "fight/Elem.h"
+#include "fight/FightScreen.h"
 #include "frontend/GameVars.h"
 #include "frontend/Screen.h"
 #include "graphics/Palette.h"
@@ -102,9 +103,20 @@ void ScreenElemDraw(const ElemDef *def, SpriteSet *sprites, const char *text, fl
       }
       break;
     }
-    case ELEMDEF_ANIM:
-      // TODO: display elements: draw the screen pack's action through the element runtime
+    case ELEMDEF_ANIM: {
+      // an action lives in the system element list, so it keeps playing from frame to frame
+      ElemList *list = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+      const int i = ElemDefSpawn(list, def, sprites ? sprites : gv->motif.sprites, gv->motif.anims,
+                                 gv->motif.fonts, 0, 0);
+      if (i < 0) break;
+      Elem *e = &list->slots[i];
+      e->x = px;
+      e->y = py;
+      e->scaleX = def->scaleX * scale;
+      e->scaleY = def->scaleY * scale;
+      ElemDrawOnce(list, i);
       break;
+    }
     default:
       LogPrintf("Warning: unknown element kind %i\n", def->kind);
       break;
@@ -124,6 +136,8 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
   FrameRateSet(60);
   ScreenResetKeys();
   if (bg) BGReset(bg);
+  ElemList *elems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+  if (elems) ElemListClear(elems);
   FrameResetPacing();
   int result = 1;
   for (;;) {
@@ -140,6 +154,7 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
     int player = 0;
     const int pressed = (ScreenPressedButton(keyCode, joyCode, &player) & SCREEN_BITS_CONFIRM) != 0;
     if (keyCode == KEY_F12) ScreenShotSave();
+    if (elems && !InputPauseFlag()) ElemListTick(elems);
     if (bg) {
       BGRunControllers(bg);
       BGTick(bg);

@@ -16,9 +16,12 @@
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
+#include "core/TxtParse.h"
 #include "fight/Elem.h"
+#include "fight/FightScreen.h"
 #include "frontend/FrontendTestDir.h"
 #include "frontend/GameVars.h"
+#include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
@@ -27,6 +30,7 @@
 #include "graphics/render/ScreenBuffer.h"
 #include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
+#include "support/AnimBGFixtures.h"
 #include "support/SffWriter.h"
 #include "support/TempWorkDir.h"
 
@@ -351,6 +355,53 @@ TEST_F(ScreenRunTest, ATextElementsWindowClipsItAndTheClipComesBack) {
   EXPECT_EQ(239, t->clipBottom);
   FontFree(gv->motif.fonts[0]);
   gv->motif.fonts[0] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenRunTest, AnActionElementKeepsPlayingFromFrameToFrame) {
+  GameVars *gv = gGameVars;
+  SpriteSet *sprites = FixtureSpriteSet({{5, 0, 4, 4, 0, 0, [](int, int) { return (uint8_t)1; }},
+                                         {5, 1, 4, 4, 0, 0, [](int, int) { return (uint8_t)2; }}});
+  TxtParseFile *air = FixtureParseText("[Begin Action 7]\n5,0, 0,0, 2\n5,1, 0,0, 2\n");
+  ASSERT_NE(nullptr, air);
+  AnimSet *anims = AnimParseActions(air);
+  ASSERT_NE(nullptr, anims);
+  FightScreen fs{};
+  fs.sysElems = ElemListNew(4, nullptr);
+  gv->fightScreen = &fs;
+  gv->motif.sprites = sprites;
+  gv->motif.anims = anims;
+  ElemDef def{};
+  def.kind = ELEMDEF_ANIM;
+  def.number = 7;
+  def.displayTime = -1;
+  def.facing = def.vFacing = 1;
+  def.scaleX = def.scaleY = 1.0f;
+  def.uniqueId = 4242;
+  def.windowX1 = def.windowX2 = def.windowY1 = def.windowY2 = -1;
+  def.offsetX = 2;
+  {
+    FixtureTarget target(32, 32);
+    std::vector<int> seen;
+    for (int frame = 0; frame < 4; frame++) {
+      target.Fill(0);
+      ScreenElemDraw(&def, nullptr, nullptr, 10.0f, 10.0f, 1.0f);
+      seen.push_back(target.Pixel(12, 10));
+      ElemListTick(fs.sysElems);
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 2, 2}), seen) << "one element, stepped by the screen's ticks";
+    EXPECT_EQ(1, fs.sysElems->count);
+  }
+  gv->fightScreen = nullptr;
+  gv->motif.sprites = nullptr;
+  gv->motif.anims = nullptr;
+  ElemListFree(fs.sysElems);
+  AnimSetFree(anims);
+  TxtParseClose(air);
+  SprSetFree(sprites);
 }
 
 }  // namespace
