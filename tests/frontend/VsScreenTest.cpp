@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "characters/CharCache.h"
+#include "characters/CharDef.h"
+#include "characters/Player.h"
 #include "characters/Precache.h"
 #include "core/Clock.h"
 #include "core/Containers.h"
@@ -18,7 +21,9 @@
 #include "core/Log.h"
 #include "core/TxtParse.h"
 #include "fight/Elem.h"
+#include "fight/FightContext.h"
 #include "fight/FightScreen.h"
+#include "fight/Stage.h"
 #include "frontend/FrontendTestDir.h"
 #include "frontend/GameVars.h"
 #include "graphics/Anim.h"
@@ -402,6 +407,67 @@ TEST_F(ScreenRunTest, AnActionElementKeepsPlayingFromFrameToFrame) {
   AnimSetFree(anims);
   TxtParseClose(air);
   SprSetFree(sprites);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenRunTest, ContinueShowsTheHumanPairInTheirPoseAboutTheCamera) {
+  char work[512];
+  ASSERT_NE(nullptr, getcwd(work, sizeof work));
+  ASSERT_EQ(0, chdir(TOVAK_SOURCE_DIR "/game"));
+  PlayerSlots slots{};
+  ASSERT_EQ(1, PlayerSlotsInit(&slots, 4));
+  slots.gameWidth = 320;
+  slots.lifePercent = 100;
+  slots.paletteCapacity = 16;
+  Stage stage{};
+  StageLoadEnv senv{};
+  senv.path = "stages/terrace.def";
+  senv.gameCoord = {320.0f, 240.0f, 0.75f, 159.5f, 119.5f};
+  senv.slots = &slots;
+  ASSERT_EQ(1, StageLoad(&stage, &senv)) << ErrorTextGet();
+  CharLoadSettings g{};
+  g.gameCoord = senv.gameCoord;
+  CharDef *def = CharLoad(&g, "chars/talvi", "talvi.def");
+  ASSERT_NE(nullptr, def) << ErrorTextGet();
+  Player *p[2];
+  for (int i = 0; i < 2; i++) {
+    p[i] = PlayerCreate(&slots, def);
+    ASSERT_NE(nullptr, p[i]);
+    p[i]->slot = 1 + 2 * i;  // the first side's main player and partner
+    p[i]->side = 1;
+    p[i]->facing = 1;
+    slots.players[p[i]->slot] = p[i];
+  }
+  FightContext ctx{};
+  ctx.stage = &stage;
+  ctx.players = &slots;
+  ctx.gameWidth = 320;
+  ctx.gameHeight = 240;
+  ctx.camera.x = 30.0f;
+  FightContextSet(&ctx);
+
+  GameVars *gv = gGameVars;
+  gv->arcadeHumanSide = 1;
+  Push(SDLK_ESCAPE);
+  EXPECT_EQ(0, ContinueScreenRun());
+  EXPECT_EQ(5500, p[0]->stateno);
+  EXPECT_EQ(5500, p[1]->stateno);
+  EXPECT_FLOAT_EQ(30.0f - 40.0f, p[0]->x) << "the main player steps back";
+  EXPECT_FLOAT_EQ(30.0f + 40.0f, p[1]->x) << "the partner stands in front";
+  EXPECT_EQ(-p[0]->facing, p[1]->facing);
+
+  FightContextSet(nullptr);
+  for (int i = 0; i < 2; i++) {
+    slots.players[p[i]->slot] = nullptr;
+    PlayerFree(p[i]);
+  }
+  CharFreeDef(def);
+  StageFree(&stage);
+  PlayerSlotsFree(&slots);
+  EXPECT_EQ(0, chdir(work));
 }
 
 }  // namespace
