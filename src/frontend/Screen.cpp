@@ -1,8 +1,10 @@
 #include "frontend/Screen.h"
 
+#include "audio/BGMThread.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
+#include "core/Log.h"
 #include "frontend/GameVars.h"
 #include "graphics/Palette.h"
 #include "graphics/render/ScreenBuffer.h"
@@ -31,4 +33,9 @@ void ScreenFrameEnd(GameVars *gv, int drawn) {
     PalGlobalEffectFramePresented();
   }
   FrameEndPacing();
+}
+
+void ScreenPlayMusic(const BGMSpec *req, const char *screen) {
+  if (!gGameVars->volume.musicRunning || !req || !req->path[0]) return;
+  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
 }

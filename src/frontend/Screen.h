@@ -2,6 +2,7 @@
 #pragma once
 
 struct GameVars;
+struct BGMSpec;
 
 enum {
   SCREEN_BITS_LEFT = 1 << 3,
@@ -14,5 +15,8 @@ void ScreenResetKeys(void);
 // The menu bits of a press of either player's buttons (keyboard first), the
 // player 0 or 1 in *player; 0 for none.
 int ScreenPressedButton(int keyCode, int joyCode, int *player);
+// Starts a screen's music when the music system runs and req names a file; a failure is logged
+// and the screen goes on without music.
+void ScreenPlayMusic(const BGMSpec *req, const char *screen);
 // One frame's end: waits for the frame, presents it when drawn, publishes the effect.
 void ScreenFrameEnd(GameVars *gv, int drawn);
