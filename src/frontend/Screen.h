@@ -2,6 +2,8 @@
 #pragma once
 
 struct GameVars;
+struct MotifSound;
+struct BGMSpec;
 
 enum {
   SCREEN_BITS_LEFT = 1 << 3,
@@ -16,3 +18,9 @@ void ScreenResetKeys(void);
 int ScreenPressedButton(int keyCode, int joyCode, int *player);
 // One frame's end: waits for the frame, presents it when drawn, publishes the effect.
 void ScreenFrameEnd(GameVars *gv, int drawn);
+// Plays a screen-pack sound at volume 100; nothing for group -1 or without sound.
+void ScreenPlaySound(const MotifSound *snd);
+// Starts a screen's music when the screen pack names one; a refusal is logged for screen.
+void ScreenPlayMusic(const BGMSpec *req, const char *screen);
+// The multiplier of a fade: frame x 256 / fadeIn, then from fadeOutStart (-1 none) down to 0.
+int ScreenFadeMul(int frame, int fadeIn, int fadeOutStart, int fadeOut);
