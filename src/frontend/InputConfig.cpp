@@ -198,7 +198,6 @@ int InputConfigRun(int form, int frameCounter) {
   const int savedRate = ClockGet()->frameRate;
   FrameRateSet(60);
   FrameResetPacing();
-  EventPump();
   ScreenResetKeys();
   if (gv->fightScreen && gv->fightScreen->sysElems) ElemListClear(gv->fightScreen->sysElems);
   FrameResetPacing();

@@ -248,8 +248,11 @@ void OptionsRun(void) {
   DrawClear(0);
   FrameRateSet(60);
   EventPump();
-  ScreenResetKeys();
-  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_OPTION]) BGReset(bg);
+  KeyStateRefresh();
+  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_OPTION]) {
+    BGReset(bg);
+    MenuBGScale(bg);
+  }
   PalGlobalEffectReset();
   FrameResetPacing();
   OptionsState st = {};
@@ -282,6 +285,5 @@ void OptionsRun(void) {
     st.frame++;
   }
   PalGlobalEffectReset();
-  ScreenResetKeys();
   FrameResetPacing();
 }

@@ -4,6 +4,7 @@
 
 struct Font;
 struct GameVars;
+struct BGSet;
 
 // A screen colour from 8-bit channels; 256 (the screens' "untinted") reads as 255.
 int MenuColour(int r, int g, int b);
@@ -22,6 +23,8 @@ void MenuPanelDraw(int x, int w, int h, int l);
 int MenuPulseLevel(int n);
 // The additive highlight of a row at baseline y from x1 to x2, grey v.
 void MenuHighlight(int x1, int x2, int y, int l, int v);
+// Scales a screen background by the screen pack's scale (NULL does nothing).
+void MenuBGScale(BGSet *bg);
 // One background tick and the option background's layer (0 back, 1 front) at camera 0, 0.
 void OptionBGTick(GameVars *gv);
 void OptionBGDraw(GameVars *gv, int layer);

@@ -100,8 +100,11 @@ void SetUp(GameVars *gv, TitleState *st) {
   DrawClear(0);
   FrameRateSet(60);
   EventPump();
-  ScreenResetKeys();
-  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE]) BGReset(bg);
+  KeyStateRefresh();
+  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE]) {
+    BGReset(bg);
+    MenuBGScale(bg);
+  }
   PalGlobalEffectReset();
   st->frame = 0;
   st->fadeOutStart = -1;
@@ -291,7 +294,6 @@ int TitleRun(void) {
   }
   gv->gameMode = st.choice;
   PalGlobalEffectReset();
-  ScreenResetKeys();
   FrameResetPacing();
   return gv->gameMode;
 }

@@ -23,12 +23,12 @@ const char TitleInfoText[] =
     "[big][col=192,192,192]\n"
     ". This is a Release Candidate, for preview purposes.\n"
     ". It is not the final build.\n"
-    ". Please report bugs to the makers, with the status log tovak.log.\n"
+    ". Report bugs to the makers with your tovak.log.\n"
     "\n"
     ". For help read docs/tovak.html.\n"
-    ". The README beside the program says more about the engine.\n"
+    ". More about the engine: README.md.\n"
     "\n"
-    "Press F1 to continue.";
+    "Press F1 to continue.\n";
 
 int MenuColour(int r, int g, int b) { return PalPack565(Channel(r), Channel(g), Channel(b)); }
 
@@ -64,6 +64,11 @@ int MenuPulseLevel(int n) {
 
 void MenuHighlight(int x1, int x2, int y, int l, int v) {
   DrawFillRectAdd(x1, x2, y - l, y + l / 6, MenuColour(v, v, v));
+}
+
+void MenuBGScale(BGSet *bg) {
+  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  if (bg) BGSetScale(bg, scale, scale);
 }
 
 void OptionBGTick(GameVars *gv) {
