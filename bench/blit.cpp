@@ -130,13 +130,16 @@ double Footprint(SizeCase &c, const DrawFn &draw) {
   return n;
 }
 
-void Register(const std::string &name, double pixels, std::function<void()> body) {
+// copyWidth: the run-copy width the case holds while it runs (-1: the widest).
+void Register(const std::string &name, double pixels, std::function<void()> body, int copyWidth = -1) {
   pixelsOf[name] = pixels;
-  benchmark::RegisterBenchmark(name.c_str(), [body, pixels](benchmark::State &st) {
+  benchmark::RegisterBenchmark(name.c_str(), [body, pixels, copyWidth](benchmark::State &st) {
+    BlitSpansCopyWidth(copyWidth);
     for (auto _ : st) {
       body();
       benchmark::ClobberMemory();
     }
+    BlitSpansCopyWidth(-1);
     st.counters["ns/px"] = benchmark::Counter(
         pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   });
@@ -172,6 +175,14 @@ void Setup() {
     const int x = PosX(c.w), y = PosY(c.h);
     CheckRlePeer(c, x, y);
     Register("key" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); });
+    // The keyed draw at each run-copy width this processor has; the plain "key" uses the widest.
+    for (int w = 0; w < SPAN_COPY_COUNT; w++) {
+      if (BlitSpansCopyWidth(w) != w) continue;
+      Register(
+          std::string("key_") + SpanCopyWidthNames[w] + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); },
+          w);
+    }
+    BlitSpansCopyWidth(-1);
     Register("sdl" + tag, own, [cp, x, y] {
       SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
       SDL_BlitSurface(cp->keyed, nullptr, targetSurface, &at);
@@ -234,6 +245,13 @@ void PrintRatios(const RatioReporter &rep) {
   for (const SizeCase &c : sizes) {
     const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
     const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);
+    for (int w = 0; w < SPAN_COPY_COUNT; w++) {
+      const std::string n = std::string("key_") + SpanCopyWidthNames[w];
+      const double ours = perPx(n + tag);
+      if (ours > 0)
+        printf("%-24s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, speed(sdl, ours),
+               speed(rle, ours), speed(mem, ours));
+    }
     for (const char *n : {"key", "flipH", "flipHV", "scaled2", "scaled-1.5", "add", "alpha256_128",
                           "alpha100_150", "sub", "shadow", "rot30"}) {
       const double ours = perPx(n + tag);

@@ -10,7 +10,8 @@
 
 namespace {
 
-enum { kColourSlots = 2, kTableBytes = 256 * sizeof(uint16_t) };
+// kColourPad: words kept after the last run's colours, so a wide copy may read past a run's end.
+enum { kColourSlots = 2, kTableBytes = 256 * sizeof(uint16_t), kColourPad = 32 };
 
 struct ColourSlot {
   uint16_t key[256];  // the table the colours were made from
@@ -168,7 +169,7 @@ const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, c
     if (!other.valid || (slot->valid && other.used < slot->used)) slot = &other;
   const int64_t before = (int64_t)slot->colours.capacity() * 2;
   try {
-    slot->colours.resize((size_t)e->pixels);
+    slot->colours.resize((size_t)e->pixels + kColourPad);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }

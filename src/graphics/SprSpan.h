@@ -35,7 +35,7 @@ struct SprPixelRows {
 // memory is short. Valid until owner is forgotten or the store makes room.
 const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px);
 // The RGB565 colour of every run pixel through pal (256 entries), in run
-// order; kept for the last two tables asked for twice in a row and rebuilt
+// order, readable 32 words past the last; kept for the last two tables asked for twice in a row and rebuilt
 // when a palette change or effect changes the table. NULL while a table has
 // not yet been asked for twice in a row: a table that changes every frame
 // is cheaper looked up than converted.

@@ -59,6 +59,7 @@ int BlitCtxBegin(BlitCtx *c, SpriteSet *set, int slot, int needPalette) {
   c->pal = pal;
   c->dst = t->pixels;
   c->dstPitch = t->pitch;
+  c->dstWidth = t->width;
   c->clipLeft = t->clipLeft;
   c->clipRight = t->clipRight;
   c->clipTop = t->clipTop;

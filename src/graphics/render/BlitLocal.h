@@ -32,6 +32,7 @@ struct BlitCtx {
   const uint16_t *pal;  // palette RGB565 table, NULL for the shadow blend
   uint8_t *dst;         // target pixels
   int dstPitch;         // bytes between target rows
+  int dstWidth;         // target pixels in a row
   int clipLeft, clipRight, clipTop, clipBottom;
 };
 
