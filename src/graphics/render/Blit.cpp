@@ -1,6 +1,7 @@
 #include "graphics/render/Blit.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -198,8 +199,12 @@ static void BlitSpansRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, co
   });
 }
 
-// The sprite's runs, or NULL when they cannot be had (the pixel loop then tests each pixel).
-static const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px) {
+static std::atomic<int> blitSpansOn{1};
+
+void BlitSpansUse(int on) { blitSpansOn.store(on != 0, std::memory_order_relaxed); }
+
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px) {
+  if (!blitSpansOn.load(std::memory_order_relaxed)) return NULL;
   *px = SprPixelRows{c->pixels, c->rows, c->srcPitch, c->width, c->height};
   return SprSpansGet(c->spr->data, px);
 }

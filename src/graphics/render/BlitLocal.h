@@ -102,6 +102,13 @@ __attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const Unsc
   }
 }
 
+// The runs of the draw's sprite, px filled for it; NULL when they cannot be had
+// (the pixel loops then test each pixel).
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px);
+// Draws use the sprites' runs (1, the default) or test every pixel (0), for
+// comparing the two.
+void BlitSpansUse(int on);
+
 // The vector widths of the run copies, narrowest first.
 enum SpanCopyWidth { SPAN_COPY_PLAIN, SPAN_COPY_SSE2, SPAN_COPY_AVX2, SPAN_COPY_AVX512, SPAN_COPY_COUNT };
 extern const char *const SpanCopyWidthNames[SPAN_COPY_COUNT];
