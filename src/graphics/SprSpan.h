@@ -40,6 +40,10 @@ const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px);
 // not yet been asked for twice in a row: a table that changes every frame
 // is cheaper looked up than converted.
 const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, const uint16_t *pal);
+// SprSpansGet and, when it gives runs, SprSpansColours of them through pal
+// into *colours (NULL when none), in one look-up.
+const SprSpans *SprSpansGetColours(const void *owner, const SprPixelRows *px, const uint16_t *pal,
+                                   const uint16_t **colours);
 // Drops owner's runs and colours, if any.
 void SprSpansForget(const void *owner);
 // Drops everything held.

@@ -203,10 +203,12 @@ static std::atomic<int> blitSpansOn{1};
 
 void BlitSpansUse(int on) { blitSpansOn.store(on != 0, std::memory_order_relaxed); }
 
-const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px) {
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *palette,
+                          const uint16_t **colours) {
+  if (colours) *colours = NULL;
   if (!blitSpansOn.load(std::memory_order_relaxed)) return NULL;
   *px = SprPixelRows{c->pixels, c->rows, c->srcPitch, c->width, c->height};
-  return SprSpansGet(c->spr->data, px);
+  return SprSpansGetColours(c->spr->data, px, palette, colours);
 }
 
 // An unscaled draw; palette is the table op draws from when it is the
@@ -217,9 +219,9 @@ static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const 
   UnscaledClip u;
   if (!UnscaledClipMake(c, x, y, flipH, flipV, &u)) return;
   SprPixelRows px;
-  const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px) : NULL;
+  const uint16_t *colours;
+  const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px, palette, &colours) : NULL;
   if (sp) {
-    const uint16_t *colours = palette ? SprSpansColours(sp, &px, palette) : NULL;
     if (colours)
       BlitSpansCopy(c, &u, flipH, flipV, sp, colours);
     else if (flipH)

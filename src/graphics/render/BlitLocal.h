@@ -103,8 +103,10 @@ __attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const Unsc
 }
 
 // The runs of the draw's sprite, px filled for it; NULL when they cannot be had
-// (the pixel loops then test each pixel).
-const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px);
+// (the pixel loops then test each pixel). With palette and colours, also the
+// runs' kept colours through palette into *colours (NULL when none yet).
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *palette = NULL,
+                          const uint16_t **colours = NULL);
 // Draws use the sprites' runs (1, the default) or test every pixel (0), for
 // comparing the two.
 void BlitSpansUse(int on);
