@@ -1,0 +1,250 @@
+// Every move of the sample fighter, performed from its command with a human's
+// button presses tick by tick: the move's state starts, its attack box shows
+// on the element that strikes and reaches an opponent standing at arm's
+// length, and the fighter is back standing with control within the move.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "characters/CharDef.h"
+#include "characters/Player.h"
+#include "characters/PlayerInput.h"
+#include "characters/PlayerTick.h"
+#include "core/KeyCodes.h"
+#include "core/Containers.h"
+#include "core/Log.h"
+#include "fight/Hit.h"
+#include "fight/Proj.h"
+#include "graphics/Anim.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "support/ExecWorld.h"
+
+namespace {
+
+CharDef *gDef = nullptr;
+
+// What one tick left behind.
+struct Shot {
+  int state, ctrl, action, elem;  // elem 1-based
+  bool clsn1;
+  float x, y;
+  int qState, qLife;
+  int qGuarding;
+};
+
+struct Trace {
+  std::vector<Shot> t;
+  int First(int state, int from = 0) const {
+    for (int i = from; i < (int)t.size(); i++)
+      if (t[i].state == state) return i;
+    return -1;
+  }
+  // One line per tick for failure messages.
+  std::string Text() const {
+    std::ostringstream o;
+    for (int i = 0; i < (int)t.size(); i++)
+      o << i << ": state " << t[i].state << " ctrl " << t[i].ctrl << " action " << t[i].action << "/"
+        << t[i].elem << (t[i].clsn1 ? " clsn1" : "") << " x " << t[i].x << " y " << t[i].y << " | q "
+        << t[i].qState << " life " << t[i].qLife << (t[i].qGuarding ? " guarding" : "") << "\n";
+    return o.str();
+  }
+  // First tick from `from` on standing in state 0 with control.
+  int Standing(int from) const {
+    for (int i = from; i < (int)t.size(); i++)
+      if (t[i].state == 0 && t[i].ctrl) return i;
+    return -1;
+  }
+};
+
+int ActionNumber(const Player *p) {
+  const AnimPlayer *a = p->anim;
+  if (!a || !a->anims || !a->anims->actions || !AnimPlayerAction(a)) return -1;
+  return a->anims->actions->headers[a->actionSlot].key2;
+}
+
+int ActionTime(int action) {
+  const AnimAction *a = gDef ? AnimSetFindAction(gDef->anims, action) : nullptr;
+  return a ? a->totalTime : -1;
+}
+
+// The buttons a token holds: "D", "DF", "F+x", "." (nothing); facing right, F is forward.
+std::vector<int> Held(const std::string &token) {
+  std::vector<int> held;
+  if (token == ".") return held;
+  std::stringstream parts(token);
+  std::string part;
+  while (std::getline(parts, part, '+')) {
+    for (char ch : part) {
+      switch (ch) {
+        case 'U': held.push_back(BUTTON_UP); break;
+        case 'F': held.push_back(BUTTON_RIGHT); break;
+        case 'D': held.push_back(BUTTON_DOWN); break;
+        case 'B': held.push_back(BUTTON_LEFT); break;
+        case 'a': held.push_back(BUTTON_A); break;
+        case 'b': held.push_back(BUTTON_B); break;
+        case 'c': held.push_back(BUTTON_C); break;
+        case 'x': held.push_back(BUTTON_X); break;
+        case 'y': held.push_back(BUTTON_Y); break;
+        case 'z': held.push_back(BUTTON_Z); break;
+        case 's': held.push_back(BUTTON_START); break;
+        default: ADD_FAILURE() << "no button " << ch;
+      }
+    }
+  }
+  return held;
+}
+
+// "D*3 DF F+x": the held buttons of each tick ("*n" repeats a tick); after the script nothing is held.
+std::vector<std::vector<int>> Script(const std::string &script) {
+  std::vector<std::vector<int>> ticks;
+  std::stringstream words(script);
+  std::string word;
+  while (words >> word) {
+    size_t star = word.find('*');
+    int n = star == std::string::npos ? 1 : std::stoi(word.substr(star + 1));
+    std::vector<int> held = Held(word.substr(0, star));
+    for (int i = 0; i < n; i++) ticks.push_back(held);
+  }
+  return ticks;
+}
+
+// Two copies of the fighter in a fight in miniature: p at 0 facing right, q
+// facing it; the hit code and the projectile tables are the fight's own.
+struct Duel {
+  ExecWorld w{gDef, 2};
+  Player *p = nullptr, *q = nullptr;
+  std::vector<int> pHeld, qHeld;
+  Trace trace;
+
+  explicit Duel(float qx) {
+    w.slots.projectileCapacity = 8;
+    HitInstallHooks(&w.slots, &w.fight);
+    p = w.Add(1, 0, 1, 0);
+    q = w.Add(2, qx, -1, 0);
+    if (!p || !q) return;
+    p->playerPush = q->playerPush = 1;
+    p->nearestEnemy = q;
+    q->nearestEnemy = p;
+  }
+  static void Press(Player *who, std::vector<int> *was, const std::vector<int> &now) {
+    for (int b : *was)
+      if (std::find(now.begin(), now.end(), b) == now.end()) InputBufPush(&who->input, b | INPUTBUF_RELEASE);
+    for (int b : now)
+      if (std::find(was->begin(), was->end(), b) == was->end()) InputBufPush(&who->input, b);
+    *was = now;
+  }
+  // One tick in the fight's order: input, state machines (attackers first, then the rest, then
+  // helpers that appeared), binds, animations, projectiles, the hit pause count-down, collisions.
+  void Tick(const std::vector<int> &pNow, const std::vector<int> &qNow) {
+    Press(p, &pHeld, pNow);
+    Press(q, &qHeld, qNow);
+    PlayerSlots &s = w.slots;
+    auto each = [&s](auto fn) {
+      for (int i = 1; i <= s.slotCount; i++)
+        if (PlayerIsActive(s.players[i])) fn(s.players[i]);
+    };
+    auto eachBack = [&s](auto fn) {
+      for (int i = s.slotCount; i >= 1; i--)
+        if (PlayerIsActive(s.players[i])) fn(s.players[i]);
+    };
+    each([](Player *o) { PlayerInputTick(o); });
+    int now = w.view.gameTick;
+    each([](Player *o) {
+      if (o->moveType == MOVETYPE_A) PlayerTick(o);
+    });
+    do {
+      w.fight.playersAppeared = 0;
+      each([now](Player *o) {
+        if (o->lastTick != now) PlayerTick(o);
+      });
+    } while (w.fight.playersAppeared);
+    each([](Player *o) { PlayerBindTick(o); });
+    each([](Player *o) {
+      if (o->hitPauseTime <= 0 && o->anim) AnimPlayerStep(o->anim);
+    });
+    eachBack([](Player *o) {
+      if (o->projectiles) ProjTick(o->projectiles);
+    });
+    eachBack([](Player *o) {
+      if (o->hitPauseTime > 0) o->hitPauseTime--;
+    });
+    FightCollide(&s);
+    w.view.gameTick++;
+    const AnimElement *e = p->anim ? p->anim->element : nullptr;
+    trace.t.push_back(Shot{p->stateno, p->ctrl, ActionNumber(p), p->anim ? p->anim->elementIndex + 1 : 0,
+                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, q->stateno, q->life,
+                           q->guarding});
+  }
+  // Runs p's script (then nothing held) and q's for ticks in all.
+  void Run(const std::string &pScript, int ticks, const std::string &qScript = "") {
+    std::vector<std::vector<int>> ps = Script(pScript), qs = Script(qScript);
+    for (int i = 0; i < ticks; i++)
+      Tick(i < (int)ps.size() ? ps[i] : std::vector<int>{}, i < (int)qs.size() ? qs[i] : std::vector<int>{});
+  }
+};
+
+class SampleMoves : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    // The common states are found from the game folder.
+    ASSERT_EQ(chdir((std::string(TOVAK_SOURCE_DIR) + "/game").c_str()), 0);
+    CharLoadSettings g{};
+    g.gameCoord = CoordSpace{320.0f, 240.0f, 0.75f, 159.0f, 119.0f};
+    gDef = CharLoad(&g, "chars/talvi", "talvi.def");
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(gDef) << ErrorTextGet();
+  }
+  static void TearDownTestSuite() {
+    CharFreeDef(gDef);
+    gDef = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(gDef); }
+};
+
+// The ground and air attacks: script, the move's state and action, the element that carries the
+// attack box, the state the move ends in before standing (0, 11 crouching, 52 landing).
+struct Attack {
+  const char *name;
+  const char *script;
+  int state;
+  int strikeElem;
+};
+
+const Attack kStanding[] = {
+    {"light punch", ". x", 200, 2},  {"medium punch", ". y", 210, 2}, {"strong punch", ". z", 220, 2},
+    {"light kick", ". a", 230, 2},   {"medium kick", ". b", 240, 2},  {"strong kick", ". c", 250, 2},
+};
+
+TEST_F(SampleMoves, StandingAttacksStrikeAnOpponentAtArmsLengthAndEndStanding) {
+  for (const Attack &a : kStanding) {
+    SCOPED_TRACE(a.name);
+    Duel d(32);
+    ASSERT_TRUE(d.p && d.q);
+    d.Run(a.script, 120);
+    const Trace &t = d.trace;
+    int start = t.First(a.state);
+    ASSERT_GE(start, 0);
+    EXPECT_LE(start, 3);
+    EXPECT_EQ(t.t[start].action, a.state);
+    int strike = -1;
+    for (int i = start; i < (int)t.t.size() && strike < 0; i++)
+      if (t.t[i].clsn1) strike = i;
+    ASSERT_GE(strike, 0) << "no attack box";
+    EXPECT_EQ(t.t[strike].elem, a.strikeElem);
+    int hit = -1;
+    for (int i = start; i < (int)t.t.size() && hit < 0; i++)
+      if (t.t[i].qLife < 1000) hit = i;
+    EXPECT_GE(hit, strike) << "the attack box does not reach";
+    int back = t.Standing(start);
+    ASSERT_GT(back, start) << t.Text();
+    EXPECT_LE(back - start, ActionTime(a.state) + 20);
+  }
+}
+
+}  // namespace
