@@ -311,7 +311,7 @@ void BuildMovement(Builder &b) {
   b.Act(43, "Jumping backwards").elems = {{41, 0, 5}, {43, 0, 10}, {43, 1, -1}};
   b.Act(44, "Air jump").elems = {{42, 0, 4}, {42, 1, 6}, {41, 1, 8}, {41, 2, -1}};
   b.Figure(47, 0, Lerp(Stand(), Crouch(), 0.6f));
-  b.Act(47, "Landing").elems = {{47, 0, 2}, {10, 0, 2}, {0, 0, -1}};
+  b.Act(47, "Landing").elems = {{47, 0, 2}, {10, 0, 2}, {0, 0, 2}};  // finite: state 52 stands up at its end
 
   Action &run = b.Act(100, "Running forwards");
   for (int i = 0; i < 6; i++) {

@@ -32,6 +32,7 @@ struct Shot {
   int state, ctrl, action, elem;  // elem 1-based
   bool clsn1;
   float x, y;
+  int pPause;  // p is in hit pause
   int qState, qLife;
   int qGuarding;
 };
@@ -51,6 +52,28 @@ struct Trace {
         << t[i].elem << (t[i].clsn1 ? " clsn1" : "") << " x " << t[i].x << " y " << t[i].y << " | q "
         << t[i].qState << " life " << t[i].qLife << (t[i].qGuarding ? " guarding" : "") << "\n";
     return o.str();
+  }
+  // First tick from `from` on in state with control.
+  int WithCtrl(int state, int from) const {
+    for (int i = from; i < (int)t.size(); i++)
+      if (t[i].state == state && t[i].ctrl) return i;
+    return -1;
+  }
+  int FirstAttackBox(int from) const {
+    for (int i = from; i < (int)t.size(); i++)
+      if (t[i].clsn1) return i;
+    return -1;
+  }
+  // First tick the opponent has lost life.
+  int FirstHit(int from = 0) const {
+    for (int i = from; i < (int)t.size(); i++)
+      if (t[i].qLife < 1000) return i;
+    return -1;
+  }
+  int PauseTicks(int from, int to) const {
+    int n = 0;
+    for (int i = from; i < to && i < (int)t.size(); i++) n += t[i].pPause;
+    return n;
   }
   // First tick from `from` on standing in state 0 with control.
   int Standing(int from) const {
@@ -176,8 +199,8 @@ struct Duel {
     w.view.gameTick++;
     const AnimElement *e = p->anim ? p->anim->element : nullptr;
     trace.t.push_back(Shot{p->stateno, p->ctrl, ActionNumber(p), p->anim ? p->anim->elementIndex + 1 : 0,
-                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, q->stateno, q->life,
-                           q->guarding});
+                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, p->hitPauseTime > 0, q->stateno,
+                           q->life, q->guarding});
   }
   // Runs p's script (then nothing held) and q's for ticks in all.
   void Run(const std::string &pScript, int ticks, const std::string &qScript = "") {
@@ -207,43 +230,75 @@ class SampleMoves : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(gDef); }
 };
 
-// The ground and air attacks: script, the move's state and action, the element that carries the
-// attack box, the state the move ends in before standing (0, 11 crouching, 52 landing).
+// An attack: the buttons from standing, the move's state (and action), the element that carries
+// the attack box, and where the fighter settles with control once the move is over.
 struct Attack {
   const char *name;
   const char *script;
   int state;
   int strikeElem;
+  int settle;  // 0 standing, 11 still crouching (down held), 0 after a jump's landing
 };
 
-const Attack kStanding[] = {
-    {"light punch", ". x", 200, 2},  {"medium punch", ". y", 210, 2}, {"strong punch", ". z", 220, 2},
-    {"light kick", ". a", 230, 2},   {"medium kick", ". b", 240, 2},  {"strong kick", ". c", 250, 2},
+// Crouching attacks hold down throughout; jumping ones press on the way down, where they meet a
+// standing opponent.
+const Attack kAttacks[] = {
+    {"standing light punch", ". x", 200, 2, 0},
+    {"standing medium punch", ". y", 210, 2, 0},
+    {"standing strong punch", ". z", 220, 2, 0},
+    {"standing light kick", ". a", 230, 2, 0},
+    {"standing medium kick", ". b", 240, 2, 0},
+    {"standing strong kick", ". c", 250, 2, 0},
+    {"crouching light punch", "D*4 D+x D*60", 400, 2, 11},
+    {"crouching medium punch", "D*4 D+y D*60", 410, 2, 11},
+    {"crouching strong punch", "D*4 D+z D*60", 420, 2, 11},
+    {"crouching light kick", "D*4 D+a D*60", 430, 2, 11},
+    {"crouching medium kick", "D*4 D+b D*60", 440, 2, 11},
+    {"crouching strong kick", "D*4 D+c D*60", 450, 2, 11},
+    {"jumping light punch", "U .*28 x", 600, 2, 0},
+    {"jumping medium punch", "U .*28 y", 610, 2, 0},
+    {"jumping strong punch", "U .*28 z", 620, 2, 0},
+    {"jumping light kick", "U .*28 a", 630, 2, 0},
+    {"jumping medium kick", "U .*28 b", 640, 2, 0},
+    {"jumping strong kick", "U .*28 c", 650, 2, 0},
 };
 
-TEST_F(SampleMoves, StandingAttacksStrikeAnOpponentAtArmsLengthAndEndStanding) {
-  for (const Attack &a : kStanding) {
+TEST_F(SampleMoves, EveryAttackStartsFromItsButtonStrikesAtArmsLengthAndEnds) {
+  // A plain jump: the jumping attacks must not keep the fighter up longer than the jump.
+  Duel jump(32);
+  jump.Run("U", 120);
+  const int jumpEnd = jump.trace.Standing(jump.trace.First(52));
+  ASSERT_GT(jump.trace.First(52), 0);
+  for (const Attack &a : kAttacks) {
     SCOPED_TRACE(a.name);
-    Duel d(32);
+    Duel d(32);  // the bodies touch: as near as two fighters stand
     ASSERT_TRUE(d.p && d.q);
-    d.Run(a.script, 120);
+    d.Run(a.script, 150);
     const Trace &t = d.trace;
     int start = t.First(a.state);
-    ASSERT_GE(start, 0);
-    EXPECT_LE(start, 3);
+    ASSERT_GE(start, 0) << t.Text();
     EXPECT_EQ(t.t[start].action, a.state);
-    int strike = -1;
-    for (int i = start; i < (int)t.t.size() && strike < 0; i++)
-      if (t.t[i].clsn1) strike = i;
-    ASSERT_GE(strike, 0) << "no attack box";
+    int strike = t.FirstAttackBox(start);
+    ASSERT_GE(strike, 0) << "no attack box\n" << t.Text();
     EXPECT_EQ(t.t[strike].elem, a.strikeElem);
-    int hit = -1;
-    for (int i = start; i < (int)t.t.size() && hit < 0; i++)
-      if (t.t[i].qLife < 1000) hit = i;
-    EXPECT_GE(hit, strike) << "the attack box does not reach";
-    int back = t.Standing(start);
-    ASSERT_GT(back, start) << t.Text();
-    EXPECT_LE(back - start, ActionTime(a.state) + 20);
+    int hit = t.FirstHit(start);
+    EXPECT_GE(hit, strike) << "the attack box does not reach\n" << t.Text();
+    int done = t.WithCtrl(a.settle, start);
+    ASSERT_GT(done, start) << t.Text();
+    if (a.state >= 600) {
+      EXPECT_GT(t.First(52, start), start) << "lands";
+      EXPECT_LE(done, jumpEnd + t.PauseTicks(start, done) + 1) << t.Text();
+    } else {
+      // The move's animation plus the hit pause it earned.
+      EXPECT_LE(done - start, ActionTime(a.state) + t.PauseTicks(start, done) + 1) << t.Text();
+    }
+    if (a.settle == 11) {
+      // Letting go of down stands the fighter up.
+      int release = (int)Script(a.script).size();
+      int up = t.Standing(release);
+      EXPECT_GT(up, release);
+      EXPECT_LE(up, release + ActionTime(12) + 2) << t.Text();
+    }
   }
 }
 
