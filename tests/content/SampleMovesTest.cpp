@@ -14,6 +14,7 @@
 #include "characters/Player.h"
 #include "characters/PlayerInput.h"
 #include "characters/PlayerTick.h"
+#include "characters/script/SCtrlSeams.h"
 #include "core/KeyCodes.h"
 #include "core/Containers.h"
 #include "core/Log.h"
@@ -33,8 +34,10 @@ struct Shot {
   bool clsn1;
   float x, y;
   int pPause;  // p is in hit pause
+  int pPower;
   int qState, qLife;
   int qGuarding;
+  float qX, qY;
 };
 
 struct Trace {
@@ -50,7 +53,8 @@ struct Trace {
     for (int i = 0; i < (int)t.size(); i++)
       o << i << ": state " << t[i].state << " ctrl " << t[i].ctrl << " action " << t[i].action << "/"
         << t[i].elem << (t[i].clsn1 ? " clsn1" : "") << " x " << t[i].x << " y " << t[i].y << " | q "
-        << t[i].qState << " life " << t[i].qLife << (t[i].qGuarding ? " guarding" : "") << "\n";
+        << t[i].qState << " life " << t[i].qLife << (t[i].qGuarding ? " guarding" : "") << " x " << t[i].qX
+        << " y " << t[i].qY << "\n";
     return o.str();
   }
   // First tick from `from` on in state with control.
@@ -199,8 +203,8 @@ struct Duel {
     w.view.gameTick++;
     const AnimElement *e = p->anim ? p->anim->element : nullptr;
     trace.t.push_back(Shot{p->stateno, p->ctrl, ActionNumber(p), p->anim ? p->anim->elementIndex + 1 : 0,
-                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, p->hitPauseTime > 0, q->stateno,
-                           q->life, q->guarding});
+                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, p->hitPauseTime > 0, *p->power, q->stateno,
+                           q->life, q->guarding, q->x, q->y});
   }
   // Runs p's script (then nothing held) and q's for ticks in all.
   void Run(const std::string &pScript, int ticks, const std::string &qScript = "") {
@@ -300,6 +304,131 @@ TEST_F(SampleMoves, EveryAttackStartsFromItsButtonStrikesAtArmsLengthAndEnds) {
       EXPECT_LE(up, release + ActionTime(12) + 2) << t.Text();
     }
   }
+}
+
+TEST_F(SampleMoves, ThrowCatchesAnOpponentInReachAndTossesItDown) {
+  Duel d(32);
+  ASSERT_TRUE(d.p && d.q);
+  d.Run("F*3 F+y F*4", 150);
+  const Trace &t = d.trace;
+  int grab = t.First(800);
+  ASSERT_GE(grab, 0) << t.Text();
+  int hold = t.First(810, grab);
+  ASSERT_GT(hold, grab) << "the grab does not catch\n" << t.Text();
+  int held = -1, tossed = -1, down = -1;
+  for (int i = grab; i < (int)t.t.size(); i++) {
+    if (held < 0 && t.t[i].qState == 820) held = i;
+    if (tossed < 0 && t.t[i].qState == 821) tossed = i;
+    if (down < 0 && (t.t[i].qState == 5100 || t.t[i].qState == 5101)) down = i;
+  }
+  EXPECT_GE(held, hold) << t.Text();
+  EXPECT_GT(tossed, held);
+  EXPECT_GT(down, tossed) << "the thrown opponent lands in the common states\n" << t.Text();
+  EXPECT_EQ(t.t.back().qLife, 1000 - 90);
+  int done = t.Standing(hold);
+  ASSERT_GT(done, hold) << t.Text();
+  EXPECT_LE(done - hold, ActionTime(810) + 1);
+  EXPECT_NEAR(t.t[done].x, t.t[grab].x, 1.0f) << "the thrower keeps its ground";
+}
+
+TEST_F(SampleMoves, ThrowNeedsTheOpponentInReach) {
+  Duel d(90);
+  d.Run("F F+y F", 60);
+  EXPECT_LT(d.trace.First(800), 0) << "out of reach, the button is a standing punch";
+  EXPECT_GE(d.trace.First(210), 0);
+}
+
+TEST_F(SampleMoves, GalePalmThrowsAnOrbThatFliesAndHits) {
+  Duel d(150);
+  d.Run("D DF F F+x", 150);
+  const Trace &t = d.trace;
+  int start = t.First(1000);
+  ASSERT_GE(start, 0) << t.Text();
+  ASSERT_TRUE(d.p->projectiles);
+  int hit = t.FirstHit(start);
+  ASSERT_GT(hit, start) << "the orb does not reach\n" << t.Text();
+  EXPECT_EQ(t.t.back().qLife, 1000 - 70);
+  EXPECT_EQ(ProjCount(d.p->projectiles), 0) << "the orb is gone after its hit";
+  int done = t.Standing(start);
+  ASSERT_GT(done, start);
+  EXPECT_LE(done - start, ActionTime(1000) + 1);
+}
+
+TEST_F(SampleMoves, KiteCallSpawnsTheKiteIntoAReadyHelperRecordAndItStrikes) {
+  Duel d(100);
+  Player *record = d.w.slots.players[PLAYER_MAIN_SLOTS + 1];
+  ASSERT_TRUE(record);
+  d.Run("D DB B B+a", 8);
+  int start = d.trace.First(1100);
+  ASSERT_GE(start, 0) << d.trace.Text();
+  for (int i = 0; i < 40 && !PlayerIsActive(record); i++) d.Run("", 1);
+  EXPECT_EQ(d.w.slots.players[PLAYER_MAIN_SLOTS + 1], record) << "the record made in advance is used";
+  ASSERT_TRUE(PlayerIsActive(record));
+  EXPECT_EQ(d.p->anim->elementIndex + 1, 2) << "on the calling element";
+  EXPECT_EQ(record->helperId, 1110);
+  EXPECT_EQ(record->parent, d.p);
+  EXPECT_EQ(record->stateno, 1110);
+  EXPECT_LT(record->y, -60.0f) << "it circles above";
+  d.Run("", 150);
+  const Trace &t = d.trace;
+  EXPECT_LE(t.Standing(start) - start, ActionTime(1100) + 1) << t.Text();
+  EXPECT_EQ(t.t.back().qLife, 1000 - 45) << "the dive strikes";
+  EXPECT_FALSE(PlayerIsActive(record)) << "it vanishes after its strike";
+}
+
+TEST_F(SampleMoves, TempestLanternPausesTrailsAndEndsInAnExplod) {
+  SCtrlSeamReset();
+  Duel d(32);
+  PlayerSetPower(d.p, 1000);
+  d.Run("D DF F D DF F F+x", 200);
+  const Trace &t = d.trace;
+  int start = t.First(3000);
+  ASSERT_GE(start, 0) << t.Text();
+  const SCtrlSeamLog *seams = SCtrlSeamGet();
+  EXPECT_EQ(seams->pauseTime[1], 30) << "the SuperPause";
+  EXPECT_GE(seams->afterImageSet, 1) << "the AfterImage";
+  EXPECT_EQ(t.t[start].pPower, 0) << "the super takes the whole bar";
+  int rush = t.First(3010, start), finish = t.First(3020, start);
+  ASSERT_GT(rush, start);
+  ASSERT_GT(finish, rush) << "the flurry connects\n" << t.Text();
+  EXPECT_EQ(d.w.fight.seen[PLAYER_SEAM_EXPLOD_RUN].calls, 1) << "the lantern flare";
+  EXPECT_LT(t.t.back().qLife, 1000 - 160);
+  EXPECT_GT(t.Standing(finish), finish);
+}
+
+TEST_F(SampleMoves, TempestLanternNeedsAFullBar) {
+  Duel d(32);
+  PlayerSetPower(d.p, 999);
+  d.Run("D DF F D DF F F+x", 60);
+  EXPECT_LT(d.trace.First(3000), 0);
+  EXPECT_GE(d.trace.First(1000), 0) << "the special move inside it fires instead";
+}
+
+TEST_F(SampleMoves, TauntIntroAndWinPose) {
+  Duel taunt(100);
+  taunt.Run("s", 120);
+  int start = taunt.trace.First(195);
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(taunt.trace.t[start].action, 195);
+  EXPECT_LE(taunt.trace.Standing(start) - start, ActionTime(195) + 1);
+
+  Duel intro(100);
+  PlayerChangeState(intro.p, 190);
+  int held = 0;
+  for (int i = 0; i < 200 && intro.p->stateno == 190; i++) {
+    intro.Run("", 1);
+    held += intro.w.fight.globalAsserts[GASSERT_INTRO];
+    intro.w.fight.globalAsserts[GASSERT_INTRO] = 0;  // the fight clears them every tick
+  }
+  EXPECT_EQ(intro.p->stateno, 0);
+  EXPECT_EQ((int)intro.trace.t.size(), ActionTime(190) + 1);
+  EXPECT_EQ(held, ActionTime(190)) << "the intro holds the round while it plays";
+
+  Duel win(100);
+  PlayerChangeState(win.p, 181);
+  win.Run("", 300);
+  EXPECT_EQ(win.p->stateno, 181) << "the win pose holds until the round ends";
+  EXPECT_EQ(win.w.fight.seen[PLAYER_SEAM_VICTORY_QUOTE].calls, 1);
 }
 
 }  // namespace
