@@ -148,6 +148,7 @@ struct Duel {
   Trace trace;
 
   explicit Duel(float qx) {
+    w.view.gameTick = 1;  // a fight's clock has run by the time anyone has control
     w.slots.projectileCapacity = 8;
     HitInstallHooks(&w.slots, &w.fight);
     p = w.Add(1, 0, 1, 0);
@@ -429,6 +430,87 @@ TEST_F(SampleMoves, TauntIntroAndWinPose) {
   win.Run("", 300);
   EXPECT_EQ(win.p->stateno, 181) << "the win pose holds until the round ends";
   EXPECT_EQ(win.w.fight.seen[PLAYER_SEAM_VICTORY_QUOTE].calls, 1);
+}
+
+// Movement from the held directions: the states it passes through in order, the direction it travels
+// (-1 back, 0 in place, 1 forwards) and whether it leaves the ground; each ends standing with control.
+struct Movement {
+  const char *name;
+  const char *script;
+  std::vector<int> states;
+  int travel;
+  bool airborne;
+};
+
+TEST_F(SampleMoves, WalkingCrouchingJumpingRunningAndHoppingEndStanding) {
+  const Movement moves[] = {
+      {"walk forwards", "F*20", {20, 0}, 1, false},
+      {"walk back", "B*20", {20, 0}, -1, false},
+      {"crouch", "D*20", {10, 11, 12, 0}, 0, false},
+      {"jump up", "U", {40, 50, 52, 0}, 0, true},
+      {"jump forwards", "UF", {40, 50, 52, 0}, 1, true},
+      {"jump back", "UB", {40, 50, 52, 0}, -1, true},
+      {"run", "F . F*20", {100, 0}, 1, false},
+      {"hop back", "B . B", {105, 106, 0}, -1, true},
+  };
+  for (const Movement &m : moves) {
+    SCOPED_TRACE(m.name);
+    Duel d(200);
+    d.Run(m.script, 100);
+    const Trace &t = d.trace;
+    int at = 0;
+    for (int state : m.states) {
+      int next = t.First(state, at);
+      ASSERT_GE(next, at) << "no state " << state << "\n" << t.Text();
+      at = next;
+    }
+    EXPECT_EQ(t.Standing(at), at) << "standing with control";
+    float dx = t.t.back().x;
+    EXPECT_EQ(dx > 1.0f ? 1 : dx < -1.0f ? -1 : 0, m.travel) << dx;
+    float top = 0;
+    for (const Shot &s : t.t) top = std::min(top, s.y);
+    EXPECT_EQ(top < -10.0f, m.airborne) << top;
+    EXPECT_FLOAT_EQ(t.t.back().y, 0.0f);
+  }
+}
+
+// An attack against an opponent holding back (standing or crouching): guarded, or not when the guard is
+// the wrong height for it.
+TEST_F(SampleMoves, HoldingBackGuardsAttacksOfTheRightHeight) {
+  struct Case {
+    const char *name;
+    const char *attack;  // p's buttons
+    const char *guard;   // q's
+    int guardHit;        // q's guard-hit state, or 0 when the attack gets through
+  } cases[] = {
+      {"standing guard, standing punch", ". x", "B*60", 150},
+      {"crouching guard, standing punch", ". x", "DB*60", 152},
+      {"crouching guard, crouching kick", "D*4 D+a D*30", "DB*60", 152},
+      {"standing guard, low kick", "D*4 D+a D*30", "B*60", 0},
+      {"standing guard, sweep", "D*4 D+c D*30", "B*60", 0},
+      {"crouching guard, jumping kick", "U .*28 b", "DB*80", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Duel d(32);
+    d.Run(c.attack, 150, c.guard);
+    const Trace &t = d.trace;
+    int guarded = -1, hit = -1;
+    for (int i = 0; i < (int)t.t.size(); i++) {
+      if (guarded < 0 && t.t[i].qState >= 150 && t.t[i].qState <= 153) guarded = i;
+      if (hit < 0 && t.t[i].qState >= 5000) hit = i;
+    }
+    if (c.guardHit) {
+      ASSERT_GE(guarded, 0) << t.Text();
+      EXPECT_EQ(t.t[guarded].qState, c.guardHit);
+      EXPECT_TRUE(t.t[guarded].qGuarding);
+      EXPECT_LT(hit, 0) << t.Text();
+      EXPECT_EQ(d.q->stateno, 0) << "the guard drops when back is let go";
+    } else {
+      EXPECT_LT(guarded, 0) << t.Text();
+      EXPECT_GE(hit, 0) << t.Text();
+    }
+  }
 }
 
 }  // namespace
