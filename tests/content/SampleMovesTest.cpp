@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@
 #include "characters/PlayerInput.h"
 #include "characters/PlayerTick.h"
 #include "characters/script/SCtrlSeams.h"
-#include "core/KeyCodes.h"
 #include "core/Containers.h"
+#include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "fight/Hit.h"
 #include "fight/Proj.h"
@@ -35,6 +36,7 @@ struct Shot {
   float x, y;
   int pPause;  // p is in hit pause
   int pPower;
+  bool intro;  // the intro assertion held this tick
   int qState, qLife;
   int qGuarding;
   float qX, qY;
@@ -107,18 +109,41 @@ std::vector<int> Held(const std::string &token) {
   while (std::getline(parts, part, '+')) {
     for (char ch : part) {
       switch (ch) {
-        case 'U': held.push_back(BUTTON_UP); break;
-        case 'F': held.push_back(BUTTON_RIGHT); break;
-        case 'D': held.push_back(BUTTON_DOWN); break;
-        case 'B': held.push_back(BUTTON_LEFT); break;
-        case 'a': held.push_back(BUTTON_A); break;
-        case 'b': held.push_back(BUTTON_B); break;
-        case 'c': held.push_back(BUTTON_C); break;
-        case 'x': held.push_back(BUTTON_X); break;
-        case 'y': held.push_back(BUTTON_Y); break;
-        case 'z': held.push_back(BUTTON_Z); break;
-        case 's': held.push_back(BUTTON_START); break;
-        default: ADD_FAILURE() << "no button " << ch;
+        case 'U':
+          held.push_back(BUTTON_UP);
+          break;
+        case 'F':
+          held.push_back(BUTTON_RIGHT);
+          break;
+        case 'D':
+          held.push_back(BUTTON_DOWN);
+          break;
+        case 'B':
+          held.push_back(BUTTON_LEFT);
+          break;
+        case 'a':
+          held.push_back(BUTTON_A);
+          break;
+        case 'b':
+          held.push_back(BUTTON_B);
+          break;
+        case 'c':
+          held.push_back(BUTTON_C);
+          break;
+        case 'x':
+          held.push_back(BUTTON_X);
+          break;
+        case 'y':
+          held.push_back(BUTTON_Y);
+          break;
+        case 'z':
+          held.push_back(BUTTON_Z);
+          break;
+        case 's':
+          held.push_back(BUTTON_START);
+          break;
+        default:
+          ADD_FAILURE() << "no button " << ch;
       }
     }
   }
@@ -165,8 +190,9 @@ struct Duel {
       if (std::find(was->begin(), was->end(), b) == was->end()) InputBufPush(&who->input, b);
     *was = now;
   }
-  // One tick in the fight's order: input, state machines (attackers first, then the rest, then
-  // helpers that appeared), binds, animations, projectiles, the hit pause count-down, collisions.
+  // One tick in the fight's order: input, the assertions cleared, state machines (attackers first,
+  // then the rest, then helpers that appeared), binds, animations, projectiles, the hit pause
+  // count-down, collisions.
   void Tick(const std::vector<int> &pNow, const std::vector<int> &qNow) {
     Press(p, &pHeld, pNow);
     Press(q, &qHeld, qNow);
@@ -180,6 +206,8 @@ struct Duel {
         if (PlayerIsActive(s.players[i])) fn(s.players[i]);
     };
     each([](Player *o) { PlayerInputTick(o); });
+    memset(w.fight.globalAsserts, 0, sizeof w.fight.globalAsserts);
+    each([](Player *o) { memset(o->asserts, 0, sizeof o->asserts); });
     int now = w.view.gameTick;
     each([](Player *o) {
       if (o->moveType == MOVETYPE_A) PlayerTick(o);
@@ -204,8 +232,9 @@ struct Duel {
     w.view.gameTick++;
     const AnimElement *e = p->anim ? p->anim->element : nullptr;
     trace.t.push_back(Shot{p->stateno, p->ctrl, ActionNumber(p), p->anim ? p->anim->elementIndex + 1 : 0,
-                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, p->hitPauseTime > 0, *p->power, q->stateno,
-                           q->life, q->guarding, q->x, q->y});
+                           e && e->clsn1 && e->clsn1->count > 0, p->x, p->y, p->hitPauseTime > 0, *p->power,
+                           w.fight.globalAsserts[GASSERT_INTRO] != 0, q->stateno, q->life, q->guarding, q->x,
+                           q->y});
   }
   // Runs p's script (then nothing held) and q's for ticks in all.
   void Run(const std::string &pScript, int ticks, const std::string &qScript = "") {
@@ -308,28 +337,32 @@ TEST_F(SampleMoves, EveryAttackStartsFromItsButtonStrikesAtArmsLengthAndEnds) {
 }
 
 TEST_F(SampleMoves, ThrowCatchesAnOpponentInReachAndTossesItDown) {
-  Duel d(32);
-  ASSERT_TRUE(d.p && d.q);
-  d.Run("F*3 F+y F*4", 150);
-  const Trace &t = d.trace;
-  int grab = t.First(800);
-  ASSERT_GE(grab, 0) << t.Text();
-  int hold = t.First(810, grab);
-  ASSERT_GT(hold, grab) << "the grab does not catch\n" << t.Text();
-  int held = -1, tossed = -1, down = -1;
-  for (int i = grab; i < (int)t.t.size(); i++) {
-    if (held < 0 && t.t[i].qState == 820) held = i;
-    if (tossed < 0 && t.t[i].qState == 821) tossed = i;
-    if (down < 0 && (t.t[i].qState == 5100 || t.t[i].qState == 5101)) down = i;
+  // Forwards or back held while y is pressed; the fighter walks a step first.
+  for (const char *script : {"F F+y F*4", "B B+y B*4"}) {
+    SCOPED_TRACE(script);
+    Duel d(32);
+    ASSERT_TRUE(d.p && d.q);
+    d.Run(script, 150);
+    const Trace &t = d.trace;
+    int grab = t.First(800);
+    ASSERT_GE(grab, 0) << t.Text();
+    int hold = t.First(810, grab);
+    ASSERT_GT(hold, grab) << "the grab does not catch\n" << t.Text();
+    int held = -1, tossed = -1, down = -1;
+    for (int i = grab; i < (int)t.t.size(); i++) {
+      if (held < 0 && t.t[i].qState == 820) held = i;
+      if (tossed < 0 && t.t[i].qState == 821) tossed = i;
+      if (down < 0 && (t.t[i].qState == 5100 || t.t[i].qState == 5101)) down = i;
+    }
+    EXPECT_GE(held, hold) << t.Text();
+    EXPECT_GT(tossed, held);
+    EXPECT_GT(down, tossed) << "the thrown opponent lands in the common states\n" << t.Text();
+    EXPECT_EQ(t.t.back().qLife, 1000 - 90);
+    int done = t.Standing(hold);
+    ASSERT_GT(done, hold) << t.Text();
+    EXPECT_LE(done - hold, ActionTime(810) + 1);
+    EXPECT_NEAR(t.t[done].x, t.t[grab].x, 1.0f) << "the thrower keeps its ground";
   }
-  EXPECT_GE(held, hold) << t.Text();
-  EXPECT_GT(tossed, held);
-  EXPECT_GT(down, tossed) << "the thrown opponent lands in the common states\n" << t.Text();
-  EXPECT_EQ(t.t.back().qLife, 1000 - 90);
-  int done = t.Standing(hold);
-  ASSERT_GT(done, hold) << t.Text();
-  EXPECT_LE(done - hold, ActionTime(810) + 1);
-  EXPECT_NEAR(t.t[done].x, t.t[grab].x, 1.0f) << "the thrower keeps its ground";
 }
 
 TEST_F(SampleMoves, ThrowNeedsTheOpponentInReach) {
@@ -387,7 +420,9 @@ TEST_F(SampleMoves, TempestLanternPausesTrailsAndEndsInAnExplod) {
   ASSERT_GE(start, 0) << t.Text();
   const SCtrlSeamLog *seams = SCtrlSeamGet();
   EXPECT_EQ(seams->pauseTime[1], 30) << "the SuperPause";
-  EXPECT_GE(seams->afterImageSet, 1) << "the AfterImage";
+  ASSERT_GE(seams->afterImageSet, 1) << "the AfterImage";
+  EXPECT_EQ(seams->lastAfterImage->time, 60);
+  EXPECT_EQ(seams->lastAfterImage->length, 10);
   EXPECT_EQ(t.t[start].pPower, 0) << "the super takes the whole bar";
   int rush = t.First(3010, start), finish = t.First(3020, start);
   ASSERT_GT(rush, start);
@@ -415,14 +450,12 @@ TEST_F(SampleMoves, TauntIntroAndWinPose) {
 
   Duel intro(100);
   PlayerChangeState(intro.p, 190);
+  intro.Run("", 200);
+  const Trace &t = intro.trace;
+  int end = t.First(0);
+  EXPECT_EQ(end, ActionTime(190)) << t.Text();
   int held = 0;
-  for (int i = 0; i < 200 && intro.p->stateno == 190; i++) {
-    intro.Run("", 1);
-    held += intro.w.fight.globalAsserts[GASSERT_INTRO];
-    intro.w.fight.globalAsserts[GASSERT_INTRO] = 0;  // the fight clears them every tick
-  }
-  EXPECT_EQ(intro.p->stateno, 0);
-  EXPECT_EQ((int)intro.trace.t.size(), ActionTime(190) + 1);
+  for (const Shot &s : t.t) held += s.intro;
   EXPECT_EQ(held, ActionTime(190)) << "the intro holds the round while it plays";
 
   Duel win(100);
@@ -444,14 +477,10 @@ struct Movement {
 
 TEST_F(SampleMoves, WalkingCrouchingJumpingRunningAndHoppingEndStanding) {
   const Movement moves[] = {
-      {"walk forwards", "F*20", {20, 0}, 1, false},
-      {"walk back", "B*20", {20, 0}, -1, false},
-      {"crouch", "D*20", {10, 11, 12, 0}, 0, false},
-      {"jump up", "U", {40, 50, 52, 0}, 0, true},
-      {"jump forwards", "UF", {40, 50, 52, 0}, 1, true},
-      {"jump back", "UB", {40, 50, 52, 0}, -1, true},
-      {"run", "F . F*20", {100, 0}, 1, false},
-      {"hop back", "B . B", {105, 106, 0}, -1, true},
+      {"walk forwards", "F*20", {20, 0}, 1, false},      {"walk back", "B*20", {20, 0}, -1, false},
+      {"crouch", "D*20", {10, 11, 12, 0}, 0, false},     {"jump up", "U", {40, 50, 52, 0}, 0, true},
+      {"jump forwards", "UF", {40, 50, 52, 0}, 1, true}, {"jump back", "UB", {40, 50, 52, 0}, -1, true},
+      {"run", "F . F*20", {100, 0}, 1, false},           {"hop back", "B . B", {105, 106, 0}, -1, true},
   };
   for (const Movement &m : moves) {
     SCOPED_TRACE(m.name);
