@@ -100,52 +100,18 @@ int ActionTime(int action) {
   return a ? a->totalTime : -1;
 }
 
-// The buttons a token holds: "D", "DF", "F+x", "." (nothing); facing right, F is forward.
+// The buttons a token holds: "D", "DF", "F+x", "." (nothing). The symbols are in InputBuf's button
+// order (U is 1); facing right, F is forwards.
 std::vector<int> Held(const std::string &token) {
+  static const std::string kButtons = "UFDBabcxyzs";
   std::vector<int> held;
-  if (token == ".") return held;
-  std::stringstream parts(token);
-  std::string part;
-  while (std::getline(parts, part, '+')) {
-    for (char ch : part) {
-      switch (ch) {
-        case 'U':
-          held.push_back(BUTTON_UP);
-          break;
-        case 'F':
-          held.push_back(BUTTON_RIGHT);
-          break;
-        case 'D':
-          held.push_back(BUTTON_DOWN);
-          break;
-        case 'B':
-          held.push_back(BUTTON_LEFT);
-          break;
-        case 'a':
-          held.push_back(BUTTON_A);
-          break;
-        case 'b':
-          held.push_back(BUTTON_B);
-          break;
-        case 'c':
-          held.push_back(BUTTON_C);
-          break;
-        case 'x':
-          held.push_back(BUTTON_X);
-          break;
-        case 'y':
-          held.push_back(BUTTON_Y);
-          break;
-        case 'z':
-          held.push_back(BUTTON_Z);
-          break;
-        case 's':
-          held.push_back(BUTTON_START);
-          break;
-        default:
-          ADD_FAILURE() << "no button " << ch;
-      }
-    }
+  for (char ch : token) {
+    if (ch == '.' || ch == '+') continue;
+    size_t i = kButtons.find(ch);
+    if (i == std::string::npos)
+      ADD_FAILURE() << "no button " << ch;
+    else
+      held.push_back((int)i + 1);
   }
   return held;
 }
@@ -408,6 +374,22 @@ TEST_F(SampleMoves, KiteCallSpawnsTheKiteIntoAReadyHelperRecordAndItStrikes) {
   EXPECT_LE(t.Standing(start) - start, ActionTime(1100) + 1) << t.Text();
   EXPECT_EQ(t.t.back().qLife, 1000 - 45) << "the dive strikes";
   EXPECT_FALSE(PlayerIsActive(record)) << "it vanishes after its strike";
+}
+
+TEST_F(SampleMoves, PunchingBothWaysOutOfAFallRecovers) {
+  // The uppercut lifts the opponent into a fall it may recover from; it keeps pressing x and y
+  // together (the buffer takes one event a tick, so each press is held a few ticks).
+  std::string mash;
+  for (int i = 0; i < 20; i++) mash += " x+y*3 .*3";
+  Duel d(32);
+  d.Run(". z", 150, ".*12" + mash);
+  const Trace &t = d.trace;
+  int recover = -1;
+  for (int i = 0; i < (int)t.t.size() && recover < 0; i++)
+    if (t.t[i].qState == 5200 || t.t[i].qState == 5210) recover = i;
+  ASSERT_GE(recover, 0) << t.Text();
+  EXPECT_LT(t.t[recover].qY, 0.0f) << "in the air";
+  EXPECT_EQ(t.t.back().qState, 0) << t.Text();
 }
 
 TEST_F(SampleMoves, TempestLanternPausesTrailsAndEndsInAnExplod) {
