@@ -485,8 +485,8 @@ TEST_F(SampleMoves, WalkingCrouchingJumpingRunningAndHoppingEndStanding) {
   }
 }
 
-// An attack against an opponent holding back (standing or crouching): guarded, or not when the guard is
-// the wrong height for it.
+// An attack against an opponent holding back (standing, crouching or in the air): guarded, or not
+// when the guard is the wrong height for it.
 TEST_F(SampleMoves, HoldingBackGuardsAttacksOfTheRightHeight) {
   struct Case {
     const char *name;
@@ -500,6 +500,7 @@ TEST_F(SampleMoves, HoldingBackGuardsAttacksOfTheRightHeight) {
       {"standing guard, low kick", "D*4 D+a D*30", "B*60", 0},
       {"standing guard, sweep", "D*4 D+c D*30", "B*60", 0},
       {"crouching guard, jumping kick", "U .*28 b", "DB*80", 0},
+      {"air guard, standing punch", ".*4 x", "UB B*80", 154},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -508,7 +509,7 @@ TEST_F(SampleMoves, HoldingBackGuardsAttacksOfTheRightHeight) {
     const Trace &t = d.trace;
     int guarded = -1, hit = -1;
     for (int i = 0; i < (int)t.t.size(); i++) {
-      if (guarded < 0 && t.t[i].qState >= 150 && t.t[i].qState <= 153) guarded = i;
+      if (guarded < 0 && t.t[i].qState >= 150 && t.t[i].qState <= 155) guarded = i;
       if (hit < 0 && t.t[i].qState >= 5000) hit = i;
     }
     if (c.guardHit) {
@@ -516,6 +517,7 @@ TEST_F(SampleMoves, HoldingBackGuardsAttacksOfTheRightHeight) {
       EXPECT_EQ(t.t[guarded].qState, c.guardHit);
       EXPECT_TRUE(t.t[guarded].qGuarding);
       EXPECT_LT(hit, 0) << t.Text();
+      EXPECT_EQ(t.t.back().qLife, 1000) << "light attacks do no damage through a guard";
       EXPECT_EQ(d.q->stateno, 0) << "the guard drops when back is let go";
     } else {
       EXPECT_LT(guarded, 0) << t.Text();
