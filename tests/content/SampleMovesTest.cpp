@@ -302,6 +302,43 @@ TEST_F(SampleMoves, EveryAttackStartsFromItsButtonStrikesAtArmsLengthAndEnds) {
   }
 }
 
+// Attacks that connect can be cut short by the next one: the chains of the command file.
+TEST_F(SampleMoves, ConnectingAttacksChainIntoTheNext) {
+  struct Chain {
+    const char *script;
+    int first, second;
+  } chains[] = {
+      {". x .*8 x", 200, 200},
+      {". x .*8 y", 200, 210},
+      {". x .*8 a", 200, 230},
+      {". y .*10 z", 210, 220},
+      {". a .*8 b", 230, 240},
+      {". b .*10 c", 240, 250},
+      {"D*4 D+x D*8 D+y D*20", 400, 410},
+      {"D*4 D+y D*10 D+z D*20", 410, 420},
+      {". x .*8 D DF F F+x", 200, 1000},
+  };
+  for (const Chain &c : chains) {
+    SCOPED_TRACE(c.script);
+    Duel d(32);
+    d.Run(c.script, 60);
+    const Trace &t = d.trace;
+    int first = t.First(c.first);
+    ASSERT_GE(first, 0) << t.Text();
+    // The second attack starts where the first one's state ends, or restarts the first from its
+    // opening element.
+    int end = first + 1, struck = 0;
+    while (end < (int)t.t.size() && t.t[end].state == c.first && !(struck && t.t[end].elem == 1)) {
+      struck |= t.t[end].elem > 1;
+      end++;
+    }
+    ASSERT_LT(end, (int)t.t.size());
+    EXPECT_EQ(t.t[end].state, c.second) << "straight from the first attack\n" << t.Text();
+    EXPECT_EQ(t.t[end].action, c.second);
+    EXPECT_EQ(t.t[end].elem, 1);
+  }
+}
+
 TEST_F(SampleMoves, ThrowCatchesAnOpponentInReachAndTossesItDown) {
   // Forwards or back held while y is pressed; the fighter walks a step first.
   for (const char *script : {"F F+y F*4", "B B+y B*4"}) {
