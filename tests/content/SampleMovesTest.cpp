@@ -339,6 +339,29 @@ TEST_F(SampleMoves, ConnectingAttacksChainIntoTheNext) {
   }
 }
 
+// The attacks that knock down: the opponent hits the ground, lies there, gets up and has control
+// again.
+TEST_F(SampleMoves, KnockdownsLieDownAndGetUp) {
+  const char *knockdowns[] = {". z", ". c", "D*4 D+z D*20", "D*4 D+c D*20", "U .*28 z", "U .*28 c"};
+  for (const char *script : knockdowns) {
+    SCOPED_TRACE(script);
+    Duel d(32);
+    d.Run(script, 300);
+    const Trace &t = d.trace;
+    std::vector<int> path;
+    for (const Shot &s : t.t)
+      if (path.empty() || path.back() != s.qState) path.push_back(s.qState);
+    auto at = [&path](int state) { return std::find(path.begin(), path.end(), state) - path.begin(); };
+    std::ostringstream text;
+    for (int s : path) text << " " << s;
+    EXPECT_LT(at(5101), at(5110)) << "bounces, then lies down:" << text.str();
+    EXPECT_LT(at(5110), at(5120)) << text.str();
+    EXPECT_LT(at(5120), (long)path.size() - 1) << text.str();
+    EXPECT_EQ(path.back(), 0) << text.str();
+    EXPECT_EQ(d.q->ctrl, 1);
+  }
+}
+
 TEST_F(SampleMoves, ThrowCatchesAnOpponentInReachAndTossesItDown) {
   // Forwards or back held while y is pressed; the fighter walks a step first.
   for (const char *script : {"F F+y F*4", "B B+y B*4"}) {
