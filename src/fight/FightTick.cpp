@@ -101,7 +101,9 @@ int InAutoTurnState(const Player *p) {
 }
 
 void AutoTurn(GameLoopState *s, PlayerSlots *ps, const PlayerFightState *fs) {
-  if (s->loopKind != LOOP_KIND_MATCH || !fs->autoTurn) return;
+  const Stage *stage = s->fight ? s->fight->stage : nullptr;
+  int allowed = stage ? stage->settings.autoTurn : fs->autoTurn;
+  if (s->loopKind != LOOP_KIND_MATCH || !allowed) return;
   const RoundBlock *r = s->fight ? s->fight->round : nullptr;
   int over = r && r->state >= ROUND_OVER;
   for (int i = 1; i <= ps->slotCount; i++) {
@@ -159,7 +161,7 @@ int HookResult(GameLoopState *s) {
   switch (s->loopKind) {
     case LOOP_KIND_MATCH:
       if (!s->paused && RoundTick()) return 1;
-      if (flow && flow->demo && DemoFightEndTick()) return 1;
+      if (GameLoopDemo(s) && DemoFightEndTick()) return 1;
       return 0;
     case LOOP_KIND_WIN_SCREEN:
       return WinScreenTick();
@@ -209,7 +211,7 @@ int FightTick(void) {
   Size(s, ps->slotCount);
 
   // 1: no KO in training and in the demo
-  int noKO = s->modeClass == 3 || s->demo;
+  int noKO = s->modeClass == 3 || GameLoopDemo(s);
   ps->noKO = noKO;
   if (flow) flow->noKO = noKO;
 
