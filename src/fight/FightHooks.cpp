@@ -278,7 +278,6 @@ void FightInstallHooks(PlayerSlots *slots, PlayerFightState *fight, TeamSides *t
     RoundInstallPlayerHooks(slots);
     AiLearnInstallHooks(h);
     h->afterImageRelease = ReleaseAfterImage;
-    h->projAt = ProjAt;
     h->roundWinner = RoundWinner;
     h->roundEndKind = RoundEnd;
     h->roundNumber = RoundNumber;

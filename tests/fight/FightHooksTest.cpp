@@ -333,4 +333,16 @@ TEST(FightHooks, AFlyingProjectileReachesWithinItsGuardDistance) {
   }
 }
 
+TEST(FightHooks, TheLastProjectileIdIsTheStoredOnes) {
+  FightWorld f(Controllers("[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = -3\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  f.w.slots.projectileCapacity = 2;
+  Player *p = f.w.Add(1, 0, 1);
+  p->lastProjId = 7;
+  f.RunAt(p, 0);
+  EXPECT_EQ(ProjCountID(p->projectiles, 0), 1);
+  EXPECT_EQ(p->lastProjId, 0);  // the stored id after the check, not -3 again
+  EXPECT_NE(f.w.warnings.Text().find("negative projectile ID"), std::string::npos);
+}
+
 }  // namespace
