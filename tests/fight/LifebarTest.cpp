@@ -89,3 +89,24 @@ TEST_F(LifebarFixture, PowerRisesByAStepAndFallsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifebarFixture, AWaitingReversalDefKeepsTheComboAlive) {
+  const struct {
+    int active, reversalAttr, alive;
+  } cases[] = {{1, 0x7, 1}, {0, 0x7, 0}, {1, 0, 0}};
+  for (const auto &c : cases) {
+    Player p{};
+    p.side = 1;
+    p.hitCounters[2] = 4;
+    p.hitDef.active = c.active;
+    p.hitDef.reversalAttr = c.reversalAttr;
+    ctx.combo[0].alive = 0;
+    ComboCheckAlive(&p);
+    EXPECT_EQ(ctx.combo[0].alive, c.alive) << c.active << " " << c.reversalAttr;
+    EXPECT_EQ(p.hitCounters[2], c.alive ? 4 : 0);
+  }
+}
+
+}  // namespace
