@@ -98,6 +98,9 @@ struct FightWorld {
     RoundFlowSet(&flow);
     w.def.volumeScale = 100;
     FightInstallHooks(&w.slots, &w.fight, &teams, &flow, nullptr);
+    // The computer player's learning is not tested here: nothing to merge into the definition.
+    w.slots.hooks.aiEnableLearning = nullptr;
+    w.slots.hooks.aiMergeIntoChar = nullptr;
   }
   ~FightWorld() {
     FightContextSet(nullptr);
