@@ -171,6 +171,6 @@ void SCtrlEvalPause(const PauseParams *b, int kind, PauseSettings *out, Player *
     s.endCmdBufTime = 0;
   }
   if (out) *out = s;
-  // TODO: the player's move time of this kind is set with the pause record (game loop).
+  if (p && kind >= 0 && kind < PLAYER_PAUSE_KINDS) p->pauseMoveTime[kind] = s.moveTime;
   SCtrlPauseSet(kind, s.time, s.moveTime, s.pauseBG, s.endCmdBufTime);
 }

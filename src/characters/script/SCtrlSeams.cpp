@@ -17,6 +17,8 @@ SCtrlSeamHooks gHooks;
 AfterImageSettings gAfterImage;
 // The one buffer the stand-in pool lends, with room for the whole record the fight's release clears.
 alignas(std::max_align_t) unsigned char gAfterImageBuffer[512];
+SCtrlLoopHooks gLoopHooks;
+int gLoopHooksSet;
 
 void Defaults(SCtrlSeamLog *s) {
   *s = SCtrlSeamLog{};
@@ -74,17 +76,27 @@ void SCtrlStageBounds(float *left, float *right, float *scale) {
   *scale = gSeam.stageScale;
 }
 
+void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks) {
+  gLoopHooks = hooks ? *hooks : SCtrlLoopHooks{};
+  gLoopHooksSet = hooks != nullptr;
+}
+
 AfterImageBuffer *SCtrlAfterImageTake(void) {
+  if (gLoopHooksSet) return gLoopHooks.afterImageTake ? gLoopHooks.afterImageTake() : nullptr;
   return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)gAfterImageBuffer;
 }
 
-void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSettings *settings) {
+void SCtrlAfterImageSetup(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings) {
+  if (gLoopHooksSet && gLoopHooks.afterImageSetup) gLoopHooks.afterImageSetup(buffer, anim, settings);
   gAfterImage = *settings;
   gSeam.lastAfterImage = &gAfterImage;
   gSeam.afterImageSet++;
 }
 
-int SCtrlAfterImageCapacity(AfterImageBuffer *) { return gSeam.afterImageCapacity; }
+int SCtrlAfterImageCapacity(AfterImageBuffer *buffer) {
+  if (gLoopHooksSet && gLoopHooks.afterImageCapacity) return gLoopHooks.afterImageCapacity(buffer);
+  return gSeam.afterImageCapacity;
+}
 
 void SCtrlSndPlay(Player *p, const SCtrlSndRequest *req) {
   gSeam.sndCommon = req->common;
@@ -101,6 +113,7 @@ void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufT
   gSeam.pauseMoveTime[kind] = moveTime;
   gSeam.pauseBG[kind] = pauseBG;
   gSeam.pauseEndCmdBufTime[kind] = endCmdBufTime;
+  if (gLoopHooks.pauseSet) gLoopHooks.pauseSet(kind, time, moveTime, pauseBG, endCmdBufTime);
 }
 
-PalFX *SCtrlPalFXTarget(int) { return nullptr; }
+PalFX *SCtrlPalFXTarget(int kind) { return gLoopHooks.palFXTarget ? gLoopHooks.palFXTarget(kind) : nullptr; }

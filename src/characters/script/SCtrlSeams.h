@@ -74,15 +74,27 @@ int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int
 float SCtrlCameraViewX(void);
 int SCtrlGameWidth(void);
 void SCtrlStageBounds(float *left, float *right, float *scale);
-// TODO: the afterimage pool (afterimages): a free buffer, NULL when exhausted.
+// The afterimage pool through the loop's hook: a free buffer, NULL when exhausted.
 AfterImageBuffer *SCtrlAfterImageTake(void);
-// TODO: AfterImageBuffer's settings and frame capacity (afterimages).
+// AfterImageBuffer's settings and frame capacity through the loop's hook.
 void SCtrlAfterImageSetup(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings);
 int SCtrlAfterImageCapacity(AfterImageBuffer *buffer);
 // Binds and starts the request's sound on the player's channel (owner id,
 // low priority, pan, volume and loop); the log records group, number, channel.
 void SCtrlSndPlay(Player *p, const SCtrlSndRequest *req);
-// TODO: the game's pause records (game loop).
+// The game's pause records through the loop's hook (the log records the call too).
 void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime);
-// TODO: the stage's and the screen's PalFX (stage and game loop); NULL while absent.
+// The stage's (1) and the screen's (2) PalFX through the loop's hook; NULL while absent.
 PalFX *SCtrlPalFXTarget(int kind);
+
+// What the game loop answers for the pause, palette-effect and afterimage calls above. With a table set,
+// the afterimage calls go to it alone; NULL entries fall back to the stand-ins.
+struct SCtrlLoopHooks {
+  void (*pauseSet)(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime);
+  PalFX *(*palFXTarget)(int kind);
+  AfterImageBuffer *(*afterImageTake)(void);
+  void (*afterImageSetup)(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings);
+  int (*afterImageCapacity)(AfterImageBuffer *buffer);
+};
+// Sets the loop's table (copied; NULL: the stand-ins alone).
+void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks);

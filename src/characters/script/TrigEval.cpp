@@ -740,11 +740,12 @@ void EvalPlain(const TrigCtx *c) {
     case TRIG_CODE_COMMAND: {
       int label = n->arg;
       int left = label >= 0 && label < CMD_LABEL_COUNT ? w->cmdBuffer.remaining[label] : 0;
-      // TODO: with "=" and time left, tell the computer-player learner the command was asked for.
+      // Asked for and performed: the learner notes the command that may start a move.
+      if (left > 0 && n->compare == TRIG_CMP_EQ && w->ai) IntListAppend(w->ai->tickCmds, label);
       return PushCompared(c, left > 0 ? label : label - 1);
     }
     case TRIG_CODE_AILEVEL:
-      if (!w->aiControlled || (view->modeClass == 3 && view->trainingDummyMode == 0))
+      if (!w->aiControlled || (view->modeClass == 3 && AiDummyBehaviour(&w->training)))
         return ExprStackPushInt(0);
       return ExprStackPushInt(w->aiLevel);
     case TRIG_CODE_HITCOUNT:
