@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "fight/AiLearn.h"
+#include "fight/FightHooks.h"
 #include "fight/FightScreen.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
@@ -147,7 +148,7 @@ void MatchFightRefresh(void) {
   ps->matchNumber = gv->flow.matchCounter;
   RoundInstallPlayerHooks(ps);
   AiLearnInstallHooks(&ps->hooks);
-  // TODO: FightInstallHooks (the fight's player seams) and AiInstallSeams go here once they exist
+  // TODO: AiInstallSeams goes here once it exists (FightInstallHooks follows the round flow below)
 
   TeamSides *t = &gv->teamSides;
   t->slots = ps;
@@ -193,6 +194,10 @@ void MatchFightRefresh(void) {
   r->humanSide = gv->arcadeHumanSide;
   r->fightEndTime = gv->screens.demo.fightEndTime;
   RoundFlowSet(r);
+  // The fight behind the characters' seams, the teams' and the round flow's hooks.
+  FightHookSettings rules = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
+  FightInstallHooks(ps, PlayerFightDefault(), t, r, &rules);
+  f->animObjects = gv->animObjects;
 
   MatchEnv *e = &m->env;
   e->teams = t;
