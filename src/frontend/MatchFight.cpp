@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "fight/AiLearn.h"
 #include "fight/FightScreen.h"
+#include "fight/Hit.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/ModeLoop.h"
@@ -125,6 +126,9 @@ int MatchFightInit(void) {
   }
   if (!m->ready) {
     if (!PlayerSlotsInit(&m->slots, gv->config.helperMax)) return 0;
+    PlayerFightReset(&m->fightState);
+    PalFXOff(&m->stagePalFX);
+    PalFXOff(&m->screenPalFX);
     m->ready = 1;
   }
   MatchFightRefresh();
@@ -145,7 +149,10 @@ void MatchFightRefresh(void) {
   ps->drawList = gv->drawList;
   ps->difficulty = gv->options.difficulty;
   ps->matchNumber = gv->flow.matchCounter;
+  ps->fight = &m->fightState;
+  ps->view = &m->view;
   RoundInstallPlayerHooks(ps);
+  HitInstallHooks(ps, &m->fightState);
   AiLearnInstallHooks(&ps->hooks);
   // TODO: FightInstallHooks (the fight's player seams) and AiInstallSeams go here once they exist
 
@@ -158,6 +165,24 @@ void MatchFightRefresh(void) {
   int stress = gv->cmd.stressTest != 0 && gv->cmd.stressTest != -1;
   t->forceAi = stress || gv->demoMode;
   t->hooks.fatalExit = FatalExit;
+
+  PlayerFightState *fs = &m->fightState;
+  fs->configHeight = c->gameHeight;
+  fs->autoTurn = m->stage.settings.autoTurn;
+
+  PlayerGameView *v = &m->view;
+  v->gameType = c->gameType;
+  v->gameHeight = c->gameCoord.height;
+  v->stageScale = m->stage.settings.toGame.xScale > 0 ? m->stage.settings.toGame.xScale : 1.0f;
+  v->stageZOffset = m->stage.zOffset;
+  v->stageScreenLeft = m->stage.settings.screenLeft;
+  v->stageScreenRight = m->stage.settings.screenRight;
+  v->stageName = m->stage.settings.name;
+  v->stageDisplayName = m->stage.settings.displayName;
+  v->stageAuthor = m->stage.settings.author;
+  v->ticksPerSecond = 60;
+  v->modeClass = gv->modeClass;
+  v->humanSide = gv->arcadeHumanSide;
 
   FightContext *f = &m->fight;
   f->screen = gv->fightScreen;
@@ -202,10 +227,11 @@ void MatchFightRefresh(void) {
   e->demo = gv->demoMode;
   e->humanSide = gv->arcadeHumanSide;
   e->survivalSide = gv->survivalHumanSide;
-  PlayerFightState *fs = PlayerFightDefault();
   e->globalAsserts = fs->globalAsserts;
   e->globalAssertCount = PLAYER_GLOBAL_ASSERTS;
   e->victoryQuote = gv->winQuote;
+  e->stagePalFX = &m->stagePalFX;
+  e->screenPalFX = &m->screenPalFX;
   e->hooks.soundHaltAll = SoundHaltAll;
   e->hooks.clearMatchSeeded = ClearMatchSeeded;
   e->hooks.setupRandomTeams = SetupRandomTeams;

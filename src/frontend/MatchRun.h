@@ -5,10 +5,13 @@
 #pragma once
 
 #include "characters/Player.h"
+#include "characters/PlayerFight.h"
+#include "characters/PlayerLookup.h"
 #include "fight/FightContext.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
 #include "frontend/Match.h"
+#include "graphics/PalFX.h"
 
 struct MatchFight {
   PlayerSlots slots;
@@ -17,6 +20,9 @@ struct MatchFight {
   FightContext fight;
   RoundFlow flow;
   MatchEnv env;
+  PlayerFightState fightState;  // the slots' round, pause and seam state
+  PlayerGameView view;          // what the triggers read of the game
+  PalFX stagePalFX, screenPalFX;
   int ready;  // MatchFightInit ran
 };
 
