@@ -140,6 +140,16 @@ struct CmdLineOverrides {
   int noRunStats;  // nothing sets it; kept for the run statistics switch
 };
 
+// The training menu over the paused fight (TrainingMenu.cpp).
+enum { TRAINING_PAGES = 3, TRAINING_ITEMS_MAX = 5 };
+struct TrainingMenuState {
+  int shown;
+  int item;   // the current item of the page
+  int value;  // the value being edited
+  int page;   // the dummy control in effect: 0 cooperative, 1 AI, 2 manual
+  int values[TRAINING_PAGES][TRAINING_ITEMS_MAX];  // item 0 of every page is the dummy control
+};
+
 struct GameVars {
   // folder probe and version words
   int folderWritable;
@@ -223,6 +233,11 @@ struct GameVars {
   CharCache *cache;  // over chars.entries once the list is final; NULL before
   CharLoadSettings charLoad;
   ModeFlow flow;
+  // the title's choice and the training menu (TitleScreen.cpp, TrainingMenu.cpp)
+  int gameMode;     // 0..8, 10 exit
+  int startSide;    // 0 or 1: the side of the player who chose
+  int titleRuns;    // title screens shown so far; the first may open the info box
+  TrainingMenuState trainingMenu;
 };
 
 extern GameVars *gGameVars;
