@@ -141,7 +141,7 @@ void SetupAndFight(void) {
   FrameRateForMatch();
   CameraToStageStart();
   m->round.hitsEnabled = 1;
-  // TODO: the fight-start flag of the input step is set here once the player layer has one
+  m->fightState.fightInput = 1;
   if (DemoMusicPlays()) BGMPrebuffer();
 }
 
@@ -208,7 +208,9 @@ void ResultScreen(int loopKind, int side) {
     }
   }
   m->round.hitsEnabled = 0;
-  // TODO: the letterbox state is cleared and the fight-start flag set here (the game loop's fields)
+  m->fightState.letterboxOn = m->fightState.letterboxHeight = 0;
+  m->fightState.fightInput = 1;
+  m->loop.lifebarDisplay = 0;
   ModeScreensGet()->gameLoop(loopKind);
   PalFXResetAll();
   HaltSound();
@@ -361,6 +363,7 @@ int MatchRun(void) {
   gv->lifebarsShown = 1;
   if (gv->config.unloadSystem) MotifUnloadForMatch();
   if (!MatchFightInit()) return 0;
+  m->loop.lifebarDisplay = 1;
   MatchLogWriteHeader();
 
   LogPrintf("Initializing stage...\n");
@@ -374,6 +377,7 @@ int MatchRun(void) {
     fighting = 0;
     SetupAndFight();
     if (!sc->gameLoop(LOOP_KIND_MATCH)) return 0;
+    if (m->loop.quit || InputQuitFlag()) gv->quit = 1;
     PalFXResetAll();
     HaltSound();
     MatchLogWriteRound();

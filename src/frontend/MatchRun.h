@@ -8,6 +8,7 @@
 #include "characters/PlayerFight.h"
 #include "characters/PlayerLookup.h"
 #include "fight/FightContext.h"
+#include "fight/GameLoop.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
 #include "frontend/Match.h"
@@ -23,7 +24,9 @@ struct MatchFight {
   PlayerFightState fightState;  // the slots' round, pause and seam state
   PlayerGameView view;          // what the triggers read of the game
   PalFX stagePalFX, screenPalFX;
-  int ready;  // MatchFightInit ran
+  GameLoopState loop;
+  int trainingMenu;  // the training menu is up (training runs)
+  int ready;         // MatchFightInit ran
 };
 
 // The match runner's blocks (zeroed until MatchFightInit).

@@ -13,6 +13,7 @@
 #include "core/StrUtil.h"
 #include "fight/GameLoop.h"
 #include "frontend/GameVars.h"
+#include "frontend/MatchRun.h"
 #include "frontend/Select.h"
 #include "frontend/SelectScreen.h"
 #include "frontend/Storyboard.h"
@@ -117,7 +118,7 @@ int RunSetup(int normalMode) {
       snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
     }
   }
-  // TODO: the training menu's state is cleared here and shown when the mode class is training
+  MatchFightGet()->trainingMenu = gv->modeClass == 3;
   return 1;
 }
 
