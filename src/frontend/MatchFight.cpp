@@ -83,12 +83,12 @@ int HumanSideLeft(void) {
   return 0;
 }
 
-int TrainingMenuShown(void) { return gMatchFight.trainingMenu; }
+int TrainingMenuShown(void) { return gGameVars->trainingMenu.shown; }
 
 // Ctrl+T: training starts or ends, and its menu with it.
 void TrainingToggle(int on) {
   gGameVars->modeClass = on ? 3 : 0;
-  gMatchFight.trainingMenu = on;
+  gGameVars->trainingMenu.shown = on;
   gMatchFight.loop.modeClass = gGameVars->modeClass;
 }
 

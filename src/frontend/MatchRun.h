@@ -25,7 +25,6 @@ struct MatchFight {
   PlayerGameView view;          // what the triggers read of the game
   PalFX stagePalFX, screenPalFX;
   GameLoopState loop;
-  int trainingMenu;  // the training menu is up (training runs)
   int ready;         // MatchFightInit ran
 };
 
