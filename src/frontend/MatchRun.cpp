@@ -242,6 +242,7 @@ void MatchTeardown(void) {
   TeamSides *t = &gv->teamSides;
   int human = gv->arcadeHumanSide;
   int bonus = t->sides[0].totalMembers + t->sides[1].totalMembers;
+  // Every player is detached while all are alive: a player's targets and binds point at the others.
   for (int i = 1; ps->players && i <= ps->slotCount; i++) {
     Player *p = ps->players[i];
     if (!p) continue;
@@ -257,9 +258,13 @@ void MatchTeardown(void) {
       for (int v = intFrom < 0 ? 0 : intFrom; v < PLAYER_VAR_COUNT; v++) saved->var[v] = p->var[v];
       for (int v = floatFrom < 0 ? 0 : floatFrom; v < PLAYER_FVAR_COUNT; v++) saved->fvar[v] = p->fvar[v];
     }
+    PlayerDetach(t, p);
+  }
+  for (int i = 1; ps->players && i <= ps->slotCount; i++) {
+    Player *p = ps->players[i];
+    if (!p) continue;
     CharDef *def = p->helper ? nullptr : p->def;
     int side = p->side;
-    PlayerDetach(t, p);
     PlayerFree(p);
     if (def) CharCacheRelease(gv->cache, def->selectIndex, side == human ? bonus : 0);
     ps->players[i] = nullptr;

@@ -10,6 +10,7 @@
 
 #include "FrontendTestDir.h"
 #include "characters/CharCache.h"
+#include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "fight/FightScreen.h"
@@ -41,6 +42,7 @@ struct Seen {
   int loopWinner = 1;           // the side the stand-in game loop lets win the match
   int loopRounds = 1;           // rounds the match lasts
   int loopQuote = -1;           // the victory quote the winner's script chose, -1 none
+  int crossTargets = 0;         // each fighter ends the match with the other among its targets
 };
 Seen *gSeen;
 
@@ -83,6 +85,12 @@ int StandInGameLoop(int) {
     m->round.winner = gSeen->loopWinner;
     m->round.timer = 1230;
     if (r < gSeen->loopRounds && m->flow.hooks.matchLogWriteRound) m->flow.hooks.matchLogWriteRound();
+  }
+  Player *p1 = m->slots.players[1], *p2 = m->slots.players[2];
+  if (gSeen->crossTargets && p1 && p2 && p1->targets && p2->targets) {
+    TargetEntry hit1 = {p2, 0, 1, 0, 0, 0, 0}, hit2 = {p1, 0, 1, 0, 0, 0, 0};
+    SlotTableInsert(p1->targets, &hit1, p2->id, 0);
+    SlotTableInsert(p2->targets, &hit2, p1->id, 0);
   }
   m->round.matchOver = 1;
   m->round.matchWinner = gSeen->loopWinner;
@@ -238,6 +246,7 @@ TEST_F(MatchRunTest, TheMatchLogHoldsTheHeaderEachRoundAndTheMatchEnd) {
   seen.loopRounds = 2;
   seen.loopWinner = 2;
   seen.loopQuote = 2;
+  seen.crossTargets = 1;  // the teardown frees no player another still points at
   ASSERT_EQ(1, MatchRun());
   EXPECT_EQ(1, seen.loops);
   std::string round;
