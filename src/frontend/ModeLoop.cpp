@@ -85,7 +85,7 @@ int RunSetup(int normalMode) {
   gv->quit = 0;
   const MotifDemoMode *demo = &gv->screens.demo;
   if (normalMode && !(gv->demoMode && !demo->selectEnabled)) {
-    if (!gScreens.select(gv->flow.gameMode, gv->flow.startSide)) return 0;
+    if (!gScreens.select(gv->gameMode, gv->startSide)) return 0;
     if (HumanSide()) {
       ArcadeOrderBuild();
       if (PrecacheOn()) {
@@ -117,7 +117,9 @@ int RunSetup(int normalMode) {
       snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
     }
   }
-  // TODO: the training menu's state is cleared here and shown when the mode class is training
+  // a new run starts the menu at its first item; the pages' values carry over
+  gv->trainingMenu.item = gv->trainingMenu.value = 0;
+  gv->trainingMenu.shown = gv->modeClass == 3;
   return 1;
 }
 
@@ -159,13 +161,13 @@ void GameModeLoop(int normalMode) {
     // 2. the title
     ClearSaved();
     if (normalMode) {
-      fl->gameMode = gScreens.title();
-      if (fl->gameMode == GAME_MODE_EXIT) {
+      gv->gameMode = gScreens.title();
+      if (gv->gameMode == GAME_MODE_EXIT) {
         BGMStop();
         return;
       }
     } else {
-      fl->gameMode = GAME_MODE_VERSUS;
+      gv->gameMode = GAME_MODE_VERSUS;
     }
     // 3. the runs of this mode
     int toTitle = 0;
@@ -200,7 +202,7 @@ void GameModeLoop(int normalMode) {
           if (!gScreens.matchRun()) gScreens.fatal();
           if (fl->reselect) {
             ClearSaved();
-            if (!gScreens.select(fl->gameMode, fl->startSide)) {
+            if (!gScreens.select(gv->gameMode, gv->startSide)) {
               endRun = toTitle = 1;
               break;
             }
