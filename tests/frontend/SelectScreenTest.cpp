@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/CharCache.h"
+#include "characters/Precache.h"
 #include "core/Input.h"
 #include "core/Random.h"
 #include "frontend/GameVars.h"
@@ -364,6 +366,40 @@ TEST_F(SelectLogicTest, MenuValuesStayWithinTheirLimitsAndMirrorOnSide1) {
   EXPECT_EQ(0, m->current);
   SelectMenuInput(-1, LEFT, m);
   EXPECT_EQ(-1, m->items[0].value) << "Single has no value";
+}
+
+CharDef *StubLoad(const CharLoadSettings *, const char *, const char *) { return new CharDef{}; }
+void StubFree(CharDef *def) { delete def; }
+
+TEST_F(SelectLogicTest, PicksOfTheFirstTeamArePrecachedAndTheCacheFitsBothTeams) {
+  Grid({"ABC"});
+  CharCache cache{};
+  CharLoadSettings settings{};
+  CharCacheInit(&cache, entries.data(), 3, 0);
+  cache.loadSettings = &settings;
+  cache.hooks.load = StubLoad;
+  cache.hooks.freeDef = StubFree;
+  PrecacheState ps{};
+  ASSERT_EQ(1, PrecacheInit(&ps, &cache, 1));
+  gv->precache = &ps;
+  Start(SELECT_MODE_TEAM_COOP);
+  Frame();
+  Frame(RIGHT | A, 0);
+  Frame(RIGHT | A, 1);
+  Frame(A, 0);  // the enemy team: a simul pair
+  ASSERT_TRUE(Finished(0));
+  PrecacheWait(&ps);
+  EXPECT_NE(nullptr, CharCacheDef(&cache, 1));
+  EXPECT_NE(nullptr, CharCacheDef(&cache, 2));
+  EXPECT_EQ(nullptr, CharCacheDef(&cache, 0));
+  EXPECT_EQ(2, cache.limit.load());
+  SelectFinish(&sc);
+  EXPECT_EQ(4, cache.limit.load()) << "two pairs fight at once";
+  EXPECT_EQ(2, gv->teams[1].entries[0].memberCount);
+  EXPECT_EQ(0, gv->matchStage[0]) << "no stage step ran";
+  gv->precache = nullptr;
+  PrecacheShutdown(&ps);
+  CharCacheUnloadAll(&cache);
 }
 
 }  // namespace
