@@ -466,6 +466,8 @@ TEST_F(ScreenRunTest, ContinueShowsTheHumanPairInTheirPoseAboutTheCamera) {
   }
   CharFreeDef(def);
   StageFree(&stage);
+  // the stage's helper records
+  for (int n = 5; n <= slots.slotCount; n++) PlayerFree(slots.players[n]);
   PlayerSlotsFree(&slots);
   EXPECT_EQ(0, chdir(work));
 }
