@@ -522,7 +522,11 @@ int main(int argc, char **argv) {
   const std::string game = argv[1];
   const Rgb rim = {16, 12, 22}, dark = {40, 30, 48}, steel = {120, 112, 136};
   std::vector<SpriteEntry> s;
-  s.push_back({0, 0, Sky(320, 240, {26, 22, 64}, {240, 140, 100}, 100)});
+  {
+    Pic sky = Sky(320, 240, {26, 22, 64}, {240, 140, 100}, 100);
+    sky.axisX = 160;  // backgrounds place x = 0 at the screen's centre
+    s.push_back({0, 0, sky});
+  }
   {
     Pic ridge = Ridge(320, 100, {30, 20, 44}, {92, 60, 100}, 17);
     ridge.axisX = 160;

@@ -2,6 +2,7 @@
 #pragma once
 
 struct GameVars;
+struct MotifSound;
 struct BGMSpec;
 
 enum {
@@ -20,3 +21,7 @@ int ScreenPressedButton(int keyCode, int joyCode, int *player);
 void ScreenPlayMusic(const BGMSpec *req, const char *screen);
 // One frame's end: waits for the frame, presents it when drawn, publishes the effect.
 void ScreenFrameEnd(GameVars *gv, int drawn);
+// Plays a screen-pack sound at volume 100; nothing for group -1 or without sound.
+void ScreenPlaySound(const MotifSound *snd);
+// The multiplier of a fade: frame x 256 / fadeIn, then from fadeOutStart (-1 none) down to 0.
+int ScreenFadeMul(int frame, int fadeIn, int fadeOutStart, int fadeOut);

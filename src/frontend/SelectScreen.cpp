@@ -573,8 +573,8 @@ void SelectFinish(SelectScreen *sc) {
     int i = sc->stageIndex;
     if (i < 0 && list->stageCount > 0) i = Rand() % list->stageCount;
     if (i >= 0 && i < list->stageCount)
-      snprintf(gv->matchStage, sizeof gv->matchStage, "%s", list->stages[i].path);
+      snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", list->stages[i].path);
     else
-      snprintf(gv->matchStage, sizeof gv->matchStage, "%s", gv->config.startStage);
+      snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
   }
 }

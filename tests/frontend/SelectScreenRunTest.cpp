@@ -158,7 +158,7 @@ TEST_F(SelectRunTest, VersusIsPickedByBothPlayersAndLooksAsItShould) {
     EXPECT_EQ(0, gv->teams[s].entries[0].members[0].selectIndex) << s;
     EXPECT_EQ(s + 1, gv->teams[s].entries[0].members[0].slot);
   }
-  EXPECT_STREQ("stages/terrace.def", gv->matchStage);
+  EXPECT_STREQ("stages/terrace.def", gv->flow.stagePath);
   EXPECT_EQ(0, gv->arcadeHumanSide);
   EXPECT_EQ(0, gv->modeClass);
 
