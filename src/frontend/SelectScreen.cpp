@@ -562,8 +562,7 @@ void SelectFinish(SelectScreen *sc) {
       if (t.entries[e].memberCount > most) most = t.entries[e].memberCount;
     need += most;
   }
-  // TODO: the character cache of the front end (CharCache hooks install) when it is reached otherwise
-  CharCache *cache = gv->precache ? gv->precache->cache : nullptr;
+  CharCache *cache = gv->cache;
   if (cache && cache->limit.load() < need) cache->limit.store(need);
   int stageStep = 0;
   for (const SelectProgram &p : sc->programs)

@@ -382,6 +382,7 @@ TEST_F(SelectLogicTest, PicksOfTheFirstTeamArePrecachedAndTheCacheFitsBothTeams)
   PrecacheState ps{};
   ASSERT_EQ(1, PrecacheInit(&ps, &cache, 1));
   gv->precache = &ps;
+  gv->cache = &cache;
   Start(SELECT_MODE_TEAM_COOP);
   Frame();
   Frame(RIGHT | A, 0);
@@ -396,8 +397,9 @@ TEST_F(SelectLogicTest, PicksOfTheFirstTeamArePrecachedAndTheCacheFitsBothTeams)
   SelectFinish(&sc);
   EXPECT_EQ(4, cache.limit.load()) << "two pairs fight at once";
   EXPECT_EQ(2, gv->teams[1].entries[0].memberCount);
-  EXPECT_EQ(0, gv->matchStage[0]) << "no stage step ran";
+  EXPECT_EQ(0, gv->flow.stagePath[0]) << "no stage step ran";
   gv->precache = nullptr;
+  gv->cache = nullptr;
   PrecacheShutdown(&ps);
   CharCacheUnloadAll(&cache);
 }
