@@ -498,7 +498,7 @@ void SelectScreenInit(SelectScreen *sc, int gameMode, int startSide) {
   *sc = SelectScreen{};
   sc->mode = gameMode;
   sc->startSide = startSide == 1 ? 1 : 0;
-  sc->automatic = gv->cmd.stressTest || gv->demoMode;
+  sc->automatic = (gv->cmd.stressTest != 0 && gv->cmd.stressTest != -1) || gv->demoMode;
   sc->switchTime = gv->selectInfo.cellRandomSwitchTime > 0 ? gv->selectInfo.cellRandomSwitchTime : 1;
   SelectBuildSteps(sc->startSide, gameMode, sc->programs);
   for (int s = 0; s < TEAM_SIDES; s++) {
