@@ -13,6 +13,8 @@
 #include "core/Input.h"
 #include "core/Random.h"
 #include "frontend/GameVars.h"
+#include "graphics/Palette.h"
+#include "support/AnimBGFixtures.h"
 
 namespace {
 
@@ -402,6 +404,38 @@ TEST_F(SelectLogicTest, PicksOfTheFirstTeamArePrecachedAndTheCacheFitsBothTeams)
   gv->cache = nullptr;
   PrecacheShutdown(&ps);
   CharCacheUnloadAll(&cache);
+}
+
+TEST_F(SelectLogicTest, APickFlashIsWhiteAtFirstThenFades) {
+  Grid({"A"});
+  SelectInfo *info = &gv->selectInfo;
+  info->posX = info->posY = 2;
+  info->cellWidth = info->cellHeight = 10;
+  info->fadeInTime = 1;
+  info->titleFont.font = -1;
+  gv->config.speedup = 1;
+  ASSERT_TRUE(PalGlobalEffectInit());
+  const uint16_t base = 0;  // the screen is cleared black first
+  struct Case {
+    int countdown;
+    uint16_t inside;
+  } cases[] = {
+      {5, 0xFFFF},  // 5 x 255 / 4 would overflow every channel: it stays white
+      {2, (uint16_t)((15 << 11) | (31 << 5) | 15)},  // grey 127
+      {0, base},
+  };
+  for (const Case &c : cases) {
+    Start(SELECT_MODE_ARCADE);
+    sc.frame = 100;
+    sc.flashes[0] = SelectFlash{c.countdown, SELECT_FLASH_LENGTH, 0, 0};
+    FixtureTarget target(32, 32);
+    target.Fill(0x1234);
+    SelectDraw(&sc);
+    EXPECT_EQ(c.inside, target.Pixel(2, 2)) << c.countdown;
+    EXPECT_EQ(c.inside, target.Pixel(10, 10)) << "the flash covers the cell but its last two pixels";
+    EXPECT_EQ(base, target.Pixel(11, 11)) << c.countdown;
+  }
+  PalGlobalEffectShutdown();
 }
 
 }  // namespace
