@@ -10,6 +10,7 @@
 #include "core/Coord.h"
 #include "core/Version.h"
 #include "frontend/CmdLine.h"
+#include "frontend/ModeLoop.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "frontend/SelectInfo.h"
@@ -215,8 +216,8 @@ struct GameVars {
   SelectInfo selectInfo;  // SelectInfo.cpp; the grid is filled by the select file
   // the select file's character list, arcade order and stages (Select*.cpp)
   SelectCharList chars;
-  // the two sides' teams
-  TeamSide teams[TEAM_SIDES];
+  // the two sides' teams: teams points at teamSides.sides (GameVarsAlloc)
+  TeamSide *teams;
   int arcadeHumanSide;    // side + 1 of an arcade run's human; 0 none
   int survivalHumanSide;  // side + 1 of a survival run's human; 0 none
   // the match flow between the screens (set by the mode loop and the match)
@@ -227,6 +228,11 @@ struct GameVars {
   int continueFlag;             // set by the continue screen's Yes, read by the select screen
   int demoMode;                 // the attract demo runs: any press leaves a screen
   PrecacheState *precache;      // NULL while no precache thread exists
+  // the mode loop and the match runner (ModeLoop.cpp, MatchRun*.cpp)
+  TeamSides teamSides;
+  CharCache *cache;  // over chars.entries once the list is final; NULL before
+  CharLoadSettings charLoad;
+  ModeFlow flow;
   // the title's choice and the training menu (TitleScreen.cpp, TrainingMenu.cpp)
   int gameMode;     // 0..8, 10 exit
   int startSide;    // 0 or 1: the side of the player who chose

@@ -36,14 +36,14 @@ void ScreenFrameEnd(GameVars *gv, int drawn) {
   FrameEndPacing();
 }
 
+void ScreenPlayMusic(const BGMSpec *req, const char *screen) {
+  if (!gGameVars->volume.musicRunning || !req || !req->path[0]) return;
+  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
+}
+
 void ScreenPlaySound(const MotifSound *snd) {
   if (snd->group < 0) return;
   SndPlayVolume(SND_OWNER_NONE, gGameVars->motif.sounds, snd->group, snd->number, 100.0);
-}
-
-void ScreenPlayMusic(const BGMSpec *req, const char *screen) {
-  if (!gGameVars->volume.musicRunning || !req->path[0]) return;
-  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
 }
 
 int ScreenFadeMul(int frame, int fadeIn, int fadeOutStart, int fadeOut) {
