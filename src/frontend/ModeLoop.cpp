@@ -17,6 +17,7 @@
 #include "frontend/SelectScreen.h"
 #include "frontend/Storyboard.h"
 #include "frontend/TitleScreen.h"
+#include "frontend/TrainingMenu.h"
 #include "frontend/VsScreen.h"
 #include "platform/PathResolve.h"
 
@@ -117,7 +118,7 @@ int RunSetup(int normalMode) {
       snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
     }
   }
-  // TODO: the training menu's state is cleared here and shown when the mode class is training
+  TrainingMenuReset(gv->modeClass == 3);
   return 1;
 }
 

@@ -45,7 +45,7 @@ class TrainingMenuTest : public ::testing::Test {
   int Press(int button) { return TrainingMenuInput(Code(button)); }
   void Run(const std::vector<int> &buttons) {
     TrainingMenuInput(0);
-    for (int b : buttons) Press(b);
+    for (int b : buttons) TrainingMenuInput(b ? Code(b) : 0);
   }
   Player *Dummy() { return players[gv->startSide == 1 ? 1 : 2]; }
 
@@ -115,11 +115,16 @@ TEST_F(TrainingMenuTest, SettingsAreReadBackIntoTheirTables) {
 }
 
 TEST_F(TrainingMenuTest, AMatchStartKeepsTheChosenPage) {
-  Run({BUTTON_RIGHT, 0});  // AI
-  gv->trainingMenu.item = gv->trainingMenu.value = 0;  // what every match start does
+  Run({BUTTON_RIGHT, 0, BUTTON_DOWN});  // AI, on the AI Level item
+  gv->trainingMenu.shown = 0;
+  TrainingMenuReset(1);
+  EXPECT_EQ(0, gv->trainingMenu.item);
+  EXPECT_EQ(1, TrainingMenuShown());
   TrainingMenuInput(0);
   EXPECT_EQ(1, gv->trainingMenu.page);
   EXPECT_EQ(1, Dummy()->training.controlMode);
+  TrainingMenuReset(0);
+  EXPECT_EQ(0, TrainingMenuShown()) << "hidden outside training";
 }
 
 TEST_F(TrainingMenuTest, ZTogglesInTrainingAndButtonsEndThePause) {
