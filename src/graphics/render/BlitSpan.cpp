@@ -166,10 +166,37 @@ TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int 
 }
 #endif
 
+// Rows shown whole (no column cut off): every run is copied as it is, with no
+// cut worked out.
+template <bool FlipH, class Copy>
+__attribute__((always_inline)) inline void SpanWalkWhole(const BlitCtx *c, const UnscaledClip *u, bool flipV,
+                                                         const SprSpans *sp, const uint16_t *colours,
+                                                         Copy copy) {
+  for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+    const int sr = SpanSourceRow(c, u, ty, flipV);
+    uint16_t *row = BlitDstRow(c, ty) + u->left + (FlipH ? c->width : 0);
+    for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end;
+         k++)
+      copy(FlipH ? row - k->start - k->length : row + k->start, colours + k->offset, (int)k->length);
+  }
+}
+static inline bool SpanRowsWhole(const BlitCtx *c, const UnscaledClip *u) {
+  return u->x0 == u->left && u->x1 == u->left + c->width - 1;
+}
+
 // One walker per vector width; fwd(d, s, n) and rev(d, s, n) copy n >= 1 words.
 #define TOVAK_SPAN_COPY(name, attr, fwd, rev)                                                         \
   attr void name(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp, \
                  const uint16_t *colours) {                                                           \
+    if (SpanRowsWhole(c, u)) {                                                                        \
+      if (flipH)                                                                                      \
+        SpanWalkWhole<true>(c, u, flipV, sp, colours,                                                 \
+                            [](uint16_t *d, const uint16_t *s, int n) attr { rev(d, s, n); });        \
+      else                                                                                            \
+        SpanWalkWhole<false>(c, u, flipV, sp, colours,                                                \
+                             [](uint16_t *d, const uint16_t *s, int n) attr { fwd(d, s, n); });       \
+      return;                                                                                         \
+    }                                                                                                 \
     auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
                  attr { fwd(d, colours + k->offset + (u0 - k->start), u1 - u0); };                    \
     auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
