@@ -311,7 +311,7 @@ void BuildMovement(Builder &b) {
   b.Act(43, "Jumping backwards").elems = {{41, 0, 5}, {43, 0, 10}, {43, 1, -1}};
   b.Act(44, "Air jump").elems = {{42, 0, 4}, {42, 1, 6}, {41, 1, 8}, {41, 2, -1}};
   b.Figure(47, 0, Lerp(Stand(), Crouch(), 0.6f));
-  b.Act(47, "Landing").elems = {{47, 0, 2}, {10, 0, 2}, {0, 0, -1}};
+  b.Act(47, "Landing").elems = {{47, 0, 2}, {10, 0, 2}, {0, 0, 2}};  // finite: state 52 stands up at its end
 
   Action &run = b.Act(100, "Running forwards");
   for (int i = 0; i < 6; i++) {
@@ -534,7 +534,7 @@ void BuildAttacks(Builder &b) {
   p = st;
   p.torso = -6;
   p.head = -12;
-  p.nearArm = {166, 12};
+  p.nearArm = {124, 14};  // up and forwards, so that it reaches an opponent at arm's length
   p.nearLeg = {10, 10, 0};
   p.farLeg = {-10, 10, 0};
   p.face = 2;
@@ -585,7 +585,7 @@ void BuildAttacks(Builder &b) {
   Attack(b, 410, "Crouching medium punch", cr, p, HIT_FAR_HAND, 5, 4, 9);
   p = Lerp(cr, st, 0.55f);
   p.torso = 0;
-  p.nearArm = {160, 16};
+  p.nearArm = {124, 16};
   p.face = 2;
   Attack(b, 420, "Crouching strong punch: anti-air uppercut", cr, p, HIT_NEAR_HAND, 5, 6, 15);
   p = cr;
@@ -823,7 +823,7 @@ void BuildSpecials(Builder &b) {
   Pose finish = st;
   finish.torso = -4;
   finish.head = -16;
-  finish.nearArm = {172, 6};
+  finish.nearArm = {126, 8};
   finish.nearLeg = {20, 20, 0};
   finish.farLeg = {-4, 50, 30};
   finish.lift = 10;
@@ -967,9 +967,11 @@ int main(int argc, char **argv) {
     s.number = key.second;
     s.axisX = a.image.axisX;
     s.axisY = a.image.axisY;
-    // Every sprite shares the first one's palette; the palette files recolour them all.
-    s.samePalette = subs.empty() ? 0 : 1;
-    im.paletteMarker = subs.empty();
+    // Every sprite shares the first one's palette; the palette files recolour them all. The
+    // portraits carry it too: the select and versus screens read them without the first sprite.
+    const bool ownPalette = subs.empty() || key.first == 9000;
+    s.samePalette = ownPalette ? 0 : 1;
+    im.paletteMarker = ownPalette;
     s.pcx = PcxWrite(im);
     subs.push_back(std::move(s));
   }
