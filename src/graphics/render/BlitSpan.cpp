@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/Log.h"
 #include "graphics/render/BlitLocal.h"
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
@@ -249,6 +250,67 @@ static_assert(sizeof kSpanCopies / sizeof kSpanCopies[0] == SPAN_COPY_COUNT, "on
 std::atomic<int> spanCopyWidth{-1};  // chosen on the first draw
 
 }  // namespace
+
+namespace {
+
+// Add and subtract over the kept colours. Each channel, moved to the top of a
+// 16-bit lane, saturates there as the per-pixel operation does.
+template <bool Sub>
+inline void BlendRun(uint16_t *d, const uint16_t *s, int n, bool reversed) {
+  int i = 0;
+#if TOVAK_BLIT_X86
+  const __m128i r = _mm_set1_epi16((short)RGB_R), g = _mm_set1_epi16((short)RGB_G);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i dv = _mm_loadu_si128((const __m128i *)(d + i));
+    const __m128i sv = reversed ? Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i)))
+                                : _mm_loadu_si128((const __m128i *)(s + i));
+    auto sat = [](__m128i a, __m128i b) { return Sub ? _mm_subs_epu16(a, b) : _mm_adds_epu16(a, b); };
+    const __m128i red = _mm_and_si128(sat(_mm_and_si128(dv, r), _mm_and_si128(sv, r)), r);
+    const __m128i green = _mm_and_si128(
+        _mm_srli_epi16(sat(_mm_slli_epi16(_mm_and_si128(dv, g), 5), _mm_slli_epi16(_mm_and_si128(sv, g), 5)),
+                       5),
+        g);
+    const __m128i blue = _mm_srli_epi16(sat(_mm_slli_epi16(dv, 11), _mm_slli_epi16(sv, 11)), 11);
+    _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(red, _mm_or_si128(green, blue)));
+  }
+#endif
+  for (; i < n; i++) {
+    const uint16_t c = reversed ? s[n - 1 - i] : s[i];
+    d[i] = Sub ? Rgb565Sub(d[i], c) : Rgb565Add(d[i], c);
+  }
+}
+
+template <bool Sub>
+void SpanBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+               const uint16_t *colours) {
+  auto visit = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1) {
+    BlendRun<Sub>(d, colours + k->offset + (u0 - k->start), u1 - u0, flipH);
+  };
+  if (flipH)
+    SpanWalk<true>(c, u, flipV, sp, visit);
+  else
+    SpanWalk<false>(c, u, flipV, sp, visit);
+}
+
+}  // namespace
+
+void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                    const uint16_t *colours, int kind) {
+  switch (kind) {
+    case BK_KEY:
+      BlitSpansCopy(c, u, flipH, flipV, sp, colours);
+      break;
+    case BK_ADD:
+      SpanBlend<false>(c, u, flipH, flipV, sp, colours);
+      break;
+    case BK_SUB:
+      SpanBlend<true>(c, u, flipH, flipV, sp, colours);
+      break;
+    default:
+      LogPrintf("Blit: no run blend for kind %d\n", kind);
+      break;
+  }
+}
 
 const char *const SpanCopyWidthNames[SPAN_COPY_COUNT] = {"plain", "sse2", "avx2", "avx512"};
 static_assert(sizeof SpanCopyWidthNames / sizeof SpanCopyWidthNames[0] == SPAN_COPY_COUNT,

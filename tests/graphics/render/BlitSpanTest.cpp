@@ -109,6 +109,45 @@ TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould) {
   EXPECT_GE(checked, 1);
 }
 
+// Over a target of every colour, so channels saturate both ways, the blends
+// that use the kept colours leave what the pixel loop leaves.
+TEST(BlitSpans, KeptColourBlendsMatchThePixelLoop) {
+  void (*draws[][4])(SpriteSet *, int, int, int) = {{SprDraw, SprDrawH, SprDrawV, SprDrawHV},
+                                                    {SprDrawAdd, SprDrawAddH, SprDrawAddV, SprDrawAddHV},
+                                                    {SprDrawSub, SprDrawSubH, SprDrawSubV, SprDrawSubHV}};
+  std::mt19937 rng(5);
+  const int TW = 72, TH = 30;
+  Target t(TW, TH);
+  std::vector<uint16_t> under((size_t)(TW * TH));
+  for (uint16_t &c : under) c = (uint16_t)rng();
+  auto paint = [&] {
+    for (int y = 0; y < TH; y++)
+      for (int x = 0; x < TW; x++) t.At(x, y) = under[(size_t)(y * TW + x)];
+  };
+  for (int round = 0; round < 40; round++) {
+    const int w = 1 + (int)(rng() % 60), h = 1 + (int)(rng() % 20);
+    std::vector<uint8_t> px((size_t)(w * h));
+    for (size_t i = 0; i < px.size(); i++) px[i] = (i / 5 + rng() % 2) % 3 ? (uint8_t)(1 + rng() % 255) : 0;
+    uint16_t pal[256];
+    for (uint16_t &c : pal) c = (uint16_t)rng();
+    SpriteKit k(w, h, 0, 0, px, pal);
+    const int x = (int)(rng() % (TW + 20)) - 10, y = (int)(rng() % (TH + 10)) - 5;
+    for (int blend = 0; blend < 3; blend++)
+      for (int flip = 0; flip < 4; flip++) {
+        BlitSpansUse(0);
+        paint();
+        draws[blend][flip](k.set, 0, x, y);
+        const std::vector<uint16_t> want = t.Pixels();
+        BlitSpansUse(1);
+        for (int draw = 0; draw < 3; draw++) {  // the later draws have the colours
+          paint();
+          draws[blend][flip](k.set, 0, x, y);
+          ASSERT_EQ(t.Pixels(), want) << "round " << round << " blend " << blend << " flip " << flip;
+        }
+      }
+  }
+}
+
 // Scaled draws over the runs leave what the pixel loop leaves, in every blend,
 // flip and clip, at scales that shrink, stretch and cut rows and columns.
 TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
