@@ -1,4 +1,5 @@
 #include <cmath>
+#include <type_traits>
 
 #include "core/Log.h"
 #include "graphics/Sprite.h"
@@ -128,7 +129,12 @@ static void BlitScaledSpans(const BlitCtx *c, const ScaledPlan *p, bool flipV, c
          k++) {
       const int a = edge[FlipH ? k->start + k->length : k->start];
       const int b = edge[FlipH ? k->start : k->start + k->length];
-      for (int t = a; t < b; t++) op(d + t, s[cols[t]]);
+      if constexpr (std::is_same_v<Op, OpShadow>) {
+        // The shadow takes no colour from the sprite: a run's stretch is one colour taken off.
+        if (a < b) BlitSubColour(d + a, b - a, (uint16_t)op.colour);
+      } else {
+        for (int t = a; t < b; t++) op(d + t, s[cols[t]]);
+      }
     }
   }
 }

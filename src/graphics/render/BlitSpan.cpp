@@ -255,23 +255,27 @@ namespace {
 
 // Add and subtract over the kept colours. Each channel, moved to the top of a
 // 16-bit lane, saturates there as the per-pixel operation does.
+#if TOVAK_BLIT_X86
+template <bool Sub>
+inline __m128i Blend8(__m128i dv, __m128i sv) {
+  const __m128i r = _mm_set1_epi16((short)RGB_R), g = _mm_set1_epi16((short)RGB_G);
+  auto sat = [](__m128i a, __m128i b) { return Sub ? _mm_subs_epu16(a, b) : _mm_adds_epu16(a, b); };
+  const __m128i red = _mm_and_si128(sat(_mm_and_si128(dv, r), _mm_and_si128(sv, r)), r);
+  const __m128i dg = _mm_slli_epi16(_mm_and_si128(dv, g), 5), sg = _mm_slli_epi16(_mm_and_si128(sv, g), 5);
+  const __m128i green = _mm_and_si128(_mm_srli_epi16(sat(dg, sg), 5), g);
+  const __m128i blue = _mm_srli_epi16(sat(_mm_slli_epi16(dv, 11), _mm_slli_epi16(sv, 11)), 11);
+  return _mm_or_si128(red, _mm_or_si128(green, blue));
+}
+#endif
+
 template <bool Sub>
 inline void BlendRun(uint16_t *d, const uint16_t *s, int n, bool reversed) {
   int i = 0;
 #if TOVAK_BLIT_X86
-  const __m128i r = _mm_set1_epi16((short)RGB_R), g = _mm_set1_epi16((short)RGB_G);
   for (; i + 8 <= n; i += 8) {
-    const __m128i dv = _mm_loadu_si128((const __m128i *)(d + i));
     const __m128i sv = reversed ? Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i)))
                                 : _mm_loadu_si128((const __m128i *)(s + i));
-    auto sat = [](__m128i a, __m128i b) { return Sub ? _mm_subs_epu16(a, b) : _mm_adds_epu16(a, b); };
-    const __m128i red = _mm_and_si128(sat(_mm_and_si128(dv, r), _mm_and_si128(sv, r)), r);
-    const __m128i green = _mm_and_si128(
-        _mm_srli_epi16(sat(_mm_slli_epi16(_mm_and_si128(dv, g), 5), _mm_slli_epi16(_mm_and_si128(sv, g), 5)),
-                       5),
-        g);
-    const __m128i blue = _mm_srli_epi16(sat(_mm_slli_epi16(dv, 11), _mm_slli_epi16(sv, 11)), 11);
-    _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(red, _mm_or_si128(green, blue)));
+    _mm_storeu_si128((__m128i *)(d + i), Blend8<Sub>(_mm_loadu_si128((const __m128i *)(d + i)), sv));
   }
 #endif
   for (; i < n; i++) {
@@ -293,6 +297,16 @@ void SpanBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, 
 }
 
 }  // namespace
+
+void BlitSubColour(uint16_t *d, int n, uint16_t colour) {
+  int i = 0;
+#if TOVAK_BLIT_X86
+  const __m128i sv = _mm_set1_epi16((short)colour);
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128((__m128i *)(d + i), Blend8<true>(_mm_loadu_si128((const __m128i *)(d + i)), sv));
+#endif
+  for (; i < n; i++) d[i] = Rgb565Sub(d[i], colour);
+}
 
 void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
                     const uint16_t *colours, int kind) {

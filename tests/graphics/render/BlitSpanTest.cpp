@@ -149,7 +149,8 @@ TEST(BlitSpans, KeptColourBlendsMatchThePixelLoop) {
 }
 
 // Scaled draws over the runs leave what the pixel loop leaves, in every blend,
-// flip and clip, at scales that shrink, stretch and cut rows and columns.
+// flip and clip, at scales that shrink, stretch and cut rows and columns,
+// over a target of every colour.
 TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
   using ScaledDraw = std::function<void(SpriteSet *, float, float, float, float)>;
   const struct {
@@ -171,6 +172,8 @@ TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
   std::mt19937 rng(31);
   const int TW = 64, TH = 48;
   Target t(TW, TH);
+  std::vector<uint16_t> under((size_t)(TW * TH));
+  for (uint16_t &c : under) c = (uint16_t)rng();
   for (int round = 0; round < 80; round++) {
     const int w = 1 + (int)(rng() % 37), h = 1 + (int)(rng() % 29);
     std::vector<uint8_t> px((size_t)(w * h));
@@ -185,7 +188,8 @@ TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
       std::vector<uint16_t> want;
       for (int on = 0; on < 2; on++) {
         BlitSpansUse(on);
-        t.Fill(0x5A5A);
+        for (int yy = 0; yy < TH; yy++)
+          for (int xx = 0; xx < TW; xx++) t.At(xx, yy) = under[(size_t)(yy * TW + xx)];
         DrawSetClip(cl, ct, cb, cr);
         b.draw(k.set, x, y, xs, ys);
         if (!on)
