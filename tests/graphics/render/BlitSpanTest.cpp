@@ -186,16 +186,18 @@ TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
     const float xs = scales[rng() % 8], ys = scales[rng() % 8];
     for (const auto &b : blends) {
       std::vector<uint16_t> want;
-      for (int on = 0; on < 2; on++) {
-        BlitSpansUse(on);
+      // Without the runs, then with them three times: the later draws have the kept colours.
+      for (int draw = 0; draw < 4; draw++) {
+        BlitSpansUse(draw > 0);
         for (int yy = 0; yy < TH; yy++)
           for (int xx = 0; xx < TW; xx++) t.At(xx, yy) = under[(size_t)(yy * TW + xx)];
         DrawSetClip(cl, ct, cb, cr);
         b.draw(k.set, x, y, xs, ys);
-        if (!on)
+        if (!draw)
           want = t.Pixels();
         else
-          ASSERT_EQ(t.Pixels(), want) << "round " << round << " " << b.name << " scales " << xs << "," << ys;
+          ASSERT_EQ(t.Pixels(), want)
+              << "round " << round << " " << b.name << " scales " << xs << "," << ys << " draw " << draw;
       }
     }
   }
