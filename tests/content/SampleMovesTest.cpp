@@ -149,6 +149,8 @@ struct Duel {
     p->nearestEnemy = q;
     q->nearestEnemy = p;
   }
+  // The fighter's scripts run without a warning, whatever the move.
+  ~Duel() { EXPECT_EQ(w.warnings.Text(), ""); }
   static void Press(Player *who, std::vector<int> *was, const std::vector<int> &now) {
     for (int b : *was)
       if (std::find(now.begin(), now.end(), b) == now.end()) InputBufPush(&who->input, b | INPUTBUF_RELEASE);
