@@ -130,13 +130,20 @@ double Footprint(SizeCase &c, const DrawFn &draw) {
   return n;
 }
 
-void Register(const std::string &name, double pixels, std::function<void()> body) {
+// copyWidth: the run-copy width the case holds while it runs (-1: the widest);
+// spans 0: the draws test every pixel instead of using the sprite's runs.
+void Register(const std::string &name, double pixels, std::function<void()> body, int copyWidth = -1,
+              int spans = 1) {
   pixelsOf[name] = pixels;
-  benchmark::RegisterBenchmark(name.c_str(), [body, pixels](benchmark::State &st) {
+  benchmark::RegisterBenchmark(name.c_str(), [body, pixels, copyWidth, spans](benchmark::State &st) {
+    BlitSpansCopyWidth(copyWidth);
+    BlitSpansUse(spans);
     for (auto _ : st) {
       body();
       benchmark::ClobberMemory();
     }
+    BlitSpansUse(1);
+    BlitSpansCopyWidth(-1);
     st.counters["ns/px"] = benchmark::Counter(
         pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   });
@@ -172,6 +179,16 @@ void Setup() {
     const int x = PosX(c.w), y = PosY(c.h);
     CheckRlePeer(c, x, y);
     Register("key" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); });
+    Register(
+        "key_pixels" + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); }, -1, 0);
+    // The keyed draw at each run-copy width this processor has; the plain "key" uses the widest.
+    for (int w = 0; w < SPAN_COPY_COUNT; w++) {
+      if (BlitSpansCopyWidth(w) != w) continue;
+      Register(
+          std::string("key_") + SpanCopyWidthNames[w] + tag, own, [cp, x, y] { SprDraw(cp->set, 0, x, y); },
+          w);
+    }
+    BlitSpansCopyWidth(-1);
     Register("sdl" + tag, own, [cp, x, y] {
       SDL_Rect at = {(Sint16)x, (Sint16)y, 0, 0};
       SDL_BlitSurface(cp->keyed, nullptr, targetSurface, &at);
@@ -214,6 +231,8 @@ void Setup() {
       const double n = Footprint(c, b.fn);
       DrawFn fn = b.fn;
       Register(std::string(b.name) + tag, n, [cp, x, y, fn] { fn(cp->set, x, y); });
+      Register(
+          std::string(b.name) + "_pixels" + tag, n, [cp, x, y, fn] { fn(cp->set, x, y); }, -1, 0);
     }
   }
   Register("clear/640x480", TW * TH, [] { DrawClear(0x1234); });
@@ -230,17 +249,22 @@ void PrintRatios(const RatioReporter &rep) {
   };
   auto speed = [](double peer, double ours) { return peer > 0 && ours > 0 ? peer / ours : 0; };
   printf("\nrun copies: %s\n", SpanCopyWidthNames[BlitSpansCopyWidth(-1)]);
-  printf("%-24s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy");
+  // "x pixels": against the same draw testing every pixel (the runs unused).
+  printf("%-24s %10s %10s %10s %10s %10s\n", "speed against peers", "ns/px", "x sdl", "x sdl_rle", "x memcpy",
+         "x pixels");
   for (const SizeCase &c : sizes) {
     const std::string tag = "/" + std::to_string(c.w) + "x" + std::to_string(c.h);
     const double sdl = perPx("sdl" + tag), rle = perPx("sdl_rle" + tag), mem = perPx("memcpy" + tag);
-    for (const char *n : {"key", "flipH", "flipHV", "scaled2", "scaled-1.5", "add", "alpha256_128",
-                          "alpha100_150", "sub", "shadow", "rot30"}) {
+    auto row = [&](const std::string &n, const std::string &pixelLoop) {
       const double ours = perPx(n + tag);
       if (ours > 0)
-        printf("%-24s %10.3f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, speed(sdl, ours),
-               speed(rle, ours), speed(mem, ours));
-    }
+        printf("%-24s %10.3f %10.2f %10.2f %10.2f %10.2f\n", (n + tag).c_str(), ours, speed(sdl, ours),
+               speed(rle, ours), speed(mem, ours), speed(perPx(pixelLoop + tag), ours));
+    };
+    for (int w = 0; w < SPAN_COPY_COUNT; w++) row(std::string("key_") + SpanCopyWidthNames[w], "key_pixels");
+    for (const char *n : {"key", "flipH", "flipHV", "scaled2", "scaled-1.5", "add", "alpha256_128",
+                          "alpha100_150", "sub", "shadow", "rot30"})
+      row(n, std::string(n) + "_pixels");
     printf("%-24s %10.3f (sdl) %10.3f (sdl_rle) %10.3f (memcpy)\n", ("peers" + tag).c_str(), sdl, rle, mem);
   }
   const double clr = perPx("clear/640x480"), fill = perPx("sdl_fill/640x480");

@@ -967,9 +967,11 @@ int main(int argc, char **argv) {
     s.number = key.second;
     s.axisX = a.image.axisX;
     s.axisY = a.image.axisY;
-    // Every sprite shares the first one's palette; the palette files recolour them all.
-    s.samePalette = subs.empty() ? 0 : 1;
-    im.paletteMarker = subs.empty();
+    // Every sprite shares the first one's palette; the palette files recolour them all. The
+    // portraits carry it too: the select and versus screens read them without the first sprite.
+    const bool ownPalette = subs.empty() || key.first == 9000;
+    s.samePalette = ownPalette ? 0 : 1;
+    im.paletteMarker = ownPalette;
     s.pcx = PcxWrite(im);
     subs.push_back(std::move(s));
   }

@@ -60,6 +60,16 @@ Pic Cursor(int w, int h, int t, Rgb c) {
   return p;
 }
 
+// A small arrow pointing right, w x h, outlined.
+Pic Arrow(int w, int h, Rgb c, Rgb outline) {
+  Pic p(w, h);
+  for (int y = 0; y < h; y++) {
+    const int reach = w - 1 - std::abs(y - h / 2) * (w - 1) / (h / 2);
+    for (int x = 0; x <= reach; x++) p.Set(x, y, x == reach || x == 0 ? outline : c);
+  }
+  return p;
+}
+
 // 5x7 block letters for the emblem and the random cell.
 const char *Glyph(char c) {
   switch (c) {
@@ -95,6 +105,14 @@ const char *Glyph(char c) {
              "10001"
              "10001"
              "10001";
+    case 'S':
+      return "01111"
+             "10000"
+             "10000"
+             "01110"
+             "00001"
+             "00001"
+             "11110";
     case 'K':
       return "10001"
              "10010"
@@ -279,32 +297,43 @@ stage.done.font = 3,0,0
 teammenu.move.wrapping = 1
 p1.teammenu.pos = 20,30
 p1.teammenu.bg.spr = 180,0
+p1.teammenu.bg.offset = -6,-12
 p1.teammenu.selftitle.font = 3,0,1
 p1.teammenu.selftitle.text = "Team Mode"
 p1.teammenu.enemytitle.font = 3,0,1
 p1.teammenu.enemytitle.text = "Enemy Team"
-p1.teammenu.item.offset = 0,20
+p1.teammenu.item.offset = 10,20
+p1.teammenu.item.cursor.spr = 183,0
+p1.teammenu.item.cursor.offset = -8,-7
 p1.teammenu.item.spacing = 0,12
 p1.teammenu.item.font = 3,0,1
 p1.teammenu.item.active.font = 3,1,1
 p1.teammenu.item.active2.font = 3,0,1
 p1.teammenu.value.icon.spr = 181,0
+p1.teammenu.value.icon.offset = 50,-6
 p1.teammenu.value.empty.icon.spr = 182,0
+p1.teammenu.value.empty.icon.offset = 50,-6
 p1.teammenu.value.spacing = 8,0
 p2.teammenu.pos = 300,30
 p2.teammenu.bg.spr = 180,0
 p2.teammenu.bg.facing = -1
+p2.teammenu.bg.offset = 6,-12
 p2.teammenu.selftitle.font = 3,0,-1
 p2.teammenu.selftitle.text = "Team Mode"
 p2.teammenu.enemytitle.font = 3,0,-1
 p2.teammenu.enemytitle.text = "Enemy Team"
-p2.teammenu.item.offset = 0,20
+p2.teammenu.item.offset = -10,20
+p2.teammenu.item.cursor.spr = 183,0
+p2.teammenu.item.cursor.facing = -1
+p2.teammenu.item.cursor.offset = 8,-7
 p2.teammenu.item.spacing = 0,12
 p2.teammenu.item.font = 3,0,-1
 p2.teammenu.item.active.font = 3,1,-1
 p2.teammenu.item.active2.font = 3,0,-1
 p2.teammenu.value.icon.spr = 181,0
+p2.teammenu.value.icon.offset = -56,-6
 p2.teammenu.value.empty.icon.spr = 182,0
+p2.teammenu.value.empty.icon.offset = -56,-6
 p2.teammenu.value.spacing = -8,0
 
 [SelectBGdef]
@@ -344,7 +373,7 @@ bgclearcolor = 0,0,0
 [VersusBG sky]
 type = normal
 spriteno = 20,0
-start = 0,0
+start = -160,0
 delta = 0,0
 
 [VersusBG mark]
@@ -378,7 +407,7 @@ bgclearcolor = 0,0,0
 [VictoryBG sky]
 type = normal
 spriteno = 40,0
-start = 0,0
+start = -160,0
 delta = 0,0
 
 [Option Info]
@@ -493,7 +522,11 @@ int main(int argc, char **argv) {
   const std::string game = argv[1];
   const Rgb rim = {16, 12, 22}, dark = {40, 30, 48}, steel = {120, 112, 136};
   std::vector<SpriteEntry> s;
-  s.push_back({0, 0, Sky(320, 240, {26, 22, 64}, {240, 140, 100}, 100)});
+  {
+    Pic sky = Sky(320, 240, {26, 22, 64}, {240, 140, 100}, 100);
+    sky.axisX = 160;  // backgrounds place x = 0 at the screen's centre
+    s.push_back({0, 0, sky});
+  }
   {
     Pic ridge = Ridge(320, 100, {30, 20, 44}, {92, 60, 100}, 17);
     ridge.axisX = 160;
@@ -508,7 +541,7 @@ int main(int argc, char **argv) {
     Pic sky = Sky(320, 240, {48, 20, 40}, {200, 90, 70}, 300);
     s.push_back({20, 0, sky});
   }
-  s.push_back({20, 1, Word("VA", 4, {255, 255, 255}, {200, 200, 220}, {40, 10, 20})});
+  s.push_back({20, 1, Word("VS", 4, {255, 255, 255}, {200, 200, 220}, {40, 10, 20})});
   s.push_back({30, 0, Weave(64, 64, {20, 30, 50}, {50, 80, 110})});
   s.push_back({40, 0, Sky(320, 240, {20, 30, 70}, {250, 200, 120}, 700)});
   s.push_back({150, 0, Frame(27, 27, rim, dark, steel)});
@@ -522,6 +555,7 @@ int main(int argc, char **argv) {
   s.push_back({180, 0, Frame(100, 64, rim, {30, 24, 40}, steel)});
   s.push_back({181, 0, Frame(6, 6, rim, {255, 200, 80}, {255, 255, 200})});
   s.push_back({182, 0, Frame(6, 6, rim, dark, steel)});
+  s.push_back({183, 0, Arrow(5, 7, {255, 200, 80}, rim)});
 
   bool ok = WriteSprites(game + "/data/system.sff", s);
   ok = WriteTextFile(game + "/data/system.def", kSystemDef) && ok;

@@ -142,15 +142,16 @@ int main(int argc, char **argv) {
     ok = false;
   }
 
-  // Options: 12-point DejaVu Sans, proportional, the whole line height.
-  if (ok && RenderStrip(sans.c_str(), 12, 0, 0, 0, &strip, &ascent, &space)) {
-    TTF_Font *f = TTF_OpenFont(sans.c_str(), 12);
+  // Options: 14-point DejaVu Sans Mono in fixed cells, the whole line height:
+  // the options and key screens lay their columns out in character cells.
+  if (ok && RenderStrip(mono.c_str(), 14, 0, 0, 0, &strip, &ascent, &space)) {
+    TTF_Font *f = TTF_OpenFont(mono.c_str(), 14);
     const int height = f ? TTF_FontHeight(f) : 0;
     if (f) TTF_CloseFont(f);
-    RenderStrip(sans.c_str(), 12, 0, height, 0, &strip, &ascent, &space);
+    RenderStrip(mono.c_str(), 14, 0, height, space, &strip, &ascent, &space);
     char def[160];
-    snprintf(def, sizeof def, "size = %d,%d\nspacing = 1,0\ncolors = 1\noffset = 0,%d\ntype = variable\n",
-             space, height, -(height - ascent));
+    snprintf(def, sizeof def, "size = %d,%d\nspacing = 0,0\ncolors = 1\noffset = 0,%d\ntype = fixed\n", space,
+             height, -(height - ascent));
     ok = FntWriteFile(dir + "/options.def", Pack(strip, def));
   } else {
     ok = false;

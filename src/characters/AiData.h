@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "characters/CharDef.h"
+#include "core/Input.h"
+
+struct Player;
 
 enum {
   AI_ENTRY_SLOTS = 32,     // states a move was entered from
@@ -112,6 +115,106 @@ struct AiTrainingSettings {
   int jamCooldown;
 };
 
+// ---- decisions ----------------------------------------------------------
+
+enum {
+  AI_MESSAGE_SLOTS = 10,  // a player's queue of one tick
+  AI_COUNTER_SLOTS = 49,  // counter-move candidates
+  AI_LEVEL_TOP = 9        // the strongest choices
+};
+
+// Decision states; the names come from the same list.
+#define AI_DECISION_LIST(X)           \
+  X(AI_STATE_NEUTRAL, "neutral")      \
+  X(AI_STATE_MOVE, "move")            \
+  X(AI_STATE_PERFORM, "perform move") \
+  X(AI_STATE_DEFEND, "defend")        \
+  X(AI_STATE_FREE_PLAY, "free play")
+enum AiDecisionState {
+#define AI_DECISION_LIST_CODE(name, text) name,
+  AI_DECISION_LIST(AI_DECISION_LIST_CODE)
+#undef AI_DECISION_LIST_CODE
+      AI_DECISION_STATE_COUNT
+};
+static_assert(AI_DECISION_STATE_COUNT == 5, "five decision states");
+extern const char *const AiDecisionStateNames[AI_DECISION_STATE_COUNT];
+
+// Message keys; a found message is marked consumed with its own key.
+#define AI_MESSAGE_KEY_LIST(X)           \
+  X(AI_MSG_MOVE_STARTED, "move started") \
+  X(AI_MSG_MOVE_OVER, "move over")       \
+  X(AI_MSG_CONSUMED, "consumed")
+enum AiMessageKey {
+#define AI_MESSAGE_KEY_LIST_CODE(name, text) name,
+  AI_MESSAGE_KEY_LIST(AI_MESSAGE_KEY_LIST_CODE)
+#undef AI_MESSAGE_KEY_LIST_CODE
+      AI_MESSAGE_KEY_COUNT
+};
+static_assert(AI_MESSAGE_KEY_COUNT == 3, "three message keys");
+extern const char *const AiMessageKeyNames[AI_MESSAGE_KEY_COUNT];
+
+// Waypoint kinds of a move plan; 0 marks an unused waypoint.
+#define AI_WAYPOINT_LIST(X)   \
+  X(AI_WAYPOINT_NONE, "none") \
+  X(AI_WAYPOINT_WALK, "walk") \
+  X(AI_WAYPOINT_JUMP, "jump")
+enum AiWaypointKind {
+#define AI_WAYPOINT_LIST_CODE(name, text) name,
+  AI_WAYPOINT_LIST(AI_WAYPOINT_LIST_CODE)
+#undef AI_WAYPOINT_LIST_CODE
+      AI_WAYPOINT_KIND_COUNT
+};
+static_assert(AI_WAYPOINT_KIND_COUNT == 3, "three waypoint kinds");
+extern const char *const AiWaypointKindNames[AI_WAYPOINT_KIND_COUNT];
+
+// A note from one computer player to the others. A move start carries the
+// state number and its table (1 ground, 2 air, 0 none); a move end -1 and 0.
+struct AiMessage {
+  Player *sender;
+  int key;  // AiMessageKey
+  int value;
+  int value2;
+};
+
+struct AiWaypoint {
+  int kind;  // AiWaypointKind
+  int x, y;
+};
+
+// What a computer player decides with, all of it cleared at every round start.
+struct AiDecision {
+  int announced;  // a move-started message went out; a move-over one is due
+  int state;      // AiDecisionState
+  int prevState;
+  float stateTicks;  // counted by whole ticks
+  // move plan
+  int moveKind;  // the current waypoint's kind, taken on its first step
+  int step;
+  int moveStartX, moveStartY;
+  AiWaypoint waypoints[2];
+  int waypoint;
+  // perform move
+  AiLearnRecord *chosen;  // in the player's own tables
+  int requiredType;
+  int issued;
+  // the watched opponent's move
+  Player *watched;
+  AiLearnRecord watchedMove;  // a copy of its learned record
+  int known;
+  int knownTicks;   // since the move started
+  int sinceAttack;  // since the watched opponent last attacked
+  int cooldown;     // defence cool-down
+  int guardLow;
+  AiLearnRecord *counters[AI_COUNTER_SLOTS + 1];  // NULL-terminated
+  int counterCount;
+  AiMessage messages[AI_MESSAGE_SLOTS];
+  int messageCount;
+  InputBuf pending;        // events moved into the real buffer one a tick
+  int attackReaches;       // an enemy attack reaches the player this tick
+  int cmds[AI_CMD_SLOTS];  // the commands this tick's decisions perform, -1-terminated
+  Player *target;          // the nearest enemy of this tick
+};
+
 // What each player keeps for its computer control.
 struct AiPlayerData {
   int learning;          // 1 when the player learns
@@ -122,9 +225,13 @@ struct AiPlayerData {
   int tickCmds[AI_CMD_SLOTS];  // the commands that fired in this tick
   AiEntry prevState;           // taken by every state change
   int moveStartTick;
-  int firedProjId;  // -1 none
-  // TODO: the decision data (message queue, machine state, chosen move) goes here.
+  int firedProjId;    // -1 none
+  AiDecision decide;  // cleared every round
 };
+
+// 1 while the settings ask for the dummy's own behaviour (the "Cooperative"
+// page) rather than the normal decisions; either control field set means decisions.
+int AiDummyBehaviour(const AiTrainingSettings *s);
 
 // Appends value to the -1-terminated list of AI_CMD_SLOTS ints -> 1, or 0 when
 // it already holds 9 values.

@@ -1,5 +1,6 @@
 // What the character loader's files share: the stand-ins for the loaders of
-// later modules (each marked where the real call goes) and the version words.
+// later modules (each marked where the real call goes). The version words are
+// core/Version.h's.
 #pragma once
 
 struct CharDef;
@@ -17,7 +18,3 @@ void CharStateDefFreeTable(StateDefTable *table);
 int CharAiLoadHints(const char *path, AiLearnTables *tables);
 // Frees the two learning tables.
 void CharAiFreeTables(AiLearnTables *tables);
-
-// Version words of "versiondate" and "tovakversion" (0 for anything else).
-// TODO: the stage module's VersionParseDate / VersionParseProduct, once they
-// live where characters can call them.

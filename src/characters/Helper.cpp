@@ -15,6 +15,7 @@
 #include "core/StrUtil.h"
 #include "graphics/PalFX.h"
 #include "graphics/Sprite.h"
+#include "graphics/scene/AnimPlayer.h"
 
 namespace {
 
@@ -80,7 +81,13 @@ Player *HelperSpawn(Player *parent, const HelperParams *b, Player *p2) {
     h->sprites = parent->sprites;
   }
   h->sprites2 = parent->sprites2;
-  // TODO: point the animation player and the projectile table at the sets (animation players, projectiles).
+  AnimSet *anims = parent->def ? parent->def->anims : nullptr;
+  if (h->anim) {
+    h->anim->anims = anims;
+    h->anim->sprites = h->sprites;
+  }
+  const PlayerFightHooks *hooks = &s->hooks;
+  if (h->projectiles && hooks->projArraySetSources) hooks->projArraySetSources(h->projectiles, anims, h->sprites2);
   if ((int)ownPal != 0 && AnyMask(h)) {
     PalFXListRemove(PalMask(h, 0), PalMask(h, 1), PalMask(h, 2), PalMask(h, 3), PalMask(h, 4));
     PalFXListAddSet(h->sprites, PalMask(h, 0), PalMask(h, 1), PalMask(h, 2), PalMask(h, 3), PalMask(h, 4));

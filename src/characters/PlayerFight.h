@@ -97,6 +97,9 @@ struct PlayerFightState {
   int pauseTime[2];
   int pauseEndCmdBufTime[2];
   int darken;
+  // the rest of the two pause records: the owner masks a SuperPause darkens and the background stop flag
+  int pauseMasks[2][PalFXMaskWords];
+  int pauseBg[2];
   float superDefMul;  // the fight's default super defence multiplier
   int autoTurn;       // the stage's "autoturn"
   uint8_t globalAsserts[PLAYER_GLOBAL_ASSERTS];

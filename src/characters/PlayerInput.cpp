@@ -68,8 +68,8 @@ void Guard(Player *p, int *action, const PlayerGameView *view) {
   for (int i = 1; i <= s->slotCount; i++) {
     Player *q = s->players[i];
     if (!PlayerIsActive(q) || q == p || q->side == p->side || q->side == 0) continue;
-    // TODO: a player with a live projectile counts as well (projectiles).
-    if (q->moveType != MOVETYPE_A) continue;
+    int flying = s->hooks.projCount && q->projectiles && s->hooks.projCount(q->projectiles, -1) > 0;
+    if (q->moveType != MOVETYPE_A && !flying) continue;
     p->guarding = 1;
     if (PlayerAttackReaches(q, p)) *action = ACT_GUARD;
   }
@@ -229,11 +229,11 @@ void PosTypeResolve(Player *p, int type, const PlayerRelatives *rel, float *x, f
                  (type == POSTYPE_BACK && p->facing > 0);
       of = type == POSTYPE_FRONT || type == POSTYPE_BACK ? p->facing : 1;
       if (both) {
-        // TODO: the camera's own x and y and the env-shake offsets (camera); the view copies them.
+        // Bound to the camera itself: the shake is not carried along.
         *bindX = const_cast<float *>(&view->cameraX);
         *bindY = const_cast<float *>(&view->cameraY);
-        ox = (float)view->viewOffsetX * view->stageScale;
-        oy = (float)view->viewOffsetY * view->stageScale;
+        ox = (float)(view->viewOffsetX - view->shakeX) * view->stageScale;
+        oy = (float)(view->viewOffsetY - view->shakeY) * view->stageScale;
       } else {
         ox = CameraViewX(view) - (float)(w / 2);
         oy = 0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "characters/script/Projectile.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 #include "graphics/Anim.h"
@@ -222,7 +223,14 @@ int PlayerAttackReaches(const Player *attacker, const Player *defender) {
     float d = (defender->x - attacker->x) * (float)attacker->facing;
     if (d >= 0.0f && d < (float)attacker->hitDef.guardDist * scale) return 1;
   }
-  // TODO: the same test for each active projectile of the attacker's table (projectiles).
+  const PlayerSlots *s = attacker->slots;
+  if (!s || !s->hooks.projAt || !attacker->projectiles) return 0;
+  for (int i = 0; i < s->projectileCapacity; i++) {
+    const Projectile *q = s->hooks.projAt(attacker->projectiles, i);
+    if (!q || q->state != PROJ_STATE_FLYING) continue;
+    float d = (defender->x - q->x) * (float)q->facing;
+    if (d >= 0.0f && d < (float)q->hitDef.guardDist * scale) return 1;
+  }
   return 0;
 }
 

@@ -26,6 +26,7 @@ struct PlayerGameView {
   int trainingDummyMode;  // the training dummy's control mode; 0 keeps "ailevel" at 0
   int humanSide;          // 0 when no side is set as the human one
   int loopKind;           // the game loop kind; 6..8 are the result screens
+  int shakeX, shakeY;     // the env-shake part of the view offsets
 };
 
 // Camera at 0, stage scale 1, 60 ticks a second, the rest 0 or empty.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "characters/CharCache.h"
+#include "characters/Helper.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/Log.h"
@@ -247,8 +248,10 @@ int PlayerDetach(TeamSides *teams, Player *p) {
     if (!q || q == p) continue;
     if (q->parent == p) {
       if (h && h->explodRemoveById) h->explodRemoveById(q->id, -1);
-      // TODO: HelperRemove of the helper players goes here when the fight leaves it unset.
-      if (h && h->helperRemove) h->helperRemove(q);
+      if (h && h->helperRemove)
+        h->helperRemove(q);
+      else
+        HelperRemove(q);
       continue;
     }
     if (q->owner.states && q->owner.ownerSlot == p->slot) PlayerStateUnbindOwner(q);

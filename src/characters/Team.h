@@ -69,7 +69,8 @@ struct TeamSide {
 };
 
 // What the sides call in the fight layer above them; the fight fills these
-// (TODO: the fight's set-up installs them). NULL entries are skipped.
+// (FightInstallHooks). NULL entries are skipped (a NULL helperRemove removes the
+// helper here).
 struct TeamHooks {
   void (*explodRemoveById)(int id, int number);  // the fight explod list; number -1 all
   void (*dropTargets)(Player *p);                // PlayerDropTargets(p, none)

@@ -10,6 +10,7 @@ static int64_t (*timeSource)(void) = TimerWallSeconds;
 RandStream *RandProgramStream(void) { return &programStream; }
 RandStream *RandMatchStream(void) { return &matchStream; }
 int RandMatchSeeded(void) { return matchSeeded; }
+void RandMatchClearSeeded(void) { matchSeeded = 0; }
 
 void RandSetTimeSource(int64_t (*fn)(void)) { timeSource = fn ? fn : TimerWallSeconds; }
 

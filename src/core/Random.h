@@ -15,6 +15,7 @@ struct RandStream {
 RandStream *RandProgramStream(void);  // the program stream
 RandStream *RandMatchStream(void);    // the match stream
 int RandMatchSeeded(void);            // 1 once RandSeedMatch ran
+void RandMatchClearSeeded(void);      // until the next RandSeedMatch
 
 // Seeds a stream; values outside 1 .. 2^31 - 2 become 1.
 void RandStreamSeed(RandStream *s, int64_t seed);

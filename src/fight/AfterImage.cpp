@@ -180,6 +180,14 @@ AfterImageBuffer *AfterImagePoolTake(SlotTable *pool) {
   return nullptr;
 }
 
+void AfterImageRelease(AfterImageBuffer *b) {
+  if (!b) return;
+  b->active = 0;
+  b->counter = 0;
+  b->oldest = b->next = 0;
+  b->source = nullptr;
+}
+
 void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour,
                         int flags, int fill) {
   if (!l || xScale == 0 || yScale == 0) return;

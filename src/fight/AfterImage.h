@@ -52,6 +52,8 @@ SlotTable *AfterImagePoolCreate(int count);
 void AfterImagePoolFree(SlotTable *pool);
 // The first free buffer of the pool, or NULL.
 AfterImageBuffer *AfterImagePoolTake(SlotTable *pool);
+// Switches the trail off and gives the buffer back to its pool; NULL does nothing.
+void AfterImageRelease(AfterImageBuffer *b);
 
 // Outlines (or fills) every box of l at (x, y) scaled and flipped, in colour.
 void DebugDrawClsnBoxes(const ClsnList *l, float x, float y, float xScale, float yScale, int colour,

@@ -199,7 +199,7 @@ int AiEnableLearning(Player *p) {
   }
   ai->firedProjId = -1;
   ai->obs.projId = -1;
-  ai->tickCmds[0] = ai->moveCmds[0] = -1;
+  ai->tickCmds[0] = ai->moveCmds[0] = ai->decide.cmds[0] = -1;
   p->aiLevel = 4;
   return 1;
 }
@@ -231,6 +231,8 @@ void AiResetRoundState(Player *p) {
   ai->prevState = AiEntry{};
   ai->moveStartTick = 0;
   ai->firedProjId = -1;  // 0 is a projectile id
+  memset(&ai->decide, 0, sizeof ai->decide);
+  ai->decide.cmds[0] = -1;
 }
 
 void AiLearnInstallHooks(PlayerFightHooks *hooks) {

@@ -34,6 +34,8 @@ int AiBoxIsEmpty(const AiBox *b);
 void AiBoxSetEmpty(AiBox *b);
 // Sets an empty box to the rectangle, widens another one by it.
 void AiBoxWiden(AiBox *b, int left, int top, int right, int bottom);
+// The learned block's box of a base state: 0 stand, 20 walk, 11 crouch, 50 air -> 0..3, else -1.
+int AiBaseBoxIndex(int stateno);
 // Box i (0 stand, 1 walk, 2 crouch, 3 air) of the learned block -> *out.
 void AiLearnedBoxGet(const AiLearnTables *tables, int i, AiBox *out);
 // Stores *box as box i of the learned block.
@@ -66,8 +68,8 @@ int AiLoadHints(const char *path, AiLearnTables *tables);
 // As AiLoadHints on an open stream (not closed here).
 int AiLoadHintsStream(MFstream *s, AiLearnTables *tables);
 // Writes the tables to path through a temporary file -> 1, or 0 with the old
-// file kept, the reason in ErrorText and the log.
-// TODO: the character cache calls this on eviction and unload, when the game folder passed the write test.
+// file kept, the reason in ErrorText and the log. The character cache calls it
+// (CharCacheHooks.aiSave) on eviction and unload when the game folder is writable.
 int AiSaveHints(const char *path, AiLearnTables *tables);
 
 // ---- a player's data ----------------------------------------------------
@@ -82,7 +84,7 @@ void AiMergeIntoChar(Player *p);
 // Frees the player's data and tables.
 void AiFreePlayer(Player *p);
 // Clears the per-round data (not the learning flag, tables, learned block or
-// observation); the command lists become empty.
+// observation) with every decision and message; the command lists become empty.
 void AiResetRoundState(Player *p);
 // Puts the learner's entries into the player functions' hooks.
 void AiLearnInstallHooks(PlayerFightHooks *hooks);

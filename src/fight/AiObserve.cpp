@@ -2,6 +2,7 @@
 // the return of control, and storing what was seen in the player's tables.
 #include <cstring>
 
+#include "characters/PlayerFight.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 #include "fight/AiLearn.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-// TODO: the pause block's "a Pause or SuperPause is running" query goes here.
-int PauseRunning() { return 0; }
+int PauseRunning(const Player *p) { return PlayerFightOf(p)->pauseKind != PAUSE_NONE; }
 
-// TODO: ProjCountID (projectiles) counts the player's flying projectiles with this id here.
-int ProjectilesFlying(const Player *, int) { return 0; }
+// The player's projectiles with the id still in flight (ProjCountID through the fight's hook).
+int ProjectilesFlying(const Player *p, int id) {
+  if (!p->slots || !p->slots->hooks.projCount || !p->projectiles) return 0;
+  return p->slots->hooks.projCount(p->projectiles, id);
+}
 
 const AnimElement *Frame(const Player *p) { return p->anim ? p->anim->element : nullptr; }
 
@@ -43,21 +46,6 @@ void WidenMoveBox(AiBox *b, const ClsnList *l, const Player *p, const AiObservat
     int top = TruncToIntSat((double)p->y + c.y1 - o->startY);
     int bottom = TruncToIntSat((double)p->y + c.y2 - o->startY);
     AiBoxWiden(b, left, top, right, bottom);
-  }
-}
-
-int BaseBoxIndex(int stateno) {
-  switch (stateno) {
-    case 0:
-      return 0;
-    case 20:
-      return 1;
-    case 11:
-      return 2;
-    case 50:
-      return 3;
-    default:
-      return -1;
   }
 }
 
@@ -113,7 +101,7 @@ void AiEndObservation(Player *p) {
 }
 
 void AiLearnBaseBoxes(Player *p) {
-  int i = BaseBoxIndex(p->stateno);
+  int i = AiBaseBoxIndex(p->stateno);
   const AnimElement *e = Frame(p);
   if (i < 0 || !e || !HasBoxes(e->clsn2)) return;
   AiBox box;
@@ -155,7 +143,7 @@ void AiObserveTick(Player *p, int counting) {
   }
 
   if (o->contact == 0 && (p->moveContact == 1 || p->moveContact == 2)) o->contact = p->moveContact;
-  int stepping = counting && !p->frozen && !PauseRunning();
+  int stepping = counting && !p->frozen && !PauseRunning(p);
   if (stepping) AiLearnMoveBoxes(p);
   Now n = NowOf(p, o);
 
@@ -190,4 +178,19 @@ void AiObserveTick(Player *p, int counting) {
     if (AiTripleIsEmpty(&r->ctrlRegained[o->contact]) && p->ctrl) SetTriple(&r->ctrlRegained[o->contact], n);
   }
   if (stepping) o->ticks++;
+}
+
+int AiBaseBoxIndex(int stateno) {
+  switch (stateno) {
+    case 0:
+      return 0;
+    case 20:
+      return 1;
+    case 11:
+      return 2;
+    case 50:
+      return 3;
+    default:
+      return -1;
+  }
 }

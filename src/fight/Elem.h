@@ -158,6 +158,9 @@ int ElemDrawOnce(ElemList *list, int index);
 int SparkSpawn(int sparkNo, Player *p, int x, int y, int own, int flip, int guard);
 // Landing dust under p every third round tick.
 void DustSpawn(Player *p);
+// Fight-effect action 120 at the world position (x, y) in the fight explod list, for the action's length,
+// scaled by scale -> slot, or -1.
+int DustSpawnAt(float x, float y, float scale);
 
 // Formats template into out (size bytes, always terminated) substituting only
 // %i (ints in order), %s (texts in order) and %%; anything else prints as it
@@ -168,7 +171,7 @@ void ElemFormatText(char *out, int size, const char *tmpl, const int *ints, int 
 // The values of an Explod or ModifyExplod controller, evaluated for the player.
 // An int not given holds EXPLOD_UNSET (a float EXPLOD_UNSET_F), so a modify
 // leaves that property unchanged.
-// TODO: the executor fills this from the compiler's ExplodParams block when it runs the controller.
+// The fight's explod seams fill it from the compiled block (ExplodValuesEval).
 enum { EXPLOD_UNSET = (-2147483647 - 1) };
 #define EXPLOD_UNSET_F (-3.4028235e38f)
 struct ExplodValues {
@@ -189,6 +192,9 @@ struct ExplodValues {
 
 // Every value unset (id -1 for a modify's "any").
 void ExplodValuesClear(ExplodValues *v);
+struct ExplodParams;
+// Evaluates an Explod or ModifyExplod block for p into v (the block's markers read as unset).
+void ExplodValuesEval(Player *p, const ExplodParams *b, ExplodValues *v);
 // Creates an explod of p in the fight explod list -> slot, or -1.
 int ExplodRun(Player *p, const ExplodValues *v);
 // Applies v to every explod of p with v's id (-1 any).

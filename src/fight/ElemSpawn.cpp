@@ -172,15 +172,24 @@ void DustSpawn(Player *p) {
   int standing =
       p->y == 0.0f && p->stateType != STATETYPE_A && p->stateType != STATETYPE_L && p->moveType == MOVETYPE_H;
   if (!landing && !standing) return;
+  float scale = (f->screenScale > 0 ? f->screenScale : 1.0f) * f->screen->fxScale;
+  float x = p->screenX + CameraViewX() + (float)(FightRandom() % 3 - 1);
+  float y = p->screenY + CameraViewY() + (float)(FightRandom() % 3 - 1);
+  DustSpawnAt(x, y, scale);
+}
+
+int DustSpawnAt(float x, float y, float scale) {
+  FightContext *f = FightContextGet();
+  if (!f || !f->screen) return -1;
   FightScreen *fs = f->screen;
   int i = ElemAddAnim(fs->fxSprites, 120, fs->explods, fs->fxAnims, 0);
-  if (i < 0) return;
+  if (i < 0) return -1;
   Elem *e = &fs->explods->slots[i];
-  e->x = p->screenX + CameraViewX() + (float)(FightRandom() % 3 - 1);
-  e->y = p->screenY + CameraViewY() + (float)(FightRandom() % 3 - 1);
+  e->x = x;
+  e->y = y;
   e->world = 1;
   e->removeTime = ActionTotalTime(e);
   e->anim->drawPriority = 10;
-  float scale = (f->screenScale > 0 ? f->screenScale : 1.0f) * fs->fxScale;
   e->scaleX = e->scaleY = scale;
+  return i;
 }

@@ -3,6 +3,9 @@
 
 #include "characters/CharDef.h"
 #include "characters/Player.h"
+#include "characters/PlayerInput.h"
+#include "characters/script/SCtrl.h"
+#include "characters/script/StateDef.h"
 #include "core/Log.h"
 #include "fight/Elem.h"
 #include "fight/FightContext.h"
@@ -23,28 +26,23 @@ struct Anchor {
   int screen;
 };
 
-// The anchor of a position type.
-// TODO: the input step's PosTypeResolve (with the executor's relatives) replaces this stand-in.
+// The anchor of a position type: p1 and p2 by the input step's rule, bound to
+// the anchor's screen position; the screen sides on the screen itself.
 Anchor ResolvePosType(Player *p, int type) {
   Anchor a = {0, 0, nullptr, nullptr, 1, 1};
   FightContext *f = FightContextGet();
   int W = f ? (int)f->gameWidth : 320;
-  if (type == 0 || type == 5) {
-    Player *anchor = p;
-    if (type == 5) {
-      anchor = p->nearestEnemy;
-      if (!anchor) {
-        WarnPlayer(p, "tried to use relative pos of non-existent p2");
-        anchor = p;
-      }
-    }
-    a.facing = anchor->facing;
-    a.screen = 0;
-    a.bindX = &anchor->screenX;
-    a.bindY = &anchor->screenY;
-  } else if (type >= 1 && type <= 4) {
-    int left = type == 3 || (type == 1 && p->facing == -1) || (type == 2 && p->facing == 1);
-    a.facing = type <= 2 ? p->facing : 1;
+  if (type == POSTYPE_P1 || type == POSTYPE_P2) {
+    PlayerRelatives rel{};
+    rel.nearestEnemy = p->nearestEnemy;
+    float *bx = nullptr, *by = nullptr;
+    PosTypeResolve(p, type, &rel, &a.x, &a.y, &bx, &by, &a.facing, &a.screen);
+    a.bindX = bx;
+    a.bindY = by;
+  } else if (type >= POSTYPE_FRONT && type <= POSTYPE_RIGHT) {
+    int left = type == POSTYPE_LEFT || (type == POSTYPE_FRONT && p->facing == -1) ||
+               (type == POSTYPE_BACK && p->facing == 1);
+    a.facing = type <= POSTYPE_BACK ? p->facing : 1;
     a.x = (float)(left ? 0 : W - 1);
   }
   return a;

@@ -1,6 +1,7 @@
 #include "fight/FightContext.h"
 
 #include "characters/Player.h"
+#include "characters/Team.h"
 #include "fight/FightScreen.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
@@ -83,7 +84,11 @@ void FightPalFXSources(void) {
   FightScreen *fs = f->screen;
   if (!fs) return;
   PalFXListAddSet(fs->sprites, PALFX_MASK_SCREEN, 0, 0, 0, 0);
-  // TODO: the eight life-bar face sprite sets that the match set-up prepares join the screen's mask here.
+  RoundFlow *flow = RoundFlowGet();
+  if (flow && flow->teams)
+    for (auto &sideFaces : flow->teams->turnsFaces)
+      for (SpriteSet *face : sideFaces)
+        if (face) PalFXListAddSet(face, PALFX_MASK_SCREEN, 0, 0, 0, 0);
   PalFXListAddSet(fs->fxSprites, PALFX_MASK_EFFECTS, 0, 0, 0, 0);
   for (Font *font : fs->fonts)
     if (font && font->glyphs) PalFXListAddSet(font->glyphs, PALFX_MASK_FONTS, 0, 0, 0, 0);

@@ -13,6 +13,7 @@ struct PlayerSlots;
 struct Player;
 struct Font;
 struct DrawList;
+struct AnimObjectList;
 
 // The camera block.
 struct CameraBlock {
@@ -50,6 +51,7 @@ struct FightContext {
   ComboState combo[2];
   PlayerSlots *players;
   DrawList *drawList;  // the fight's priority-sorted draw list
+  AnimObjectList *animObjects;  // the game animations (GameMakeAnim); NULL: none are made
   Font *font4x6;       // the debug texts' system font
   float gameWidth, gameHeight;
   float screenScale;  // the fight screen's coordinate scale (game width / its local width)

@@ -296,7 +296,7 @@ int ReadRound(FightLoader *ld) {
   FightRoundDef *r = &ld->fs->round;
   TxtParseFile *f = ld->file;
   TxtParseGetIntDef("match.wins", f, &r->matchWins, 2);
-  // A match must be winnable.  TODO: copy into both TeamSides' rounds to win once the team sides land.
+  // A match must be winnable; the match set-up copies it into both team sides' rounds to win.
   if (r->matchWins < 1) r->matchWins = 1;
   TxtParseGetIntDef("match.maxdrawgames", f, &r->matchMaxDrawGames, 1);
   TxtParseGetIntDef("start.waittime", f, &r->startWaitTime, 30);

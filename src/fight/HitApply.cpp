@@ -356,7 +356,7 @@ int HitApplyGetHit(HitOverrideSlot *o, Player *d, Player *a, const LiveHitDef *h
 
   PlayerDropTargets(d, nullptr);
   PlayerSeamCall(d, PLAYER_SEAM_EXPLOD_REMOVE_ON_GETHIT, nullptr);
-  PlayerSeamCall(d, PLAYER_SEAM_SND_STOP, nullptr, (float)(d->slot + 1000));
+  PlayerSeamCall(d, PLAYER_SEAM_SND_STOP, nullptr, 0.0f);  // channel 0: owner id slot + 1000
   PlayerStateUnbindOwner(d);
   ComboStart(d, 1);
   d->hitVars.hitCount++;

@@ -17,6 +17,11 @@ void ProjContact(ProjArray *array, int *id, int *kind, int *time) {
   *time = array->contactTime;
 }
 
+void ProjSetSources(ProjArray *array, AnimSet *anims, SpriteSet *sprites) {
+  array->anims = anims;
+  array->sprites = sprites;
+}
+
 int DropTargetsSeam(Player *p, const float *, const void *) {
   PlayerDropTargets(p, nullptr);
   return 0;
@@ -28,6 +33,7 @@ void HitInstallHooks(PlayerSlots *slots, PlayerFightState *fight) {
   if (slots) {
     slots->hooks.projArrayCreate = ProjArrayCreate;
     slots->hooks.projArrayFree = ProjArrayFree;
+    slots->hooks.projArraySetSources = ProjSetSources;
     slots->hooks.projRemoveAll = ProjRemoveAll;
     slots->hooks.projCreate = ProjCreate;
     slots->hooks.projCount = ProjCountID;

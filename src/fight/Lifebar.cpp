@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/Sound.h"
 #include "characters/Player.h"
+#include "characters/Team.h"
 #include "core/Containers.h"
 #include "core/StrUtil.h"
 #include "fight/Elem.h"
@@ -57,6 +59,55 @@ int Layout(const FightContext *f, int side) {
 }
 
 const char *DisplayName(const Player *p) { return p && p->def ? p->def->displayName : ""; }
+
+// A side in turns whose waiting teammates show: not the one the survival mode hides.
+int TeammatesShown(const FightContext *f, int side) {
+  if (f->teamEntries[side] < 2) return 0;
+  return !(f->survivalSide == 1 || f->survivalSide == 2) || side + 1 != 3 - f->survivalSide;
+}
+
+// The waiting teammates of the turns sides: backgrounds, then every face but the
+// fighting entry's from the sets the match set-up prepared, at stepped positions.
+void DrawTeammates(FightContext *f, int layer) {
+  FightScreen *fs = f->screen;
+  RoundFlow *flow = RoundFlowGet();
+  const TeamSides *teams = flow ? flow->teams : nullptr;
+  for (int side = 0; side < 2; side++) {
+    if (!TeammatesShown(f, side)) continue;
+    const FightFaceDef *fd = &fs->turnsFace[side];
+    int entries = f->teamEntries[side] < TEAM_MAX_ENTRIES ? f->teamEntries[side] : TEAM_MAX_ENTRIES;
+    for (int k = 0; k < entries - 1; k++)
+      for (int i = 0; i < FIGHT_BAR_BGS; i++)
+        ElemDefSpawnOnLayer(layer, &fd->teammateBg[i], fd->teammatePosX + k * fd->teammateSpacingX,
+                            fd->teammatePosY + k * fd->teammateSpacingY);
+    if (!teams || fd->teammateFace.kind == ELEMDEF_NONE || fd->teammateFace.layer != layer) continue;
+    for (int e = 0, k = 0; e < entries; e++) {
+      if (e == f->teamCurrent[side]) continue;
+      SpriteSet *set = teams->turnsFaces[side][e];
+      float cs = teams->turnsFaceScale[side][e] > 0 ? teams->turnsFaceScale[side][e] : 1.0f;
+      int x = fd->teammatePosX + k * fd->teammateSpacingX, y = fd->teammatePosY + k * fd->teammateSpacingY;
+      k++;
+      if (!set) continue;
+      ElemDef face = fd->teammateFace;
+      int i = ElemDefSpawn(fs->sysElems, &face, set, nullptr, fs->fonts, x, y);
+      if (i < 0) continue;
+      ElemScale(i, Scale(f), cs / Scale(f));
+      ElemDrawOnce(fs->sysElems, i);
+      ElemRemove(fs->sysElems, i);
+    }
+  }
+}
+
+// A KO mark over each teammate already beaten.
+void DrawTeammateKOs(FightContext *f, int layer) {
+  for (int side = 0; side < 2; side++) {
+    if (f->teamEntries[side] < 2) continue;
+    const FightFaceDef *fd = &f->screen->turnsFace[side];
+    for (int k = 0; k < f->teamCurrent[side] && k < TEAM_MAX_ENTRIES; k++)
+      ElemDefSpawnOnLayer(layer, &fd->teammateKo, fd->teammatePosX + k * fd->teammateSpacingX,
+                          fd->teammatePosY + k * fd->teammateSpacingY);
+  }
+}
 
 }  // namespace
 
@@ -153,7 +204,10 @@ void LifebarPowerTick(Player *p) {
   }
   int level = power / 1000;
   if (level != p->lastPowerLevel) {
-    // TODO: on a rise to a level below 10, "level%i.snd" plays from the fight-screen sounds at volume 100.
+    if (f && f->screen && level > p->lastPowerLevel && level >= 0 && level < FIGHT_POWER_LEVELS) {
+      const int *snd = f->screen->powerLevelSnd[level];
+      SndPlayVolume(SND_OWNER_NONE, f->screen->sounds, snd[0], snd[1], 100.0);
+    }
     p->lastPowerLevel = level;
   }
 }
@@ -272,8 +326,7 @@ void LifebarDrawLayer(int layer) {
     LifebarDrawBar(n, p, b->posX + b->rangeX1, b->posX + b->rangeX2, layer);
     SpawnNumber(&b->counter, layer, b->posX, b->posY, p->displayedPower / 1000);
   }
-  // TODO: the Turns teammates' backgrounds, faces and KO marks come here once the match set-up prepares their
-  // faces.
+  DrawTeammates(f, layer);
   for (int n = 1; n <= 4; n++) {
     Player *p = FightPlayer(n);
     int side = SideOf(n);
@@ -295,6 +348,7 @@ void LifebarDrawLayer(int layer) {
       }
     }
   }
+  DrawTeammateKOs(f, layer);
   for (int n = 1; n <= 4; n++) {
     Player *p = FightPlayer(n);
     int side = SideOf(n);

@@ -10,6 +10,7 @@
 #include "fight/Camera.h"
 #include "fight/Elem.h"
 #include "fight/FightContext.h"
+#include "fight/Proj.h"
 #include "fight/Stage.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
@@ -42,11 +43,19 @@ ShadowSpec StageShadow(const StageSettings *st) {
 }
 
 // One silhouette or reflection of the sprite at (x, y): the method the players and the elements share.
+// The scaled or, at an angle, the rotated form of the blend.
+void ShadeAlpha(SpriteSet *set, int slot, float x, float y, float sx, float sy, float angle, int src, int dst) {
+  if (angle != 0)
+    SprDrawAlphaRotated(set, slot, x, y, angle, sx, sy, 1, 1, src, dst);
+  else
+    SprDrawAlphaScaled(set, slot, x, y, sx, sy, src, dst);
+}
+
 void DrawShade(SpriteSet *set, int slot, float x, float y, float sx, float sy, float worldY, int colour,
-               const ShadowSpec &s, int alphaDst, int reflection) {
+               const ShadowSpec &s, int alphaDst, int reflection, float angle = 0) {
   if (!set || slot < 0) return;
   if (reflection) {
-    if (s.reflection > 0) SprDrawAlphaScaled(set, slot, x, y, sx, -sy, s.reflection, 256 - s.reflection);
+    if (s.reflection > 0) ShadeAlpha(set, slot, x, y, sx, -sy, angle, s.reflection, 256 - s.reflection);
     return;
   }
   int factor = alphaDst > 0 ? 256 - alphaDst : 256;
@@ -64,11 +73,25 @@ void DrawShade(SpriteSet *set, int slot, float x, float y, float sx, float sy, f
   }
   int c = (r << 11) | (g << 5) | b;
   if (colour == 0xFFFF || intensity >= 256) {
-    SprDrawAlphaScaled(set, slot, x, y, sx, sy, 0, 0);
+    ShadeAlpha(set, slot, x, y, sx, sy, angle, 0, 0);
     return;
   }
-  if (c) SprDrawShadowScaled(set, slot, x, y, sx, sy, (uint16_t)c);
-  if (intensity >= 1) SprDrawAlphaScaled(set, slot, x, y, sx, sy, 0, 256 - intensity);
+  if (c && angle != 0)
+    SprDrawShadowRotated((uint16_t)c, set, slot, x, y, angle, sx, sy, 1, 1);
+  else if (c)
+    SprDrawShadowScaled(set, slot, x, y, sx, sy, (uint16_t)c);
+  if (intensity >= 1) ShadeAlpha(set, slot, x, y, sx, sy, angle, 0, 256 - intensity);
+}
+
+// The player whose animations p shows: the custom-state owner while p runs
+// its animations, else p.
+const Player *AnimOwner(const Player *p) {
+  const PlayerSlots *s = p->slots;
+  int n = p->owner.ownerSlot;
+  if (!p->anim || !p->owner.anims || p->anim->anims != p->owner.anims || !s || !s->players || n < 1 ||
+      n > s->slotCount || !s->players[n])
+    return p;
+  return s->players[n];
 }
 
 }  // namespace
@@ -81,7 +104,15 @@ void PlayerDraw(Player *p, float s) {
   float ys = p->constants.yscale != 0 ? p->constants.yscale : 1.0f;
   float ax = p->angleDraw ? p->angleScaleX : 1.0f, ay = p->angleDraw ? p->angleScaleY : 1.0f;
   float ox = cs * xs * ax * s, oy = cs * ys * ay * s;
-  // TODO: with another player's animations, the image scales take that player's constants.
+  // Showing the custom-state owner's animations, the images keep that character's size constants.
+  float ix = ox, iy = oy;
+  const Player *o = AnimOwner(p);
+  if (o != p) {
+    float oxs = o->constants.xscale != 0 ? o->constants.xscale : 1.0f;
+    float oys = o->constants.yscale != 0 ? o->constants.yscale : 1.0f;
+    ix = cs * oxs * ax * s;
+    iy = cs * oys * ay * s;
+  }
   float x = p->screenX + HitShakeX(p, f), y = p->screenY;
   AnimPlayer *a = p->anim;
   int trans = a->transOverride, src = a->srcScale, dst = a->dstBase, prio = a->drawPriority;
@@ -93,9 +124,9 @@ void PlayerDraw(Player *p, float s) {
   }
   int flip = p->facing != 1 ? 1 : 0;
   if (p->angleDraw)
-    AnimPlayerDrawRotated(a, (int)x, (int)y, p->angle, ox, oy, ox, oy, flip);
+    AnimPlayerDrawRotated(a, (int)x, (int)y, p->angle, ix, iy, ox, oy, flip);
   else
-    AnimPlayerDrawScaled(a, (int)x, (int)y, ox, oy, ox, oy, flip);
+    AnimPlayerDrawScaled(a, (int)x, (int)y, ix, iy, ox, oy, flip);
   a->transOverride = trans;
   a->srcScale = src;
   a->dstBase = dst;
@@ -122,12 +153,12 @@ void PlayerDrawShadow(Player *p, const StageSettings *shadow, const StageSetting
   float zoffset = f->stage ? (float)f->stage->zOffset : 0;
   float x = p->screenX + HitShakeX(p, f) + sx * e->x;
   float worldY = -(p->y + p->drawOffsetY);
-  // TODO: the rotated forms of the shade blitters draw an AngleDraw player's shade at its angle.
+  float angle = p->angleDraw ? -(float)p->facing * p->angle : 0.0f;
   if (s.reflection > 0) {
     float ry =
         zoffset - (p->y + p->drawOffsetY) / cs * (ys * cs) - CameraViewY() + p->constants.shadowOffset * cs;
     DrawShade(a->sprites, a->spriteSlot, x, ry - ys * cs * e->y, sx, ys * cs * (flipV ? -1 : 1), worldY, 0, s,
-              0, 1);
+              0, 1, angle);
   }
   float Y = ys * cs * (p->angleDraw ? p->angleScaleY : 1.0f);
   float shY = s.yScale;
@@ -135,7 +166,7 @@ void PlayerDrawShadow(Player *p, const StageSettings *shadow, const StageSetting
   float y =
       zoffset + (1 + Y) * p->constants.shadowOffset - (p->y + p->drawOffsetY) / cs * Y * shY - CameraViewY();
   int alphaDst = p->trans == BLEND_ADDALPHA ? p->alphaDst : 0;
-  DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, s.colour, s, alphaDst, 0);
+  DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, s.colour, s, alphaDst, 0, angle);
 }
 
 void ElemDrawShadow(Elem *e) {
@@ -153,6 +184,31 @@ void ElemDrawShadow(Elem *e) {
   DrawShade(e->anim->sprites, e->anim->spriteSlot, x + sx * ae->x,
             zoffset + (zoffset - y) * s.yScale + shY * ae->y, sx, shY, worldY, colour, s,
             e->blend == BLEND_ADDALPHA ? e->alphaDst : 0, 0);
+}
+
+void ProjDrawShadow(const Projectile *q, const StageSettings *shadow, int colour,
+                    const StageSettings *reflection) {
+  FightContext *f = FightContextGet();
+  if (!f || !q || !q->anim || !shadow) return;
+  const AnimPlayer *a = q->anim;
+  const AnimElement *e = a->element;
+  if (!e || a->spriteSlot < 0 || !a->sprites) return;
+  ShadowSpec s = StageShadow(shadow);
+  s.reflection = reflection ? reflection->reflectionIntensity : 0;
+  if (colour == -1) colour = s.colour;
+  int flipH = (q->facing != 1) ^ ((e->flags & ANIM_FLIP_H) ? 1 : 0);
+  int flipV = (e->flags & ANIM_FLIP_V) ? 1 : 0;
+  float sx = q->scaleX * q->screenScale * (flipH ? -1.0f : 1.0f);
+  float Y = q->scaleY * q->screenScale;
+  float zoffset = f->stage ? (float)f->stage->zOffset : 0;
+  float x = q->screenX + sx * e->x;
+  float worldY = -q->y;
+  if (s.reflection > 0)
+    DrawShade(a->sprites, a->spriteSlot, x, zoffset - q->y - CameraViewY() - Y * e->y, sx, Y * (flipV ? -1 : 1),
+              worldY, 0, s, 0, 1);
+  float sy = Y * s.yScale * (flipV ? 1.0f : -1.0f);
+  float y = zoffset - q->y * s.yScale - CameraViewY();
+  DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, colour, s, 0, 0);
 }
 
 void ElemListDrawShadows(ElemList *list) {

@@ -10,7 +10,11 @@
 #include "characters/PlayerLookup.h"
 #include "core/Containers.h"
 #include "core/Log.h"
+#include "fight/AfterImage.h"
+#include "fight/FightContext.h"
+#include "fight/Stage.h"
 #include "graphics/Anim.h"
+#include "graphics/Palette.h"
 #include "graphics/scene/AnimPlayer.h"
 
 namespace {
@@ -161,7 +165,7 @@ void ProjRemove(int index, ProjArray *array) {
   if (!q) return;
   free(q->anim);
   q->anim = nullptr;
-  // TODO: switch the afterimage buffer off and give it back to the pool (afterimages).
+  AfterImageRelease(q->afterImage);
   q->afterImage = nullptr;
   SlotTableRemove(array->table, index);
 }
@@ -254,15 +258,32 @@ void ProjDraw(ProjArray *array) {
   }
 }
 
+// The projectiles that are drawn: states 1 to 4 with an animation.
+static int Shown(const Projectile *q) {
+  return q && q->anim && q->state >= PROJ_STATE_FLYING && q->state <= PROJ_STATE_HIT;
+}
+
 void ProjDrawShadows(ProjArray *array) {
-  // TODO: reflections and shadows with the stage's [Shadow] and [Reflection] settings, drawn as the players'
-  // are (player drawing).
-  (void)array;
+  FightContext *f = FightContextGet();
+  if (!array || !array->table || !f || !f->stage || !f->shadowsOn) return;
+  for (int i = 0; i < array->table->capacity; i++) {
+    const Projectile *q = (const Projectile *)SlotTableAt(array->table, i);
+    if (Shown(q) && q->shadowColour)
+      ProjDrawShadow(q, &f->stage->settings, q->shadowColour, &f->stage->settings);
+  }
+}
+
+void ProjDrawDebugBoxes(const Projectile *q, float scale) {
+  if (!Shown(q) || !q->anim->element) return;
+  const AnimElement *e = q->anim->element;
+  float sx = q->scaleX * q->screenScale * scale, sy = q->scaleY * q->screenScale * scale;
+  int flags = q->facing != 1 ? 1 : 0;
+  DebugDrawClsnBoxes(e->clsn2, q->screenX, q->screenY, sx, sy, PalPack565(0, 0, 255), flags, 1);
+  DebugDrawClsnBoxes(e->clsn1, q->screenX, q->screenY, sx, sy, PalPack565(255, 0, 0), flags, 1);
 }
 
 void ProjDrawDebug(ProjArray *array, float scale) {
-  // TODO: body boxes in blue, then attack boxes in red, through DebugDrawClsnBoxes (debug overlay; its header
-  // and the controller blocks' header both define AfterImageSettings, so one file cannot hold both yet).
-  (void)array;
-  (void)scale;
+  if (!array || !array->table) return;
+  for (int i = 0; i < array->table->capacity; i++)
+    ProjDrawDebugBoxes((const Projectile *)SlotTableAt(array->table, i), scale);
 }

@@ -52,5 +52,11 @@ Projectile *ProjAt(ProjArray *array, int index);
 void ProjDraw(ProjArray *array);
 // Shadows and reflections of the projectiles with a shadow colour.
 void ProjDrawShadows(ProjArray *array);
+struct StageSettings;
+// One projectile's reflection and shadow with the stage's settings (colour -1: the stage's colour).
+void ProjDrawShadow(const Projectile *q, const StageSettings *shadow, int colour,
+                    const StageSettings *reflection);
+// Body boxes in blue, then attack boxes in red, at the projectile's screen position.
+void ProjDrawDebugBoxes(const Projectile *q, float scale);
 // Collision boxes of every projectile (the debug display).
 void ProjDrawDebug(ProjArray *array, float scale);

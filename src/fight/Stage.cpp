@@ -165,7 +165,7 @@ int AllocHelpers(const StageLoadEnv *env) {
   PlayerSlots *slots = env->slots;
   slots->nextId = 0;
   for (int side = 0; side < 2; side++)
-    if (env->teamCurrentEntry[side]) *env->teamCurrentEntry[side] = 0;  // TODO: TeamSide's current entry
+    if (env->teamCurrentEntry[side]) *env->teamCurrentEntry[side] = 0;  // the TeamSide's first entry fights
   LogPrintf("  Allocating helpers...");
   // The table was sized for 4 + "helpermax" slots when the slots were set up.
   for (int n = PLAYER_MAIN_SLOTS + 1; n <= slots->slotCount; n++) {

@@ -1,23 +1,92 @@
 #include <SDL.h>
 
+#include "characters/Player.h"
+#include "characters/PlayerTick.h"
 #include "characters/Team.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/Video.h"
+#include "fight/Camera.h"
+#include "fight/FightContext.h"
+#include "fight/Stage.h"
 #include "frontend/GameVars.h"
+#include "frontend/Match.h"
 #include "frontend/Screen.h"
 #include "frontend/VsScreen.h"
+#include "graphics/PalFX.h"
 #include "graphics/Palette.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/Font.h"
 #include "graphics/render/ScreenBuffer.h"
+#include "graphics/scene/AnimPlayer.h"
+#include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
 
 namespace {
 
-enum { CONTINUE_FADE_FRAMES = 8, CONTINUE_GREY = 128 };
+enum {
+  CONTINUE_FADE_FRAMES = 8,
+  CONTINUE_GREY = 128,
+  CONTINUE_POSE_STATE = 5500,
+  ANIM_OBJECTS_BACK = 1,  // draw masks of the fight's animation objects
+  ANIM_OBJECTS_FRONT = 2
+};
+
+// The human side's main player and partner standing in their continue pose about the camera's x;
+// the shown players into shown (NULL where none) -> how many.
+int PoseHumanSide(GameVars *gv, Player *shown[2]) {
+  shown[0] = shown[1] = nullptr;
+  FightContext *f = FightContextGet();
+  if (!f || !f->players || !f->players->players || f->players->slotCount < 4) return 0;
+  const int main = gv->arcadeHumanSide == 2 ? 2 : 1;
+  int count = 0;
+  for (int slot : {main, main + 2}) {
+    Player *p = f->players->players[slot];
+    if (!p || !p->def) continue;
+    PlayerReset(p);
+    PlayerChangeState(p, CONTINUE_POSE_STATE);
+    shown[count++] = p;
+  }
+  if (!shown[0]) return 0;
+  Player *m = shown[0];
+  m->x = f->camera.x;
+  if (shown[1]) {
+    const float d = f->gameWidth * 40.0f / 320.0f;
+    const int facing = m->facing < 0 ? -1 : 1;
+    shown[1]->x = m->x + d * (float)facing;
+    shown[1]->facing = -facing;
+    m->x -= d * (float)facing;
+  }
+  for (int i = 0; i < count; i++) PlayerScreenPos(shown[i]);
+  return count;
+}
+
+void TickPose(GameVars *gv, Player *const shown[2]) {
+  if (!InputPauseFlag()) PalFXResetAll();
+  for (int i = 0; i < 2; i++)
+    if (shown[i]) {
+      PlayerTick(shown[i]);
+      if (shown[i]->anim) AnimPlayerStep(shown[i]->anim);
+      PlayerScreenPos(shown[i]);
+    }
+  if (gv->animObjects) AnimObjectListStep(gv->animObjects);
+}
+
+void DrawPose(GameVars *gv, Player *const shown[2]) {
+  FightContext *f = FightContextGet();
+  if (!f || !f->stage) return;
+  CameraFillBeyondBounds();
+  for (int i = 0; i < 2; i++)
+    if (shown[i]) PlayerDrawShadow(shown[i], nullptr, nullptr);
+  if (gv->animObjects) AnimObjectListDraw(gv->animObjects, 0, 0, ANIM_OBJECTS_BACK);
+  for (int i = 0; i < 2; i++)
+    if (shown[i]) PlayerDraw(shown[i], 1.0f);
+  if (gv->drawList) DrawListExecute(gv->drawList);
+  if (f->stage->bg) BGDraw(f->stage->bg, 1);
+  if (gv->animObjects) AnimObjectListDraw(gv->animObjects, 0, 0, ANIM_OBJECTS_FRONT);
+}
 
 // Two texts with a black copy one pixel lower right under the coloured one.
 void PrintShadowed(Font *font, const char *text, int x, int y, int align, int grey) {
@@ -48,9 +117,13 @@ int ContinueScreenRun(void) {
   ScreenBufferSelect(gv->screen);
   FrameRateSet(60);
   ScreenResetKeys();
-  // TODO: round start: RoundStartReset, one stage background tick and CameraSetView before the first frame
-  // TODO: continue pose: PlayerReset and state 5500 for the human side's main player and partner, placed
-  // about the camera's x
+  RoundStartReset();
+  // the view steps the stage background once
+  CameraSetView();
+  FramePacingGet()->gameTick = 0;
+  FramePacingGet()->skipFlag = 0;
+  Player *shown[2];
+  PoseHumanSide(gv, shown);
   const int human = gv->arcadeHumanSide == 2 ? 1 : 0;
   FrameResetPacing();
 
@@ -78,8 +151,7 @@ int ContinueScreenRun(void) {
       }
     }
     if (keyCode == KEY_F12) ScreenShotSave();
-    // TODO: continue pose: PalFXResetAll, PlayerTick and AnimPlayerStep of the shown players,
-    // AnimObjectListStep
+    TickPose(gv, shown);
     const int drawn = !FramePacingGet()->skipFlag;
     if (drawn) {
       int mul = 256;
@@ -91,8 +163,7 @@ int ContinueScreenRun(void) {
       PalGlobalEffectSetMul(mul, mul, mul);
       PalGlobalEffectFrameStart();
       DrawClear(0);
-      // TODO: continue pose: CameraFillBeyondBounds, shadows, back objects, players, queued draws, stage
-      // front layer and front objects
+      DrawPose(gv, shown);
       if (gv->drawList) DrawListClear(gv->drawList);
       DrawTexts(gv, yes);
     }
@@ -101,6 +172,8 @@ int ContinueScreenRun(void) {
     if (confirmed && ++sinceConfirm >= CONTINUE_FADE_FRAMES) break;
   }
   LogPrintf("Continue screen: %s\n", yes ? "Yes" : "No");
+  FramePacingGet()->gameTick = 0;
+  FramePacingGet()->skipFlag = 0;
   FrameResetPacing();
   ScreenResetKeys();
   PalGlobalEffectReset();

@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
+#include "frontend/MatchRun.h"
+#include "frontend/ModeLoop.h"
 #include "frontend/Select.h"
 #include "frontend/Storyboard.h"
 #include "graphics/render/Draw.h"
@@ -33,9 +35,7 @@ int GameMain(int argc, char **argv) {
   if (args.storyboard[0]) {
     StoryboardPlay(args.storyboard);
   } else {
-    if (normalMode) {
-      // TODO: logo storyboard: StoryboardPlay of the screen pack's logo storyboard
-    }
+    if (normalMode && gGameVars->screens.logoStoryboard[0]) ModeScreensGet()->storyboard(gGameVars->screens.logoStoryboard);
     LogPrintf("Initializing character info...");
     if (!SelectCharListNew()) ErrExit();
     LogPrintf("OK\n");
@@ -52,14 +52,15 @@ int GameMain(int argc, char **argv) {
         ErrExit();
       }
       LogPrintf("OK\n");
-      // TODO: character cache: CharCacheInit over gGameVars->chars.entries (count, [Misc] "playercache")
     } else {
       LogPrintf("Playing quick VS.\n");
-      // TODO: quick match: MatchSetupQuickVs(&args)
+      MatchSetupQuickVs(&args);
     }
+    // the list is final now: the cache's slots are its entries
+    MatchCacheInit();
     LogPrintf("\nEntering main loop");
     LogPrintf("\n");
-    // TODO: mode loop: GameModeLoop(normalMode)
+    GameModeLoop(normalMode);
     LogPrintf("Returned from main loop");
     LogPrintf("\n");
   }

@@ -12,6 +12,7 @@
 #include "core/Video.h"
 #include "fight/AfterImage.h"
 #include "frontend/GameMain.h"
+#include "frontend/MatchRun.h"
 #include "graphics/PalFX.h"
 #include "graphics/SprCache.h"
 #include "graphics/Sprite.h"
@@ -41,6 +42,7 @@ int GameVarsAlloc(void) {
     OutOfMemoryFlagSet(1);
     return 0;
   }
+  gGameVars->teams = gGameVars->teamSides.sides;
   return 1;
 }
 
@@ -125,6 +127,9 @@ int GameVarsInit(void) {
 void GameVarsFree(void) {
   GameVars *gv = gGameVars;
   if (!gv) return;
+  // shut-down frees these first; a record freed without it (a failed start-up, a test) lets them go here
+  MatchFightFree();
+  MatchCacheShutdown();
   SystemFontsFree();
   IntRingFree(&gv->fightKeys);
   PalFXListFree(gv->palFX);

@@ -10,6 +10,7 @@
 #include "core/Coord.h"
 #include "core/Version.h"
 #include "frontend/CmdLine.h"
+#include "frontend/ModeLoop.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "frontend/SelectInfo.h"
@@ -139,6 +140,16 @@ struct CmdLineOverrides {
   int noRunStats;  // nothing sets it; kept for the run statistics switch
 };
 
+// The training menu over the paused fight (TrainingMenu.cpp).
+enum { TRAINING_PAGES = 3, TRAINING_ITEMS_MAX = 5 };
+struct TrainingMenuState {
+  int shown;
+  int item;   // the current item of the page
+  int value;  // the value being edited
+  int page;   // the dummy control in effect: 0 cooperative, 1 AI, 2 manual
+  int values[TRAINING_PAGES][TRAINING_ITEMS_MAX];  // item 0 of every page is the dummy control
+};
+
 struct GameVars {
   // folder probe and version words
   int folderWritable;
@@ -205,8 +216,8 @@ struct GameVars {
   SelectInfo selectInfo;  // SelectInfo.cpp; the grid is filled by the select file
   // the select file's character list, arcade order and stages (Select*.cpp)
   SelectCharList chars;
-  // the two sides' teams
-  TeamSide teams[TEAM_SIDES];
+  // the two sides' teams: teams points at teamSides.sides (GameVarsAlloc)
+  TeamSide *teams;
   int arcadeHumanSide;    // side + 1 of an arcade run's human; 0 none
   int survivalHumanSide;  // side + 1 of a survival run's human; 0 none
   // the match flow between the screens (set by the mode loop and the match)
@@ -217,6 +228,16 @@ struct GameVars {
   int continueFlag;             // set by the continue screen's Yes, read by the select screen
   int demoMode;                 // the attract demo runs: any press leaves a screen
   PrecacheState *precache;      // NULL while no precache thread exists
+  // the mode loop and the match runner (ModeLoop.cpp, MatchRun*.cpp)
+  TeamSides teamSides;
+  CharCache *cache;  // over chars.entries once the list is final; NULL before
+  CharLoadSettings charLoad;
+  ModeFlow flow;
+  // the title's choice and the training menu (TitleScreen.cpp, TrainingMenu.cpp)
+  int gameMode;     // 0..8, 10 exit
+  int startSide;    // 0 or 1: the side of the player who chose
+  int titleRuns;    // title screens shown so far; the first may open the info box
+  TrainingMenuState trainingMenu;
 };
 
 extern GameVars *gGameVars;

@@ -1,8 +1,11 @@
 #include "frontend/Screen.h"
 
+#include "audio/BGMThread.h"
+#include "audio/Sound.h"
 #include "core/Clock.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
+#include "core/Log.h"
 #include "frontend/GameVars.h"
 #include "graphics/Palette.h"
 #include "graphics/render/ScreenBuffer.h"
@@ -31,4 +34,24 @@ void ScreenFrameEnd(GameVars *gv, int drawn) {
     PalGlobalEffectFramePresented();
   }
   FrameEndPacing();
+}
+
+void ScreenPlayMusic(const BGMSpec *req, const char *screen) {
+  if (!gGameVars->volume.musicRunning || !req || !req->path[0]) return;
+  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
+}
+
+void ScreenPlaySound(const MotifSound *snd) {
+  if (snd->group < 0) return;
+  SndPlayVolume(SND_OWNER_NONE, gGameVars->motif.sounds, snd->group, snd->number, 100.0);
+}
+
+int ScreenFadeMul(int frame, int fadeIn, int fadeOutStart, int fadeOut) {
+  if (fadeOutStart >= 0) {
+    if (fadeOut <= 0) return 0;
+    const int mul = 256 + (fadeOutStart - frame) * 256 / fadeOut;
+    return mul < 0 ? 0 : (mul > 256 ? 256 : mul);
+  }
+  if (fadeIn > 0 && frame < fadeIn) return frame * 256 / fadeIn;
+  return 256;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 struct GameVars;
+struct MotifSound;
+struct BGMSpec;
 
 enum {
   SCREEN_BITS_LEFT = 1 << 3,
@@ -14,5 +16,12 @@ void ScreenResetKeys(void);
 // The menu bits of a press of either player's buttons (keyboard first), the
 // player 0 or 1 in *player; 0 for none.
 int ScreenPressedButton(int keyCode, int joyCode, int *player);
+// Starts a screen's music when the music system runs and req names a file; a failure is logged
+// and the screen goes on without music.
+void ScreenPlayMusic(const BGMSpec *req, const char *screen);
 // One frame's end: waits for the frame, presents it when drawn, publishes the effect.
 void ScreenFrameEnd(GameVars *gv, int drawn);
+// Plays a screen-pack sound at volume 100; nothing for group -1 or without sound.
+void ScreenPlaySound(const MotifSound *snd);
+// The multiplier of a fade: frame x 256 / fadeIn, then from fadeOutStart (-1 none) down to 0.
+int ScreenFadeMul(int frame, int fadeIn, int fadeOutStart, int fadeOut);

@@ -71,6 +71,8 @@ struct SelectCharPath {
 
 // Allocates the character list and the arcade order: 1, or 0 with "Out of memory".
 int SelectCharListNew(void);
+// Appends a zeroed entry (no boss, no cell) -> it, or NULL with "Out of memory".
+SelectCharEntry *SelectCharListAdd(void);
 // Frees the list, the order and the stage list (and a select file still open).
 void SelectCharListFree(void);
 // Finds the select file (screen pack's folder, "./", "data/") and parses it: 1 / 0.
@@ -78,6 +80,10 @@ int SelectOpenDef(const char *name);
 // Reads the parsed select file into the list, the grid and the stage list,
 // then closes it: 1, or 0 with ErrorText.
 int SelectLoadDef(void);
+// A character definition's "pal.defaults" and [Palette keymap] into e (the keymap's palettes into its mask).
+void SelectReadPalettes(TxtParseFile *def, SelectCharEntry *e);
+// With e's mask still empty: the "pal1".."pal12" keys of def's selected [Files] group into it.
+void SelectReadPaletteFiles(TxtParseFile *def, SelectCharEntry *e);
 // The character name's file by the select file's rules.
 void SelectResolveCharPath(const char *name, SelectCharPath *out);
 

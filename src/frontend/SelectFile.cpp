@@ -9,6 +9,7 @@
 #include "core/Stream.h"
 #include "core/TxtParse.h"
 #include "frontend/GameVars.h"
+#include "frontend/MatchRun.h"
 #include "frontend/Select.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
@@ -106,26 +107,6 @@ TxtParseFile *OpenCharDef(const SelectCharPath *cp) {
   return f;
 }
 
-void ReadPalettes(TxtParseFile *def, SelectCharEntry *e) {
-  int *d = e->palDefaults;
-  d[0] = d[1] = d[2] = d[3] = 0;
-  TxtParseGetValues(def, "pal.defaults", "%i,%i,%i,%i", &d[0], &d[1], &d[2], &d[3]);
-  for (int i = 0; i < 4; i++) {
-    if (d[i] < 1 || d[i] > SELECT_PALETTES) d[i] = i + 1;
-  }
-  static const char *const keys[SELECT_PALETTES] = {"a",  "b",  "c",  "x",  "y",  "z",
-                                                    "a2", "b2", "c2", "x2", "y2", "z2"};
-  int hasKeymap = TxtParseFindGroup(def, "Palette keymap") >= 0;
-  for (int i = 0; i < SELECT_PALETTES; i++) {
-    e->palKeymap[i] = hasKeymap ? 1 : i + 1;
-    int v;
-    if (!hasKeymap || !TxtParseGetValues(def, keys[i], "%i", &v)) continue;
-    v = v < 1 ? 1 : v > SELECT_PALETTES ? SELECT_PALETTES : v;
-    e->palKeymap[i] = v;
-    e->paletteMask |= 1u << (v - 1);
-  }
-}
-
 // Sprites 9000,0..2 of the character's sprite file; NULL when it cannot be read.
 SpriteSet *LoadPortraits(const SelectCharPath *cp, const char *sprite) {
   static const SpriteFilter filter[] = {{9000, 0}, {9000, 1}, {9000, 2}, {-1, -1}};
@@ -165,7 +146,7 @@ int LoadCharacter(GameVars *gv, const char *name, SelectCharEntry *e, int index,
     const char *key = TxtParseGetValue(def, "displayname") ? "displayname" : "name";
     if (TxtParseGetValue(def, key)) TxtGetParamCopy(def, key, SELECT_NAME_SIZE - 1, cell->name);
   }
-  ReadPalettes(def, e);
+  SelectReadPalettes(def, e);
   int w = 320, h = 240;
   if (TxtParseFindGroup(def, "Info") >= 0) TxtParseGetValues(def, "localcoord", "%i,%i", &w, &h);
   cell->portraitScale = w > 0 ? gv->motif.coord.width / (float)w : 1.0f;
@@ -185,13 +166,7 @@ int LoadCharacter(GameVars *gv, const char *name, SelectCharEntry *e, int index,
     TxtParseClose(def);
     return -1;
   }
-  if (e->paletteMask == 0) {
-    for (int i = 1; i <= SELECT_PALETTES; i++) {
-      char key[8];
-      snprintf(key, sizeof key, "pal%i", i);
-      if (TxtParseGetValue(def, key)) e->paletteMask |= 1u << (i - 1);
-    }
-  }
+  SelectReadPaletteFiles(def, e);
   TxtParseClose(def);
   e->freePalettes = e->paletteMask;
   cell->charIndex = index;
@@ -332,6 +307,35 @@ int ReadStages(SelectCharList *list, TxtParseFile *f) {
 
 }  // namespace
 
+void SelectReadPalettes(TxtParseFile *def, SelectCharEntry *e) {
+  int *d = e->palDefaults;
+  d[0] = d[1] = d[2] = d[3] = 0;
+  TxtParseGetValues(def, "pal.defaults", "%i,%i,%i,%i", &d[0], &d[1], &d[2], &d[3]);
+  for (int i = 0; i < 4; i++) {
+    if (d[i] < 1 || d[i] > SELECT_PALETTES) d[i] = i + 1;
+  }
+  static const char *const keys[SELECT_PALETTES] = {"a",  "b",  "c",  "x",  "y",  "z",
+                                                    "a2", "b2", "c2", "x2", "y2", "z2"};
+  int hasKeymap = TxtParseFindGroup(def, "Palette keymap") >= 0;
+  for (int i = 0; i < SELECT_PALETTES; i++) {
+    e->palKeymap[i] = hasKeymap ? 1 : i + 1;
+    int v;
+    if (!hasKeymap || !TxtParseGetValues(def, keys[i], "%i", &v)) continue;
+    v = v < 1 ? 1 : v > SELECT_PALETTES ? SELECT_PALETTES : v;
+    e->palKeymap[i] = v;
+    e->paletteMask |= 1u << (v - 1);
+  }
+}
+
+void SelectReadPaletteFiles(TxtParseFile *def, SelectCharEntry *e) {
+  if (e->paletteMask != 0) return;
+  for (int i = 1; i <= SELECT_PALETTES; i++) {
+    char key[8];
+    snprintf(key, sizeof key, "pal%i", i);
+    if (TxtParseGetValue(def, key)) e->paletteMask |= 1u << (i - 1);
+  }
+}
+
 void SelectResolveCharPath(const char *name, SelectCharPath *out) {
   *out = SelectCharPath{};
   char archive[PATH_MAX_LEN] = "";
@@ -389,8 +393,20 @@ int SelectCharListNew(void) {
   list->capacity = SELECT_LIST_START;
   list->orderCapacity = SELECT_LIST_START + SELECT_ORDER_EXTRA;
   list->order[0] = -1;
-  // TODO: precache thread: PrecacheInit with [Misc] "precache" (gGameVars->config.precache)
-  return 1;
+  return MatchCacheCreate();
+}
+
+SelectCharEntry *SelectCharListAdd(void) {
+  SelectCharList *list = &gGameVars->chars;
+  if (list->count >= list->capacity && !GrowList(list)) {
+    ErrorTextSet("Out of memory");
+    return nullptr;
+  }
+  SelectCharEntry *e = &list->entries[list->count++];
+  memset(e, 0, sizeof *e);
+  e->boss = -1;
+  e->cell = -1;
+  return e;
 }
 
 void SelectCharListFree(void) {

@@ -21,6 +21,7 @@
 #include "fight/FightScreen.h"
 #include "frontend/Config.h"
 #include "frontend/GameMain.h"
+#include "frontend/MatchRun.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "graphics/Gfx.h"
@@ -325,8 +326,11 @@ void SysDeinit(int normalMode) {
     SysLogRunStats((unsigned)FramePacingGet()->gameTick, gv->runStart, gv->runEnd,
                    ClockGet()->unitsPerSecond);
   }
-  // TODO: precache thread: PrecacheShutdown on the game variables' PrecacheState, before the cache is cleared
-  // TODO: character cache: "Clearing player cache..." CharCacheUnloadAll "OK\n"
+  LogPrintf("Clearing player cache...");
+  // the players go first: they hold cache uses; the precache thread stops before the cache is cleared
+  MatchFightFree();
+  MatchCacheShutdown();
+  LogPrintf("OK\n");
   LogPrintf("Freeing character info...");
   SelectCharListFree();
   LogPrintf("OK\n");

@@ -13,6 +13,7 @@
 #include "core/StrUtil.h"
 #include "core/Video.h"
 #include "fight/Elem.h"
+#include "fight/FightScreen.h"
 #include "frontend/GameVars.h"
 #include "frontend/Screen.h"
 #include "graphics/Palette.h"
@@ -102,9 +103,20 @@ void ScreenElemDraw(const ElemDef *def, SpriteSet *sprites, const char *text, fl
       }
       break;
     }
-    case ELEMDEF_ANIM:
-      // TODO: display elements: draw the screen pack's action through the element runtime
+    case ELEMDEF_ANIM: {
+      // an action lives in the system element list, so it keeps playing from frame to frame
+      ElemList *list = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+      const int i = ElemDefSpawn(list, def, sprites ? sprites : gv->motif.sprites, gv->motif.anims,
+                                 gv->motif.fonts, 0, 0);
+      if (i < 0) break;
+      Elem *e = &list->slots[i];
+      e->x = px;
+      e->y = py;
+      e->scaleX = def->scaleX * scale;
+      e->scaleY = def->scaleY * scale;
+      ElemDrawOnce(list, i);
       break;
+    }
     default:
       LogPrintf("Warning: unknown element kind %i\n", def->kind);
       break;
@@ -116,11 +128,6 @@ namespace {
 // What one frame of the versus or victory screen draws between the back and front layers.
 typedef void (*ScreenDrawFn)(GameVars *gv, void *ctx, int frame);
 
-void PlayMusic(const BGMSpec *req, const char *screen) {
-  if (!gGameVars->volume.musicRunning || !req->path[0]) return;
-  if (BGMLoadAndPlay(req) != 0) LogPrintf("%s music could not be started; going on without it\n", screen);
-}
-
 // The loop of the versus and victory screens -> 1 when it ran out, 0 on Escape or quit.
 int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn draw, void *ctx,
                    const char *name) {
@@ -129,6 +136,8 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
   FrameRateSet(60);
   ScreenResetKeys();
   if (bg) BGReset(bg);
+  ElemList *elems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+  if (elems) ElemListClear(elems);
   FrameResetPacing();
   int result = 1;
   for (;;) {
@@ -145,6 +154,7 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
     int player = 0;
     const int pressed = (ScreenPressedButton(keyCode, joyCode, &player) & SCREEN_BITS_CONFIRM) != 0;
     if (keyCode == KEY_F12) ScreenShotSave();
+    if (elems && !InputPauseFlag()) ElemListTick(elems);
     if (bg) {
       BGRunControllers(bg);
       BGTick(bg);
@@ -241,7 +251,7 @@ int VsScreenRun(void) {
       if (const TeamEntry *e = FirstEntry(gv, s)) PrecacheQueueTeam(ps, e);
     PrecacheStart(ps);
   }
-  PlayMusic(&gv->motif.vsBgm, "Versus");
+  ScreenPlayMusic(&gv->motif.vsBgm, "Versus");
   ScreenTiming timing;
   ScreenTimingInit(&timing, gv->screens.vs.time, gv->screens.vs.fadeInTime, gv->screens.vs.fadeOutTime);
   const int result =
@@ -272,7 +282,7 @@ int VictoryScreenRun(void) {
                         vd.cell->name);
     }
   }
-  PlayMusic(&gv->motif.victoryBgm, "Victory");
+  ScreenPlayMusic(&gv->motif.victoryBgm, "Victory");
   ScreenTiming timing;
   ScreenTimingInit(&timing, vic->time, vic->fadeInTime, vic->fadeOutTime);
   const int result = RunTimedScreen(gv, bg, &timing, DrawVictory, &vd, "Victory");

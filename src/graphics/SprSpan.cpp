@@ -10,7 +10,8 @@
 
 namespace {
 
-enum { kColourSlots = 2, kTableBytes = 256 * sizeof(uint16_t) };
+// kColourPad: words kept after the last run's colours, so a wide copy may read past a run's end.
+enum { kColourSlots = 2, kTableBytes = 256 * sizeof(uint16_t), kColourPad = 32 };
 
 struct ColourSlot {
   uint16_t key[256];  // the table the colours were made from
@@ -37,6 +38,7 @@ struct Store {
   std::mutex lock;
   std::unordered_map<const void *, std::unique_ptr<Entry>> entries;
   std::list<Entry *> lru;  // most recently used first
+  Entry *last = nullptr;   // the entry found last: a sprite drawn again skips the table
   int64_t bytes = 0;
   int64_t budget = (int64_t)64 << 20;
   uint64_t tick = 0;
@@ -52,6 +54,7 @@ const uint8_t *RowOf(const SprPixelRows *px, int r) {
 }
 
 void Drop(Store &s, Entry *e) {
+  if (s.last == e) s.last = nullptr;
   s.bytes -= e->bytes;
   s.lru.erase(e->lru);
   s.entries.erase(e->owner);
@@ -109,26 +112,24 @@ void MakeColours(const Entry *e, const SprPixelRows *px, const uint16_t *pal, ui
   }
 }
 
-}  // namespace
-
-const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px) {
-  if (!owner || !px || !px->pixels || px->width <= 0 || px->height <= 0 || px->width > 65535 ||
-      (int64_t)px->width * px->height > (int64_t)UINT32_MAX)
-    return nullptr;
-  Store &s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  auto it = s.entries.find(owner);
-  if (it != s.entries.end()) {
-    Entry *e = it->second.get();
+// The entry of owner with px's shape, made when missing; the lock is held.
+Entry *GetLocked(Store &s, const void *owner, const SprPixelRows *px) {
+  Entry *e = s.last;
+  if (!e || e->owner != owner) {
+    auto it = s.entries.find(owner);
+    e = it == s.entries.end() ? nullptr : it->second.get();
+  }
+  if (e) {
     if (e->width == px->width && e->height == px->height) {
-      s.lru.splice(s.lru.begin(), s.lru, e->lru);
+      if (s.lru.begin() != e->lru) s.lru.splice(s.lru.begin(), s.lru, e->lru);
+      s.last = e;
       return e;
     }
     Drop(s, e);  // the owner now stands for another image
   }
   std::unique_ptr<Entry> made(new (std::nothrow) Entry());
   if (!made) return nullptr;
-  Entry *e = made.get();
+  e = made.get();
   e->owner = owner;
   try {
     FindRuns(e, px);
@@ -141,15 +142,13 @@ const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px) {
   }
   e->bytes = (int64_t)sizeof(Entry) + (int64_t)e->rowStarts.capacity() * 4 + (int64_t)e->runs.capacity() * 8;
   s.bytes += e->bytes;
+  s.last = e;
   MakeRoom(s, e);
   return e;
 }
 
-const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, const uint16_t *pal) {
-  if (!spans || !px || !pal) return nullptr;
-  Entry *e = static_cast<Entry *>(const_cast<SprSpans *>(spans));
-  Store &s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
+// The colours of e through pal, or NULL; the lock is held.
+const uint16_t *ColoursLocked(Store &s, Entry *e, const SprPixelRows *px, const uint16_t *pal) {
   for (ColourSlot &slot : e->slots)
     if (slot.valid && memcmp(slot.key, pal, kTableBytes) == 0) {
       slot.used = ++s.tick;
@@ -168,7 +167,7 @@ const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, c
     if (!other.valid || (slot->valid && other.used < slot->used)) slot = &other;
   const int64_t before = (int64_t)slot->colours.capacity() * 2;
   try {
-    slot->colours.resize((size_t)e->pixels);
+    slot->colours.resize((size_t)e->pixels + kColourPad);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
@@ -181,6 +180,39 @@ const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, c
   s.bytes += grown;
   MakeRoom(s, e);
   return slot->colours.data();
+}
+
+bool ShapeOk(const void *owner, const SprPixelRows *px) {
+  return owner && px && px->pixels && px->width > 0 && px->height > 0 && px->width <= 65535 &&
+         (int64_t)px->width * px->height <= (int64_t)UINT32_MAX;
+}
+
+}  // namespace
+
+const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px) {
+  if (!ShapeOk(owner, px)) return nullptr;
+  Store &s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return GetLocked(s, owner, px);
+}
+
+const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, const uint16_t *pal) {
+  if (!spans || !px || !pal) return nullptr;
+  Entry *e = static_cast<Entry *>(const_cast<SprSpans *>(spans));
+  Store &s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return ColoursLocked(s, e, px, pal);
+}
+
+const SprSpans *SprSpansGetColours(const void *owner, const SprPixelRows *px, const uint16_t *pal,
+                                   const uint16_t **colours) {
+  if (colours) *colours = nullptr;
+  if (!ShapeOk(owner, px)) return nullptr;
+  Store &s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  Entry *e = GetLocked(s, owner, px);
+  if (e && pal && colours) *colours = ColoursLocked(s, e, px, pal);
+  return e;
 }
 
 void SprSpansForget(const void *owner) {
@@ -196,6 +228,7 @@ void SprSpansClear(void) {
   std::lock_guard<std::mutex> guard(s.lock);
   s.entries.clear();
   s.lru.clear();
+  s.last = nullptr;
   s.bytes = 0;
 }
 

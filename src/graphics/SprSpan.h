@@ -35,11 +35,15 @@ struct SprPixelRows {
 // memory is short. Valid until owner is forgotten or the store makes room.
 const SprSpans *SprSpansGet(const void *owner, const SprPixelRows *px);
 // The RGB565 colour of every run pixel through pal (256 entries), in run
-// order; kept for the last two tables asked for twice in a row and rebuilt
+// order, readable 32 words past the last; kept for the last two tables asked for twice in a row and rebuilt
 // when a palette change or effect changes the table. NULL while a table has
 // not yet been asked for twice in a row: a table that changes every frame
 // is cheaper looked up than converted.
 const uint16_t *SprSpansColours(const SprSpans *spans, const SprPixelRows *px, const uint16_t *pal);
+// SprSpansGet and, when it gives runs, SprSpansColours of them through pal
+// into *colours (NULL when none), in one look-up.
+const SprSpans *SprSpansGetColours(const void *owner, const SprPixelRows *px, const uint16_t *pal,
+                                   const uint16_t **colours);
 // Drops owner's runs and colours, if any.
 void SprSpansForget(const void *owner);
 // Drops everything held.

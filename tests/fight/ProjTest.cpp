@@ -13,6 +13,7 @@
 #include "fight/Proj.h"
 #include "graphics/Anim.h"
 #include "graphics/scene/AnimPlayer.h"
+#include "support/AnimBGFixtures.h"
 #include "support/HitWorld.h"
 #include "support/StateText.h"
 
@@ -230,5 +231,33 @@ TEST(Proj, TriggersReadTheTable) {
         << c.text << ": " << ErrorTextGet();
     EXPECT_EQ(ExprEvalInt(pw.owner, &e, 1), c.value) << c.text;
     ExprFree(&e);
+  }
+}
+
+TEST(Proj, DebugBoxesCoverTheBoxesAtTheScreenPositionByScale) {
+  ProjWorld pw;
+  int slot = pw.Fire(Flying(0));
+  ASSERT_GE(slot, 0);
+  Projectile *q = pw.At(slot);
+  AnimPlayerStep(q->anim);  // the first element with its boxes
+  q->screenX = 50;
+  q->screenY = 20;
+  q->screenScale = 1;
+  const struct {
+    float scale;
+    int edge;  // the last column drawn right of the position
+  } cases[] = {{1, 5}, {2, 10}};
+  for (const auto &c : cases) {
+    FixtureTarget target(100, 40);
+    target.Fill(0);
+    ProjDrawDebug(pw.array, c.scale);
+    EXPECT_NE(target.Pixel(50, 20), 0);
+    EXPECT_NE(target.Pixel(50 + c.edge, 20), 0) << c.scale;
+    EXPECT_EQ(target.Pixel(50 + c.edge + 2, 20), 0) << c.scale;
+    q->state = 0;  // not shown
+    target.Fill(0);
+    ProjDrawDebug(pw.array, c.scale);
+    EXPECT_EQ(target.Pixel(50, 20), 0);
+    q->state = PROJ_STATE_FLYING;
   }
 }

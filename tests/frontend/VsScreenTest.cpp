@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -10,15 +11,22 @@
 #include <vector>
 
 #include "characters/CharCache.h"
+#include "characters/CharDef.h"
+#include "characters/Player.h"
 #include "characters/Precache.h"
 #include "core/Clock.h"
 #include "core/Containers.h"
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
+#include "core/TxtParse.h"
 #include "fight/Elem.h"
+#include "fight/FightContext.h"
+#include "fight/FightScreen.h"
+#include "fight/Stage.h"
 #include "frontend/FrontendTestDir.h"
 #include "frontend/GameVars.h"
+#include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
 #include "graphics/Sprite.h"
@@ -27,6 +35,7 @@
 #include "graphics/render/ScreenBuffer.h"
 #include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
+#include "support/AnimBGFixtures.h"
 #include "support/SffWriter.h"
 #include "support/TempWorkDir.h"
 
@@ -351,6 +360,114 @@ TEST_F(ScreenRunTest, ATextElementsWindowClipsItAndTheClipComesBack) {
   EXPECT_EQ(239, t->clipBottom);
   FontFree(gv->motif.fonts[0]);
   gv->motif.fonts[0] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenRunTest, AnActionElementKeepsPlayingFromFrameToFrame) {
+  GameVars *gv = gGameVars;
+  SpriteSet *sprites = FixtureSpriteSet({{5, 0, 4, 4, 0, 0, [](int, int) { return (uint8_t)1; }},
+                                         {5, 1, 4, 4, 0, 0, [](int, int) { return (uint8_t)2; }}});
+  TxtParseFile *air = FixtureParseText("[Begin Action 7]\n5,0, 0,0, 2\n5,1, 0,0, 2\n");
+  ASSERT_NE(nullptr, air);
+  AnimSet *anims = AnimParseActions(air);
+  ASSERT_NE(nullptr, anims);
+  FightScreen fs{};
+  fs.sysElems = ElemListNew(4, nullptr);
+  gv->fightScreen = &fs;
+  gv->motif.sprites = sprites;
+  gv->motif.anims = anims;
+  ElemDef def{};
+  def.kind = ELEMDEF_ANIM;
+  def.number = 7;
+  def.displayTime = -1;
+  def.facing = def.vFacing = 1;
+  def.scaleX = def.scaleY = 1.0f;
+  def.uniqueId = 4242;
+  def.windowX1 = def.windowX2 = def.windowY1 = def.windowY2 = -1;
+  def.offsetX = 2;
+  {
+    FixtureTarget target(32, 32);
+    std::vector<int> seen;
+    for (int frame = 0; frame < 4; frame++) {
+      target.Fill(0);
+      ScreenElemDraw(&def, nullptr, nullptr, 10.0f, 10.0f, 1.0f);
+      seen.push_back(target.Pixel(12, 10));
+      ElemListTick(fs.sysElems);
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 2, 2}), seen) << "one element, stepped by the screen's ticks";
+    EXPECT_EQ(1, fs.sysElems->count);
+  }
+  gv->fightScreen = nullptr;
+  gv->motif.sprites = nullptr;
+  gv->motif.anims = nullptr;
+  ElemListFree(fs.sysElems);
+  AnimSetFree(anims);
+  TxtParseClose(air);
+  SprSetFree(sprites);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenRunTest, ContinueShowsTheHumanPairInTheirPoseAboutTheCamera) {
+  char work[512];
+  ASSERT_NE(nullptr, getcwd(work, sizeof work));
+  ASSERT_EQ(0, chdir(TOVAK_SOURCE_DIR "/game"));
+  PlayerSlots slots{};
+  ASSERT_EQ(1, PlayerSlotsInit(&slots, 4));
+  slots.gameWidth = 320;
+  slots.lifePercent = 100;
+  slots.paletteCapacity = 16;
+  Stage stage{};
+  StageLoadEnv senv{};
+  senv.path = "stages/terrace.def";
+  senv.gameCoord = {320.0f, 240.0f, 0.75f, 159.5f, 119.5f};
+  senv.slots = &slots;
+  ASSERT_EQ(1, StageLoad(&stage, &senv)) << ErrorTextGet();
+  CharLoadSettings g{};
+  g.gameCoord = senv.gameCoord;
+  CharDef *def = CharLoad(&g, "chars/talvi", "talvi.def");
+  ASSERT_NE(nullptr, def) << ErrorTextGet();
+  Player *p[2];
+  for (int i = 0; i < 2; i++) {
+    p[i] = PlayerCreate(&slots, def);
+    ASSERT_NE(nullptr, p[i]);
+    p[i]->slot = 1 + 2 * i;  // the first side's main player and partner
+    p[i]->side = 1;
+    p[i]->facing = 1;
+    slots.players[p[i]->slot] = p[i];
+  }
+  FightContext ctx{};
+  ctx.stage = &stage;
+  ctx.players = &slots;
+  ctx.gameWidth = 320;
+  ctx.gameHeight = 240;
+  ctx.camera.x = 30.0f;
+  FightContextSet(&ctx);
+
+  GameVars *gv = gGameVars;
+  gv->arcadeHumanSide = 1;
+  Push(SDLK_ESCAPE);
+  EXPECT_EQ(0, ContinueScreenRun());
+  EXPECT_EQ(5500, p[0]->stateno);
+  EXPECT_EQ(5500, p[1]->stateno);
+  EXPECT_FLOAT_EQ(30.0f - 40.0f, p[0]->x) << "the main player steps back";
+  EXPECT_FLOAT_EQ(30.0f + 40.0f, p[1]->x) << "the partner stands in front";
+  EXPECT_EQ(-p[0]->facing, p[1]->facing);
+
+  FightContextSet(nullptr);
+  for (int i = 0; i < 2; i++) {
+    slots.players[p[i]->slot] = nullptr;
+    PlayerFree(p[i]);
+  }
+  CharFreeDef(def);
+  StageFree(&stage);
+  PlayerSlotsFree(&slots);
+  EXPECT_EQ(0, chdir(work));
 }
 
 }  // namespace

@@ -128,6 +128,29 @@ TEST_F(SprSpanTest, ColoursFollowTheTableContents) {
   }
 }
 
+// The joined look-up answers as the two calls do, before and after the
+// sprite is forgotten.
+TEST_F(SprSpanTest, OneLookUpGivesRunsAndColours) {
+  Image im{3, 2, {0, 1, 2, 3, 0, 1}};
+  const SprPixelRows rows = im.Rows();
+  uint16_t pal[256];
+  for (int i = 0; i < 256; i++) pal[i] = (uint16_t)(0x3000 + i);
+  for (int life = 0; life < 2; life++) {
+    const uint16_t *colours = pal;
+    const SprSpans *sp = SprSpansGetColours(im.px.data(), &rows, pal, &colours);
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(RunsOf(sp), (std::vector<SpanRun>{{0, 1, 2}, {1, 0, 1}, {1, 2, 1}}));
+    EXPECT_EQ(colours, nullptr);  // a table is first looked up
+    EXPECT_EQ(SprSpansGetColours(im.px.data(), &rows, pal, &colours), sp);
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(colours, colours + 4),
+              (std::vector<uint16_t>{pal[1], pal[2], pal[3], pal[1]}));
+    EXPECT_EQ(SprSpansColours(sp, &rows, pal), colours);
+    SprSpansForget(im.px.data());
+    EXPECT_EQ(SprSpansHeld(nullptr), 0);
+  }
+}
+
 TEST_F(SprSpanTest, ForgottenAndReshapedOwnersAreFoundAgain) {
   uint8_t px[4] = {1, 0, 0, 1};
   SprPixelRows square{px, nullptr, 2, 2, 2};

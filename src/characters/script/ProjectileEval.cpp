@@ -162,9 +162,14 @@ int SCtrlEvalProjectile(Player *p, const ProjectileParams *b, const PlayerRelati
   Player *into = owner ? owner : p;
   int slot = SCtrlProjCreate(into->projectiles, into, &pr, action);
   if (slot >= 0 && b->afterImage) {
-    // TODO: the afterimage buffer belongs to the created projectile (projectiles).
+    // The trail follows the stored projectile's own animation and goes with it.
+    const PlayerFightHooks *h = into->slots ? &into->slots->hooks : nullptr;
+    Projectile *made = h && h->projAt ? h->projAt(into->projectiles, slot) : nullptr;
     AfterImageBuffer *buffer = SCtrlAfterImageTake();
-    if (buffer) SCtrlEvalAfterImage(b->afterImage, buffer, pr.anim, p);
+    if (buffer) {
+      SCtrlEvalAfterImage(b->afterImage, buffer, made ? made->anim : pr.anim, p);
+      if (made) made->afterImage = buffer;
+    }
   }
   return slot;
 }

@@ -75,13 +75,14 @@ const SCtrlBlockKey kExplodKeys[] = {
     {"alpha", nullptr, "ii", OFS(ExplodParams, alpha), {256, 0}, SCTRL_KEY_CODE},
 };
 
-// The same fields; INT_MIN and -FLT_MAX leave an explod's value unchanged.
+// The same fields; INT_MIN and -FLT_MAX leave an explod's value unchanged (velocity and
+// acceleration too: a modify that does not name them keeps a moving explod moving).
 const SCtrlBlockKey kModifyExplodKeys[] = {
     {"id", nullptr, "i", OFS(ExplodParams, id), {-1}, 0},
     {"anim", nullptr, "i", OFS(ExplodParams, anim), {0}, SCTRL_KEY_CODE},
     {"pos", nullptr, "ii", OFS(ExplodParams, pos), {0, 0}, 0},
-    {"vel", "velocity", "ff", OFS(ExplodParams, vel), {0, 0}, 0},
-    {"accel", nullptr, "ff", OFS(ExplodParams, accel), {0, 0}, 0},
+    {"vel", "velocity", "ff", OFS(ExplodParams, vel), {kNone, kNone}, 0},
+    {"accel", nullptr, "ff", OFS(ExplodParams, accel), {kNone, kNone}, 0},
     {"random", nullptr, "ii", OFS(ExplodParams, random), {0, 0}, 0},
     {"supermove", nullptr, "i", OFS(ExplodParams, superMove), {kIntMin}, 0},
     {"supermovetime", nullptr, "i", OFS(ExplodParams, superMoveTime), {kIntMin}, 0},

@@ -107,12 +107,15 @@ void SCtrlEvalPlaySnd(const PlaySndParams *b, Player *p) {
   int channel = I(p, b->channel);
   int group = I(p, b->group);
   int number = I(p, b->number);
-  (void)I(p, b->volume);
-  (void)F(p, b->volumeScale);
-  (void)I(p, b->lowPriority);
+  (void)I(p, b->volume);  // read for its warnings; volumescale sets the level
+  SCtrlSndRequest req{};
+  req.volumeScale = F(p, b->volumeScale);
+  req.lowPriority = I(p, b->lowPriority);
   float freqMul = F(p, b->freqMul);
-  (void)I(p, b->loop);
-  (void)I(p, b->pan);
+  req.loop = I(p, b->loop);
+  req.pan = I(p, b->pan);
+  req.absPan = b->absPan;
+  req.common = b->common;
   if (channel < -1 || channel > 31) {
     WarnPlayer(p, "Illegal playsnd channel.");
     channel = -1;
@@ -127,8 +130,10 @@ void SCtrlEvalPlaySnd(const PlaySndParams *b, Player *p) {
   }
   if (group == -1) return;
   if (freqMul <= 0.0f) WarnPlayer(p, "Non-positive freqmul.");
-  // TODO: the owner id, low priority, pan, volume and loop go with the channel (sound effects).
-  SCtrlSndPlay(p, b->common, group, number, channel);
+  req.group = group;
+  req.number = number;
+  req.channel = channel;
+  SCtrlSndPlay(p, &req);
 }
 
 void SCtrlEvalHitOverride(const HitOverrideParams *b, HitOverrideSlot *slot, Player *p) {
@@ -166,6 +171,6 @@ void SCtrlEvalPause(const PauseParams *b, int kind, PauseSettings *out, Player *
     s.endCmdBufTime = 0;
   }
   if (out) *out = s;
-  // TODO: the player's move time of this kind is set with the pause record (game loop).
+  if (p && kind >= 0 && kind < PLAYER_PAUSE_KINDS) p->pauseMoveTime[kind] = s.moveTime;
   SCtrlPauseSet(kind, s.time, s.moveTime, s.pauseBG, s.endCmdBufTime);
 }

@@ -281,6 +281,7 @@ void SuperPauseRest(Player *p, const SCtrlElem *c) {
   if (!b) return;
   PlayerFightState *fs = PlayerFightOf(p);
   fs->darken = ExprEvalInt(p, &b->darken, 1) != 0;
+  memcpy(fs->pauseMasks[1], p->palFXMask, sizeof fs->pauseMasks[1]);
   int pauseTime = fs->pauseTime[1];
   if (p->pauseMoveTime[1] < 0 || p->pauseMoveTime[1] > pauseTime) {
     WarnPlayer(p, "set illegal supermovetime");

@@ -12,8 +12,11 @@ namespace {
 // The stand-ins' state: read and written on the main thread only, as the
 // evaluations that call them are.
 SCtrlSeamLog gSeam;
+SCtrlSeamHooks gHooks;
 AfterImageSettings gAfterImage;
 int gAfterImageBuffer;  // the one buffer the stand-in pool lends
+SCtrlLoopHooks gLoopHooks;
+int gLoopHooksSet;
 
 void Defaults(SCtrlSeamLog *s) {
   *s = SCtrlSeamLog{};
@@ -34,13 +37,22 @@ struct Init {
 
 SCtrlSeamLog *SCtrlSeamGet(void) { return &gSeam; }
 
-void SCtrlSeamReset(void) { Defaults(&gSeam); }
+void SCtrlSeamReset(void) {
+  Defaults(&gSeam);
+  gHooks = SCtrlSeamHooks{};
+}
+
+SCtrlSeamHooks *SCtrlSeamHooksGet(void) { return &gHooks; }
 
 float SCtrlRulesLifeToPowerMul(int attack) {
+  if (gHooks.lifeToPowerMul) return gHooks.lifeToPowerMul(attack);
   return attack ? gSeam.attackLifeToPowerMul : gSeam.getHitLifeToPowerMul;
 }
 
-int SCtrlNextHitSerial(void) { return gSeam.nextHitSerial++; }
+int SCtrlNextHitSerial(void) {
+  if (gHooks.nextHitSerial) return gHooks.nextHitSerial();
+  return gSeam.nextHitSerial++;
+}
 
 int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int action) {
   if (owner && owner->slots && owner->slots->hooks.projCreate)
@@ -51,34 +63,46 @@ int SCtrlProjCreate(ProjArray *table, Player *owner, const Projectile *proj, int
   return gSeam.projCreated++;
 }
 
-float SCtrlCameraViewX(void) { return gSeam.cameraX; }
+float SCtrlCameraViewX(void) { return gHooks.cameraViewX ? gHooks.cameraViewX() : gSeam.cameraX; }
 
-int SCtrlGameWidth(void) { return gSeam.gameWidth; }
+int SCtrlGameWidth(void) { return gHooks.gameWidth ? gHooks.gameWidth() : gSeam.gameWidth; }
 
 void SCtrlStageBounds(float *left, float *right, float *scale) {
+  if (gHooks.stageBounds) return gHooks.stageBounds(left, right, scale);
   *left = gSeam.stageBoundLeft;
   *right = gSeam.stageBoundRight;
   *scale = gSeam.stageScale;
 }
 
+void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks) {
+  gLoopHooks = hooks ? *hooks : SCtrlLoopHooks{};
+  gLoopHooksSet = hooks != nullptr;
+}
+
 AfterImageBuffer *SCtrlAfterImageTake(void) {
+  if (gLoopHooksSet) return gLoopHooks.afterImageTake ? gLoopHooks.afterImageTake() : nullptr;
   return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)&gAfterImageBuffer;
 }
 
-void SCtrlAfterImageSetup(AfterImageBuffer *, AnimPlayer *, const AfterImageSettings *settings) {
+void SCtrlAfterImageSetup(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings) {
+  if (gLoopHooksSet && gLoopHooks.afterImageSetup) gLoopHooks.afterImageSetup(buffer, anim, settings);
   gAfterImage = *settings;
   gSeam.lastAfterImage = &gAfterImage;
   gSeam.afterImageSet++;
 }
 
-int SCtrlAfterImageCapacity(AfterImageBuffer *) { return gSeam.afterImageCapacity; }
+int SCtrlAfterImageCapacity(AfterImageBuffer *buffer) {
+  if (gLoopHooksSet && gLoopHooks.afterImageCapacity) return gLoopHooks.afterImageCapacity(buffer);
+  return gSeam.afterImageCapacity;
+}
 
-void SCtrlSndPlay(Player *, int common, int group, int number, int channel) {
-  gSeam.sndCommon = common;
-  gSeam.sndGroup = group;
-  gSeam.sndNumber = number;
-  gSeam.sndChannel = channel;
+void SCtrlSndPlay(Player *p, const SCtrlSndRequest *req) {
+  gSeam.sndCommon = req->common;
+  gSeam.sndGroup = req->group;
+  gSeam.sndNumber = req->number;
+  gSeam.sndChannel = req->channel;
   gSeam.sndPlayed++;
+  if (gHooks.sndPlay) gHooks.sndPlay(p, req);
 }
 
 void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufTime) {
@@ -87,6 +111,7 @@ void SCtrlPauseSet(int kind, int time, int moveTime, int pauseBG, int endCmdBufT
   gSeam.pauseMoveTime[kind] = moveTime;
   gSeam.pauseBG[kind] = pauseBG;
   gSeam.pauseEndCmdBufTime[kind] = endCmdBufTime;
+  if (gLoopHooks.pauseSet) gLoopHooks.pauseSet(kind, time, moveTime, pauseBG, endCmdBufTime);
 }
 
-PalFX *SCtrlPalFXTarget(int) { return nullptr; }
+PalFX *SCtrlPalFXTarget(int kind) { return gLoopHooks.palFXTarget ? gLoopHooks.palFXTarget(kind) : nullptr; }

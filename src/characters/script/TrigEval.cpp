@@ -556,8 +556,8 @@ void EvalIndexed(const TrigCtx *c) {
       return ExprStackPushInt(TargetCountById(w->targets, i));
     case TRIG_CODE_NUMEXPLOD_ID:
       if (i < -1) Warn(c, "illegal explod ID for numexplod"), i = -1;
-      // TODO: ExplodCount (fight explods, id, owner id) of the explods.
-      return ExprStackPushBottom();
+      if (!w->slots || !w->slots->hooks.explodCount) return ExprStackPushBottom();
+      return ExprStackPushInt(w->slots->hooks.explodCount(i, w->id));
     case TRIG_CODE_PROJHITTIME:
     case TRIG_CODE_PROJGUARDEDTIME:
     case TRIG_CODE_PROJCONTACTTIME:
@@ -622,30 +622,69 @@ void EvalCond(const TrigCtx *c) {
   }
 }
 
-// Triggers of the round flow, projectiles, explods and teams, which the
-// fight does not hand down yet.
-void EvalNotYet(const TrigCtx *c) {
-  switch (c->node->code) {
+// Pushes the hook's answer, or bottom without the fight behind it.
+void PushHooked(int (*hook)(void)) { hook ? ExprStackPushInt(hook()) : ExprStackPushBottom(); }
+
+// The last projectile contact against the trigger's kind and id (0 any): its
+// time compared, inverted for an expected value of 0; no contact of the kind
+// reads as the expected value's negation.
+void EvalProjContact(const TrigCtx *c) {
+  const Player *w = c->who;
+  const PlayerSlots *s = w->slots;
+  if (!s || !s->hooks.projContact || !w->projectiles) return ExprStackPushBottom();
+  int lastId = 0, kind = 0, time = 0;
+  s->hooks.projContact(w->projectiles, &lastId, &kind, &time);
+  const TrigNode *n = c->node;
+  // kinds: 1 guarded, 2 hit, 3 cancelled
+  int fits = n->code == TRIG_CODE_PROJHIT       ? kind == 2
+             : n->code == TRIG_CODE_PROJGUARDED ? kind == 1
+                                                : kind != 0 && kind != 3;
+  if (!fits || (n->extra != 0 && n->extra != lastId)) return ExprStackPushInt(n->expected == 0);
+  int v = TrigCompare(n, time);
+  ExprStackPushInt(n->expected == 0 ? !v : v);
+}
+
+// Triggers of the round flow, projectile contacts, explods and teams: the
+// fight answers through the slot table's hooks.
+void EvalFight(const TrigCtx *c) {
+  const Player *w = c->who;
+  const PlayerFightHooks *h = w->slots ? &w->slots->hooks : nullptr;
+  if (!h) return ExprStackPushBottom();
+  const TrigNode *n = c->node;
+  switch (n->code) {
     case TRIG_CODE_NUMPROJ:
-      return EvalNumProj(c->who, -1);
-    // TODO: the round flow's winning side, end kind, TeamIsPerfect, MatchGetResult and round number.
+      return EvalNumProj(w, -1);
     case TRIG_CODE_WINPERFECT:
     case TRIG_CODE_WIN:
     case TRIG_CODE_LOSE:
-    case TRIG_CODE_DRAWGAME:
+    case TRIG_CODE_DRAWGAME: {
+      if (!h->roundWinner || !h->roundEndKind) return ExprStackPushBottom();
+      int winner = h->roundWinner(), end = h->roundEndKind();
+      int kindFits = n->extra == -1 || n->extra == end;
+      if (n->code == TRIG_CODE_WIN) return ExprStackPushInt(winner == w->side && end != 0 && kindFits);
+      if (n->code == TRIG_CODE_LOSE)
+        return ExprStackPushInt(winner != 0 && winner != w->side && end != 0 && kindFits);
+      if (n->code == TRIG_CODE_DRAWGAME) return ExprStackPushInt(end != 0 && winner == 0);
+      return ExprStackPushInt(end != 0 && winner == w->side && h->teamIsPerfect &&
+                              h->teamIsPerfect(w->side));
+    }
     case TRIG_CODE_MATCHOVER:
+      if (!h->matchResult) return ExprStackPushBottom();
+      return ExprStackPushInt(h->matchResult() != 0);
     case TRIG_CODE_ROUNDNO:
-    // TODO: the contact comparisons of the last projectile contact (ProjContact hook of the projectiles).
+      return PushHooked(h->roundNumber);
     case TRIG_CODE_PROJHIT:
     case TRIG_CODE_PROJGUARDED:
     case TRIG_CODE_PROJCONTACT:
-    // TODO: the fight explods' count by owner id.
+      return EvalProjContact(c);
     case TRIG_CODE_NUMEXPLOD:
-    // TODO: the team side's entries and mode.
+      if (!h->explodCount) return ExprStackPushBottom();
+      return ExprStackPushInt(h->explodCount(-1, w->id));
     case TRIG_CODE_TEAMMODE:
-      break;
+      if (!h->teamMode) return ExprStackPushBottom();
+      return PushCompared(c, h->teamMode(w->side));
     default:
-      ErrorTextSetf("Missing trigger code %i", c->node->code);
+      ErrorTextSetf("Missing trigger code %i", n->code);
       ErrExit();
   }
   ExprStackPushBottom();
@@ -701,11 +740,12 @@ void EvalPlain(const TrigCtx *c) {
     case TRIG_CODE_COMMAND: {
       int label = n->arg;
       int left = label >= 0 && label < CMD_LABEL_COUNT ? w->cmdBuffer.remaining[label] : 0;
-      // TODO: with "=" and time left, tell the computer-player learner the command was asked for.
+      // Asked for and performed: the learner notes the command that may start a move.
+      if (left > 0 && n->compare == TRIG_CMP_EQ && w->ai) IntListAppend(w->ai->tickCmds, label);
       return PushCompared(c, left > 0 ? label : label - 1);
     }
     case TRIG_CODE_AILEVEL:
-      if (!w->aiControlled || (view->modeClass == 3 && view->trainingDummyMode == 0))
+      if (!w->aiControlled || (view->modeClass == 3 && AiDummyBehaviour(&w->training)))
         return ExprStackPushInt(0);
       return ExprStackPushInt(w->aiLevel);
     case TRIG_CODE_HITCOUNT:
@@ -806,7 +846,7 @@ void EvalPlain(const TrigCtx *c) {
     case TRIG_CODE_E:
       return ExprStackPushFloat(2.7182817f);
     default:
-      return EvalNotYet(c);
+      return EvalFight(c);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/render/Blit.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -59,6 +60,7 @@ int BlitCtxBegin(BlitCtx *c, SpriteSet *set, int slot, int needPalette) {
   c->pal = pal;
   c->dst = t->pixels;
   c->dstPitch = t->pitch;
+  c->dstWidth = t->width;
   c->clipLeft = t->clipLeft;
   c->clipRight = t->clipRight;
   c->clipTop = t->clipTop;
@@ -197,10 +199,16 @@ static void BlitSpansRun(const BlitCtx *c, const UnscaledClip *u, bool flipV, co
   });
 }
 
-// The sprite's runs, or NULL when they cannot be had (the pixel loop then tests each pixel).
-static const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px) {
+static std::atomic<int> blitSpansOn{1};
+
+void BlitSpansUse(int on) { blitSpansOn.store(on != 0, std::memory_order_relaxed); }
+
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *palette,
+                          const uint16_t **colours) {
+  if (colours) *colours = NULL;
+  if (!blitSpansOn.load(std::memory_order_relaxed)) return NULL;
   *px = SprPixelRows{c->pixels, c->rows, c->srcPitch, c->width, c->height};
-  return SprSpansGet(c->spr->data, px);
+  return SprSpansGetColours(c->spr->data, px, palette, colours);
 }
 
 // An unscaled draw; palette is the table op draws from when it is the
@@ -211,9 +219,9 @@ static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const 
   UnscaledClip u;
   if (!UnscaledClipMake(c, x, y, flipH, flipV, &u)) return;
   SprPixelRows px;
-  const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px) : NULL;
+  const uint16_t *colours;
+  const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px, palette, &colours) : NULL;
   if (sp) {
-    const uint16_t *colours = palette ? SprSpansColours(sp, &px, palette) : NULL;
     if (colours)
       BlitSpansCopy(c, &u, flipH, flipV, sp, colours);
     else if (flipH)

@@ -32,6 +32,7 @@ struct BlitCtx {
   const uint16_t *pal;  // palette RGB565 table, NULL for the shadow blend
   uint8_t *dst;         // target pixels
   int dstPitch;         // bytes between target rows
+  int dstWidth;         // target pixels in a row
   int clipLeft, clipRight, clipTop, clipBottom;
 };
 
@@ -100,6 +101,15 @@ __attribute__((always_inline)) inline void SpanWalk(const BlitCtx *c, const Unsc
     }
   }
 }
+
+// The runs of the draw's sprite, px filled for it; NULL when they cannot be had
+// (the pixel loops then test each pixel). With palette and colours, also the
+// runs' kept colours through palette into *colours (NULL when none yet).
+const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *palette = NULL,
+                          const uint16_t **colours = NULL);
+// Draws use the sprites' runs (1, the default) or test every pixel (0), for
+// comparing the two.
+void BlitSpansUse(int on);
 
 // The vector widths of the run copies, narrowest first.
 enum SpanCopyWidth { SPAN_COPY_PLAIN, SPAN_COPY_SSE2, SPAN_COPY_AVX2, SPAN_COPY_AVX512, SPAN_COPY_COUNT };

@@ -91,6 +91,48 @@ static int ScaledPlanMake(const BlitCtx *c, float x, float y, float W, float H, 
 
 enum { SCALED_TABLE_COLUMNS = 4096 };
 
+// The source row drawn on the plan's target row j.
+static inline int ScaledSourceRow(const BlitCtx *c, const ScaledPlan *p, int64_t F, bool flipV) {
+  const int64_t hLast = c->height - 1;
+  int64_t sr = p->baseRow + (F >> 16);
+  if (sr > hLast) sr = hLast;
+  return (int)(flipV ? hLast - sr : sr);
+}
+
+// Over the sprite's opaque runs, so no pixel is tested. The source columns of
+// the target columns only rise (or only fall when flipped), so a run's target
+// columns are one stretch: edge[sc] counts the target columns whose source
+// column lies before sc (from sc on when flipped).
+template <bool FlipH, class Op>
+static void BlitScaledSpans(const BlitCtx *c, const ScaledPlan *p, bool flipV, const SprSpans *sp,
+                            const int32_t *cols, Op op) {
+  int32_t edge[SCALED_TABLE_COLUMNS + 1];
+  int i = 0;
+  if (FlipH) {
+    for (int sc = c->width; sc >= 0; sc--) {
+      while (i < p->cols && cols[i] >= sc) i++;
+      edge[sc] = i;
+    }
+  } else {
+    for (int sc = 0; sc <= c->width; sc++) {
+      while (i < p->cols && cols[i] < sc) i++;
+      edge[sc] = i;
+    }
+  }
+  int64_t F = p->F;
+  for (int j = 0; j < p->rows; j++, F += p->ystep) {
+    const int sr = ScaledSourceRow(c, p, F, flipV);
+    const uint8_t *s = BlitSrcRow(c, sr);
+    uint16_t *d = BlitDstRow(c, p->row0 + j) + p->col0;
+    for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end;
+         k++) {
+      const int a = edge[FlipH ? k->start + k->length : k->start];
+      const int b = edge[FlipH ? k->start : k->start + k->length];
+      for (int t = a; t < b; t++) op(d + t, s[cols[t]]);
+    }
+  }
+}
+
 // Every row samples the same columns: the source column of each target column
 // is worked out once per draw, so a row is a table walk.
 template <class Op>
@@ -104,13 +146,18 @@ static void BlitScaledRunTable(const BlitCtx *c, const ScaledPlan *p, bool flipH
     col += flipH ? -(acc >> 16) : (acc >> 16);
     acc &= 0xFFFF;
   }
+  SprPixelRows px;
+  const SprSpans *sp = Op::kSkipZero && c->width <= SCALED_TABLE_COLUMNS ? BlitSpans(c, &px) : NULL;
+  if (sp) {
+    if (flipH)
+      BlitScaledSpans<true>(c, p, flipV, sp, cols, op);
+    else
+      BlitScaledSpans<false>(c, p, flipV, sp, cols, op);
+    return;
+  }
   int64_t F = p->F;
-  const int64_t hLast = c->height - 1;
   for (int j = 0; j < p->rows; j++, F += p->ystep) {
-    int64_t sr = p->baseRow + (F >> 16);
-    if (sr > hLast) sr = hLast;
-    if (flipV) sr = hLast - sr;
-    const uint8_t *s = BlitSrcRow(c, (int)sr);
+    const uint8_t *s = BlitSrcRow(c, ScaledSourceRow(c, p, F, flipV));
     uint16_t *d = BlitDstRow(c, p->row0 + j) + p->col0;
     for (int i = 0; i < p->cols; i++) {
       const uint8_t px = s[cols[i]];
@@ -126,12 +173,8 @@ static void BlitScaledRun(const BlitCtx *c, const ScaledPlan *p, bool flipV, Op 
     return;
   }
   int64_t F = p->F;
-  const int64_t hLast = c->height - 1;
   for (int j = 0; j < p->rows; j++, F += p->ystep) {
-    int64_t sr = p->baseRow + (F >> 16);
-    if (sr > hLast) sr = hLast;
-    if (flipV) sr = hLast - sr;
-    const uint8_t *s = BlitSrcRow(c, (int)sr);
+    const uint8_t *s = BlitSrcRow(c, ScaledSourceRow(c, p, F, flipV));
     uint16_t *d = BlitDstRow(c, p->row0 + j) + p->col0;
     int64_t col = FlipH ? c->width - 1 - p->baseCol : p->baseCol;
     int64_t acc = p->G;

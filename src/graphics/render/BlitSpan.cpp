@@ -106,30 +106,63 @@ __attribute__((target("avx2"))) inline void CopyAvx2Reversed(uint16_t *d, const 
   _mm256_storeu_si256((__m256i *)(d + n - 16), Reverse16(_mm256_loadu_si256((const __m256i *)s)));
 }
 
-#define TOVAK_AVX512 __attribute__((target("avx512bw,avx512vl,bmi2")))
+#define TOVAK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
 
-// 32-byte words and a masked last one: no overlap, no branch on the length's remainder.
-TOVAK_AVX512 inline void CopyAvx512(uint16_t *d, const uint16_t *s, int n) {
-  int i = 0;
-  for (; i + 16 <= n; i += 16)
-    _mm256_storeu_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
-  const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)(n - i));
-  _mm256_mask_storeu_epi16(d + i, m, _mm256_maskz_loadu_epi16(m, s + i));
+// The last r < 16 words of a run at d, from v. A masked store costs several
+// plain ones, so where the target row has room to the right of the run (Merge)
+// the words are merged with the target's own and stored whole.
+template <bool Merge>
+TOVAK_AVX512 inline void TailAvx512(uint16_t *d, __m256i v, int r) {
+  const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)r);
+  if (Merge)
+    _mm256_storeu_si256((__m256i *)d, _mm256_mask_blend_epi16(m, _mm256_loadu_si256((const __m256i *)d), v));
+  else
+    _mm256_mask_storeu_epi16(d, m, v);
 }
 
-TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int n) {
-  const __m256i iota = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i reverse = _mm256_sub_epi16(_mm256_set1_epi16(15), iota);
+// 64-byte words, a 32-byte one, then the tail: no overlap. Merge reads s up to
+// 15 words past the run (the colours are padded for it).
+template <bool Merge>
+TOVAK_AVX512 inline void CopyAvx512(uint16_t *d, const uint16_t *s, int n) {
   int i = 0;
-  for (; i + 16 <= n; i += 16)
+  for (; i + 32 <= n; i += 32)
+    _mm512_storeu_si512((void *)(d + i), _mm512_loadu_si512((const void *)(s + i)));
+  if (i + 16 <= n) {
+    _mm256_storeu_si256((__m256i *)(d + i), _mm256_loadu_si256((const __m256i *)(s + i)));
+    i += 16;
+  }
+  if (i < n) {
+    const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)(n - i));
+    TailAvx512<Merge>(
+        d + i, Merge ? _mm256_loadu_si256((const __m256i *)(s + i)) : _mm256_maskz_loadu_epi16(m, s + i),
+        n - i);
+  }
+}
+
+template <bool Merge>
+TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int n) {
+  const __m512i reverse32 = _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                             19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i iota = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  int i = 0;
+  for (; i + 32 <= n; i += 32)
+    _mm512_storeu_si512((void *)(d + i), _mm512_permutexvar_epi16(
+                                             reverse32, _mm512_loadu_si512((const void *)(s + n - 32 - i))));
+  if (i + 16 <= n) {
+    const __m256i reverse = _mm256_sub_epi16(_mm256_set1_epi16(15), iota);
     _mm256_storeu_si256(
         (__m256i *)(d + i),
         _mm256_permutexvar_epi16(reverse, _mm256_loadu_si256((const __m256i *)(s + n - 16 - i))));
-  // The last r words come from s[0 .. r - 1], last first.
-  const int r = n - i;
-  const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)r);
-  const __m256i last = _mm256_sub_epi16(_mm256_set1_epi16((short)(r - 1)), iota);
-  _mm256_mask_storeu_epi16(d + i, m, _mm256_permutexvar_epi16(last, _mm256_maskz_loadu_epi16(m, s)));
+    i += 16;
+  }
+  if (i < n) {
+    // The last r words come from s[0 .. r - 1], last first.
+    const int r = n - i;
+    const __mmask16 m = (__mmask16)_bzhi_u32(0xFFFF, (unsigned)r);
+    const __m256i last = _mm256_sub_epi16(_mm256_set1_epi16((short)(r - 1)), iota);
+    const __m256i v = Merge ? _mm256_loadu_si256((const __m256i *)s) : _mm256_maskz_loadu_epi16(m, s);
+    TailAvx512<Merge>(d + i, _mm256_permutexvar_epi16(last, v), r);
+  }
 }
 #endif
 
@@ -151,7 +184,16 @@ TOVAK_SPAN_COPY(SpanCopyPlain, , CopyPlain, CopyShortReversed)
 #if TOVAK_BLIT_X86
 TOVAK_SPAN_COPY(SpanCopySse2, , CopySse2, CopySse2Reversed)
 TOVAK_SPAN_COPY(SpanCopyAvx2, __attribute__((target("avx2"))), CopyAvx2, CopyAvx2Reversed)
-TOVAK_SPAN_COPY(SpanCopyAvx512, TOVAK_AVX512, CopyAvx512, CopyAvx512Reversed)
+TOVAK_SPAN_COPY(SpanCopyAvx512Masked, TOVAK_AVX512, CopyAvx512<false>, CopyAvx512Reversed<false>)
+TOVAK_SPAN_COPY(SpanCopyAvx512Merged, TOVAK_AVX512, CopyAvx512<true>, CopyAvx512Reversed<true>)
+// Merged tails write up to 15 words right of a run's end: only where the row has them.
+void SpanCopyAvx512(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                    const uint16_t *colours) {
+  if (u->x1 + 16 <= c->dstWidth)
+    SpanCopyAvx512Merged(c, u, flipH, flipV, sp, colours);
+  else
+    SpanCopyAvx512Masked(c, u, flipH, flipV, sp, colours);
+}
 #endif
 #undef TOVAK_SPAN_COPY
 
@@ -167,8 +209,8 @@ int Always(void) { return 1; }
 #if TOVAK_BLIT_X86
 int HasAvx2(void) { return __builtin_cpu_supports("avx2"); }
 int HasAvx512(void) {
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
 }
 const SpanCopyEntry kSpanCopies[] = {
     {SpanCopyPlain, Always}, {SpanCopySse2, Always}, {SpanCopyAvx2, HasAvx2}, {SpanCopyAvx512, HasAvx512}};

@@ -205,6 +205,14 @@ int AnimObjectListAdd(int x, int y, int flip, AnimObjectList *list, AnimSet *ani
   return SlotTableInsert(list->objects, &o, 1, 0);
 }
 
+void AnimObjectSetLayer(AnimObjectList *list, int slot, int mask, float xScale, float yScale) {
+  AnimObject *o = list ? (AnimObject *)SlotTableAt(list->objects, slot) : nullptr;
+  if (!o) return;
+  list->objects->headers[slot].key1 = mask;
+  o->xScale = xScale;
+  o->yScale = yScale;
+}
+
 void AnimObjectListStep(AnimObjectList *list) {
   if (!list) return;
   for (int i = 0; i < list->objects->capacity; ++i) {

@@ -79,6 +79,8 @@ void AnimObjectListClear(AnimObjectList *list);
 // Adds a one-shot animation -> slot, or -1 (action missing or list full).
 int AnimObjectListAdd(int x, int y, int flip, AnimObjectList *list, AnimSet *anims, SpriteSet *sprites,
                       int actionNo);
+// Sets object slot's draw mask and scales; nothing for a free slot.
+void AnimObjectSetLayer(AnimObjectList *list, int slot, int mask, float xScale, float yScale);
 // Steps every object; removes those whose action looped.
 void AnimObjectListStep(AnimObjectList *list);
 // Draws the objects whose mask shares a bit with mask at (x + object x, y + object y).

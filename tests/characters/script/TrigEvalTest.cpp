@@ -325,6 +325,37 @@ TEST_F(EvalFixture, ArrayTestShortCircuits) {
   }
 }
 
+// "ailevel" reads 0 for a human and for the training dummy on its own
+// behaviour; "command =" that holds tells the learner which command fired.
+TEST_F(EvalFixture, AiLevelAndTheCommandNote) {
+  struct Case {
+    int computer, modeClass, controlMode, level;
+  } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 6}, {1, 3, 0, 0}, {1, 3, 1, 6}};
+  int i = 0;
+  float f = 0;
+  p1->aiLevel = 6;
+  for (const Case &k : cases) {
+    p1->aiControlled = k.computer;
+    w.view.modeClass = k.modeClass;
+    p1->training.controlMode = k.controlMode;
+    ASSERT_EQ(Eval(p1, "ailevel", &i, &f), INT);
+    EXPECT_EQ(i, k.level) << k.computer << " " << k.modeClass << " " << k.controlMode;
+  }
+
+  AiPlayerData ai{};
+  ai.tickCmds[0] = -1;
+  p1->ai = &ai;
+  Eval(p1, "command != \"QCF_x\"", &i, &f);
+  EXPECT_EQ(ai.tickCmds[0], -1);
+  Eval(p1, "command = \"QCF_x\"", &i, &f);
+  EXPECT_EQ(ai.tickCmds[0], 2);
+  EXPECT_EQ(ai.tickCmds[1], -1);
+  p1->cmdBuffer.remaining[2] = 0;
+  Eval(p1, "command = \"QCF_x\"", &i, &f);  // not performed: nothing more
+  EXPECT_EQ(ai.tickCmds[1], -1);
+  p1->ai = nullptr;
+}
+
 using EvalDeathFixture = EvalFixture;
 
 TEST_F(EvalDeathFixture, GroupWithoutLineZeroIsFatal) {

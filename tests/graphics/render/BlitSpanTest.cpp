@@ -109,6 +109,56 @@ TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould) {
   EXPECT_GE(checked, 1);
 }
 
+// Scaled draws over the runs leave what the pixel loop leaves, in every blend,
+// flip and clip, at scales that shrink, stretch and cut rows and columns.
+TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
+  using ScaledDraw = std::function<void(SpriteSet *, float, float, float, float)>;
+  const struct {
+    const char *name;
+    ScaledDraw draw;
+  } blends[] = {
+      {"normal",
+       [](SpriteSet *s, float x, float y, float xs, float ys) { SprDrawScaled(s, 0, x, y, xs, ys); }},
+      {"add",
+       [](SpriteSet *s, float x, float y, float xs, float ys) { SprDrawAddScaled(s, 0, x, y, xs, ys); }},
+      {"sub",
+       [](SpriteSet *s, float x, float y, float xs, float ys) { SprDrawSubScaled(s, 0, x, y, xs, ys); }},
+      {"alpha 100,150", [](SpriteSet *s, float x, float y, float xs,
+                           float ys) { SprDrawAlphaScaled(s, 0, x, y, xs, ys, 100, 150); }},
+      {"shadow", [](SpriteSet *s, float x, float y, float xs,
+                    float ys) { SprDrawShadowScaled(s, 0, x, y, xs, ys, 0x2104); }},
+  };
+  const float scales[] = {1, -1, 2, -2, 0.5f, -0.37f, 1.6f, -3.3f};
+  std::mt19937 rng(31);
+  const int TW = 64, TH = 48;
+  Target t(TW, TH);
+  for (int round = 0; round < 80; round++) {
+    const int w = 1 + (int)(rng() % 37), h = 1 + (int)(rng() % 29);
+    std::vector<uint8_t> px((size_t)(w * h));
+    for (uint8_t &p : px) p = rng() % 3 ? 0 : (uint8_t)(1 + rng() % 255);
+    uint16_t pal[256];
+    for (uint16_t &c : pal) c = (uint16_t)rng();
+    SpriteKit k(w, h, (int)(rng() % 20) - 5, (int)(rng() % 20) - 5, px, pal);
+    const int cl = (int)(rng() % TW), cr = (int)(rng() % TW), ct = (int)(rng() % TH), cb = (int)(rng() % TH);
+    const float x = (float)(rng() % 1000) / 10 - 20, y = (float)(rng() % 800) / 10 - 16;
+    const float xs = scales[rng() % 8], ys = scales[rng() % 8];
+    for (const auto &b : blends) {
+      std::vector<uint16_t> want;
+      for (int on = 0; on < 2; on++) {
+        BlitSpansUse(on);
+        t.Fill(0x5A5A);
+        DrawSetClip(cl, ct, cb, cr);
+        b.draw(k.set, x, y, xs, ys);
+        if (!on)
+          want = t.Pixels();
+        else
+          ASSERT_EQ(t.Pixels(), want) << "round " << round << " " << b.name << " scales " << xs << "," << ys;
+      }
+    }
+  }
+  BlitSpansUse(1);
+}
+
 // The kept colours follow every way the palette's table changes: its own
 // effect, the global effect's generation, another palette, and a palette
 // whose colours are replaced in place.

@@ -34,7 +34,7 @@ TEST(FontSystem, TheGamesSystemFontsLoad) {
   struct Case {
     Font *font;
     int sizeW, sizeH, variableWidth;
-  } cases[] = {{gv->font4x6, 3, 6, 0}, {gv->font6x9, 6, 9, 0}, {gv->fontOptions, -1, -1, 1}};
+  } cases[] = {{gv->font4x6, 3, 6, 0}, {gv->font6x9, 6, 9, 0}, {gv->fontOptions, -1, -1, 0}};  // all in fixed cells
   for (const Case &k : cases) {
     ASSERT_NE(k.font, nullptr);
     EXPECT_EQ(k.font->kind, FONT_KIND_BITMAP);
