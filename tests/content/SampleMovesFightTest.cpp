@@ -116,6 +116,8 @@ TEST(SampleMovesFight, TempestLanternPausesTheFightTrailsAndThrowsItsLantern) {
   EXPECT_GE(FirstIndex(seen.aStates, 3020), start) << "the flurry connects";
   EXPECT_EQ(seen.explods, 1) << "the lantern flare";
   EXPECT_LT(w.Member(1, 0)->life, w.Member(1, 0)->lifeMax - 160);
+  // The flare's own palette copies the fighter's sprites: gone before the harness frees the fighter.
+  ElemListClear(w.screen.explods);
 }
 
 TEST(SampleMovesFight, GalePalmAndKiteCallInTheFight) {
