@@ -83,8 +83,6 @@ int HumanSideLeft(void) {
   return 0;
 }
 
-int TrainingMenuShown(void) { return gGameVars->trainingMenu.shown; }
-
 // Ctrl+T: training starts or ends, and its menu with it.
 void TrainingToggle(int on) {
   gGameVars->modeClass = on ? 3 : 0;
@@ -313,7 +311,6 @@ void MatchFightRefresh(void) {
   l->stagePalFX = &m->stagePalFX;
   l->screenPalFX = &m->screenPalFX;
   l->modeClass = gv->modeClass;
-  l->demo = gv->demoMode;
   l->demoBars = gv->screens.demo.fightBarsDisplay;
   l->demoDebugInfo = gv->screens.demo.debugInfo;
   l->quickMatch = gv->QuickVsFlag;
