@@ -210,10 +210,8 @@ void MatchFightRefresh(void) {
   e->hooks.clearMatchSeeded = ClearMatchSeeded;
   e->hooks.setupRandomTeams = SetupRandomTeams;
   e->hooks.inputPauseToggleClear = InputPauseToggleClear;
-  // TODO: the game loop's pause and SuperPause times and the env shake are cleared here (pausesClear)
   MatchEnvSet(e);
-  // TODO: GameLoopInstallSeams and the game loop's hooks (round-start reset, MatchReload, training menu,
-  // precache stop, music) go here once the loop defines them
+  MatchFightLoopRefresh(m);
 }
 
 void MatchFightFree(void) {
@@ -230,5 +228,6 @@ void MatchFightFree(void) {
   }
   PlayerSlotsFree(&m->slots);
   StageFree(&m->stage);
+  MatchFightLoopFree(m);
   gMatchFight = MatchFight{};
 }

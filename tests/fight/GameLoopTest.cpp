@@ -402,7 +402,7 @@ TEST(FightKeys, EachKeyOfTheTable) {
     SCOPED_TRACE(c.name);
     FightWorld w(Sample());
     ASSERT_TRUE(w.ok) << w.error;
-    w.Run(kToFight);
+    w.Run(1);  // the keys act at any point of the round
     w.loop.allowDebugKeys = 1;
     w.loop.hooks.keyDown = [](int symbol) { return (int)gHeld.count(symbol); };
     gHeld = std::set<int>(c.held.begin(), c.held.end());
