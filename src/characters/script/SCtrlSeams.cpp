@@ -40,6 +40,7 @@ SCtrlSeamLog *SCtrlSeamGet(void) { return &gSeam; }
 void SCtrlSeamReset(void) {
   Defaults(&gSeam);
   gHooks = SCtrlSeamHooks{};
+  SCtrlSetLoopHooks(nullptr);
 }
 
 SCtrlSeamHooks *SCtrlSeamHooksGet(void) { return &gHooks; }
