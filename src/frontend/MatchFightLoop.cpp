@@ -72,11 +72,14 @@ void MatchFightLoopRefresh(MatchFight *m) {
     s->lifebarDisplay = gv->lifebarsShown;
     PalFXOff(&m->stagePalFX);
     PalFXOff(&m->screenPalFX);
+    m->view = *PlayerGameViewDefault();
   }
+  m->view.humanSide = gv->arcadeHumanSide;
+  m->slots.view = &m->view;
   s->fight = &m->fight;
   s->flow = &m->flow;
   s->players = &m->slots;
-  s->view = nullptr;  // TODO: the triggers' view (PlayerGameView) joins here once the match runner keeps one
+  s->view = &m->view;
   s->sysElems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
   s->explods = gv->fightScreen ? gv->fightScreen->explods : nullptr;
   s->animObjects = gv->animObjects;

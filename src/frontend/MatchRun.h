@@ -5,6 +5,7 @@
 #pragma once
 
 #include "characters/Player.h"
+#include "characters/PlayerLookup.h"
 #include "fight/FightContext.h"
 #include "fight/GameLoop.h"
 #include "fight/Round.h"
@@ -22,6 +23,7 @@ struct MatchFight {
   // the game loop's state and the stage's and screen's palette effects (MatchFightLoop.cpp)
   GameLoopState loop;
   PalFX stagePalFX, screenPalFX;
+  PlayerGameView view;  // the triggers' view, kept current by the loop
   int loopReady;
 };
 
