@@ -96,5 +96,5 @@ struct SCtrlLoopHooks {
   void (*afterImageSetup)(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings);
   int (*afterImageCapacity)(AfterImageBuffer *buffer);
 };
-// Sets the loop's table (copied; NULL: the stand-ins alone).
+// Sets the loop's table (copied; NULL: the stand-ins alone; SCtrlSeamReset clears it too).
 void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks);
