@@ -16,6 +16,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
+#include "characters/Helper.h"
 #include "characters/PlayerLookup.h"
 #include "characters/Team.h"
 #include "characters/script/SCtrlSeams.h"
@@ -189,6 +190,30 @@ TEST(FightHooks, GetHitRemovalBindTimeAndTheHelpersUnlink) {
   PlayerSeamCall(p, PLAYER_SEAM_ELEM_UNLINK, nullptr);
   EXPECT_EQ(f.fs.explods->slots[1].bindX, nullptr);
   EXPECT_EQ(f.fs.explods->slots[1].bindY, nullptr);
+}
+
+TEST(FightHooks, TeamsAndRoundFlowReachTheExplodsAndProjectiles) {
+  FightWorld f(Controllers(
+      "[State 0, e]\ntype = Explod\ntrigger1 = 1\nanim = F5\n"
+      "[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = 4\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  f.w.slots.projectileCapacity = 2;
+  Player *p = f.w.Add(1, 0, 1);
+  f.RunAt(p, 0);
+  ASSERT_EQ(f.fs.explods->count, 1);
+  ASSERT_EQ(ProjCountID(p->projectiles, 4), 1);
+  ASSERT_NE(f.teams.hooks.explodRemoveById, nullptr);
+  f.teams.hooks.explodRemoveById(p->id + 1, -1);  // another owner's: kept
+  EXPECT_EQ(f.fs.explods->count, 1);
+  f.teams.hooks.explodRemoveById(p->id, -1);
+  EXPECT_EQ(f.fs.explods->count, 0);
+  ASSERT_NE(f.flow.hooks.projRemoveAll, nullptr);
+  f.flow.hooks.projRemoveAll(p);
+  EXPECT_EQ(ProjCountID(p->projectiles, 4), 0);
+  EXPECT_EQ(f.flow.hooks.helperRemove, &HelperRemove);
+  EXPECT_EQ(f.teams.hooks.helperRemove, &HelperRemove);
+  const int sound[2] = {3, 0};
+  EXPECT_EQ(FightScreenSound(sound), -1);  // the device is closed: nothing plays
 }
 
 TEST(FightHooks, DustGameAnimationsSparksCombosAndQuotes) {
