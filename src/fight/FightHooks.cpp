@@ -180,7 +180,9 @@ int SpriteCopySeam(Player *p, const float *, const void *data) {
 
 // ---- the controller blocks' hooks ----
 
-float LifeToPowerMul(int attack) { return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load(); }
+float LifeToPowerMul(int attack) {
+  return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load();
+}
 
 void StageBounds(float *left, float *right, float *scale) {
   FightContext *f = FightContextGet();

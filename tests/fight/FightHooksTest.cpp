@@ -173,10 +173,10 @@ TEST(FightHooks, ExplodModifyExplodAndRemoveExplodWorkOnTheFightList) {
 }
 
 TEST(FightHooks, GetHitRemovalBindTimeAndTheHelpersUnlink) {
-  FightWorld f(Controllers(
-      "[State 0, e]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 1\nremoveongethit = 1\n"
-      "[State 0, k]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 2\nbindtime = -1\n"
-      "[State 0, b]\ntype = ExplodBindTime\ntrigger1 = time = 1\nid = 2\ntime = 5\n"));
+  FightWorld f(
+      Controllers("[State 0, e]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 1\nremoveongethit = 1\n"
+                  "[State 0, k]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 2\nbindtime = -1\n"
+                  "[State 0, b]\ntype = ExplodBindTime\ntrigger1 = time = 1\nid = 2\ntime = 5\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p = f.w.Add(1, 0, 1);
   f.RunAt(p, 0);
@@ -193,9 +193,9 @@ TEST(FightHooks, GetHitRemovalBindTimeAndTheHelpersUnlink) {
 }
 
 TEST(FightHooks, TeamsAndRoundFlowReachTheExplodsAndProjectiles) {
-  FightWorld f(Controllers(
-      "[State 0, e]\ntype = Explod\ntrigger1 = 1\nanim = F5\n"
-      "[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = 4\n"));
+  FightWorld f(
+      Controllers("[State 0, e]\ntype = Explod\ntrigger1 = 1\nanim = F5\n"
+                  "[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = 4\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   f.w.slots.projectileCapacity = 2;
   Player *p = f.w.Add(1, 0, 1);
@@ -217,11 +217,11 @@ TEST(FightHooks, TeamsAndRoundFlowReachTheExplodsAndProjectiles) {
 }
 
 TEST(FightHooks, DustGameAnimationsSparksCombosAndQuotes) {
-  FightWorld f(Controllers(
-      "[State 0, d]\ntype = MakeDust\ntrigger1 = 1\npos = 0, 0\nspacing = 1\n"
-      "[State 0, g]\ntype = GameMakeAnim\ntrigger1 = 1\nvalue = 5\nunder = 1\n"
-      "[State 0, h]\ntype = HitAdd\ntrigger1 = 1\nvalue = 3\n"
-      "[State 0, q]\ntype = VictoryQuote\ntrigger1 = 1\nvalue = 4\n"));
+  FightWorld f(
+      Controllers("[State 0, d]\ntype = MakeDust\ntrigger1 = 1\npos = 0, 0\nspacing = 1\n"
+                  "[State 0, g]\ntype = GameMakeAnim\ntrigger1 = 1\nvalue = 5\nunder = 1\n"
+                  "[State 0, h]\ntype = HitAdd\ntrigger1 = 1\nvalue = 3\n"
+                  "[State 0, q]\ntype = VictoryQuote\ntrigger1 = 1\nvalue = 4\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p = f.w.Add(1, 0, 1);
   p->teamEntry = 1;
@@ -246,7 +246,8 @@ TEST(FightHooks, TriggersReadTheRoundTheTeamsAndTheMatch) {
       "[State 0, v]\ntype = VarSet\ntrigger1 = 1\nv = 0\n"
       "value = win + 2 * winko + 4 * wintime + 8 * lose + 16 * drawgame + 32 * winperfect + 64 * matchover\n"
       "[State 0, r]\ntype = VarSet\ntrigger1 = 1\nv = 1\nvalue = roundno\n"
-      "[State 0, t]\ntype = VarSet\ntrigger1 = 1\nv = 2\nvalue = (teammode = turns) + 2 * (teammode = simul)\n"));
+      "[State 0, t]\ntype = VarSet\ntrigger1 = 1\nv = 2\nvalue = (teammode = turns) + 2 * (teammode = "
+      "simul)\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p1 = f.w.Add(1, 0, 1);
   Player *p2 = f.w.Add(2, 50, -1);
@@ -259,10 +260,8 @@ TEST(FightHooks, TriggersReadTheRoundTheTeamsAndTheMatch) {
     int winner, endKind, matchWinner, p1Life;
     int p1, p2;  // var(0) of each side
   } cases[] = {
-      {0, ROUND_END_NONE, 0, 1000, 0, 0},
-      {1, ROUND_END_KO, 0, 1000, 1 + 2 + 32, 8},
-      {1, ROUND_END_KO, 0, 400, 1 + 2, 8},
-      {2, ROUND_END_TIMEOVER, 2, 1000, 8 + 64, 1 + 4 + 32 + 64},
+      {0, ROUND_END_NONE, 0, 1000, 0, 0},  {1, ROUND_END_KO, 0, 1000, 1 + 2 + 32, 8},
+      {1, ROUND_END_KO, 0, 400, 1 + 2, 8}, {2, ROUND_END_TIMEOVER, 2, 1000, 8 + 64, 1 + 4 + 32 + 64},
       {0, ROUND_END_DKO, 0, 1000, 16, 16},
   };
   for (const Case &c : cases) {
@@ -356,8 +355,11 @@ TEST(FightHooks, AFlyingProjectileReachesWithinItsGuardDistance) {
   const struct {
     float defenderX;
     int state, reaches;
-  } cases[] = {{70, PROJ_STATE_FLYING, 1},  {51, PROJ_STATE_FLYING, 1}, {50, PROJ_STATE_FLYING, 0},
-               {110, PROJ_STATE_FLYING, 0}, {70, PROJ_STATE_HIT, 0}};
+  } cases[] = {{70, PROJ_STATE_FLYING, 1},
+               {51, PROJ_STATE_FLYING, 1},
+               {50, PROJ_STATE_FLYING, 0},
+               {110, PROJ_STATE_FLYING, 0},
+               {70, PROJ_STATE_HIT, 0}};
   for (const auto &c : cases) {
     defender->x = c.defenderX;
     ProjAt(attacker->projectiles, slot)->state = c.state;
