@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "graphics/scene/DrawList.h"
 #include "support/AnimBGFixtures.h"
 #include "support/ExecWorld.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -432,6 +434,60 @@ TEST(FightHooks, TheSampleGamesSoundFilesHoldWhatItsStatesAndFightScreenPlay) {
   SoundShutdown();
   SoundConfigure(nullptr);
   SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// Plays a common sound through the hit-sound seam at screen x on SDL's disk
+// driver and returns sox's RMS of the left and right channels written.
+void CaptureHitSound(const std::string &dir, float screenX, double *left, double *right) {
+  const std::string raw = dir + "/out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  {
+    FightWorld f(Controllers("[State 0, n]\ntype = Null\ntrigger1 = 1\n"));
+    ASSERT_TRUE(f.w.ok) << f.w.error;
+    ASSERT_TRUE(f.OpenSound());
+    SoundSettings narrow = *SoundSettingsGet();
+    narrow.panningWidth = 30;  // a short ramp: a sound at either edge pans fully
+    SoundConfigure(&narrow);
+    Player *p = f.w.Add(1, 0, 1);
+    ASSERT_GE(PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, 2, 0, 1, screenX, 100), 0);
+    SDL_Delay(300);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (int side = 1; side <= 2; ++side) {
+    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw + " -n remix " +
+                            std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = "";
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    const char *colon = strchr(line, ':');
+    ASSERT_NE(colon, nullptr);
+    *(side == 1 ? left : right) = atof(colon + 1);
+  }
+}
+
+// Screen x counts from the left edge; the pan from the screen's centre.
+TEST(FightHooks, AHitSoundPansByItsPlaceOnTheScreen) {
+  TempWorkDir dir("tovak_hitpan");
+  ASSERT_FALSE(dir.Path().empty());
+  const struct {
+    float screenX;
+    bool leftSilent;
+  } cases[] = {{0, false}, {319, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.screenX);
+    double left = -1, right = -1;
+    CaptureHitSound(dir.Path(), c.screenX, &left, &right);
+    EXPECT_GT(c.leftSilent ? right : left, 0.01);
+    EXPECT_EQ(c.leftSilent ? left : right, 0.0);
+  }
 }
 
 }  // namespace
