@@ -146,8 +146,8 @@ TEST_F(LifebarFixture, TurnsTeammatesShowTheWaitingFacesAndTheBeatenOnesKOMarks)
   teams.turnsFaces[1][0] = Square(7, 5);
   teams.turnsFaces[1][1] = Square(7, 6);
   teams.turnsFaces[1][2] = Square(7, 7);
-  ctx.teamEntries[1] = 3;
-  ctx.teamCurrent[1] = 1;
+  teams.sides[1].entryCount = 3;  // read from the team side, not the context's copies
+  teams.sides[1].currentEntry = 1;
   ctx.screenScale = 1;
   const struct {
     int survivalSide;
