@@ -205,6 +205,7 @@ void MatchFightRefresh(void) {
   f->demo = gv->demoMode;
   f->survivalSide = gv->survivalHumanSide;
   f->random = RandomMatch;
+  f->animObjects = gv->animObjects;  // GameMakeAnim's list
   FightContextSet(f);
   FightInstallPalFXSources();
 
@@ -230,10 +231,6 @@ void MatchFightRefresh(void) {
   r->humanSide = gv->arcadeHumanSide;
   r->fightEndTime = gv->screens.demo.fightEndTime;
   RoundFlowSet(r);
-  // The fight behind the characters' seams, the teams' and the round flow's hooks.
-  FightHookSettings rules = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
-  FightInstallHooks(ps, PlayerFightDefault(), t, r, &rules);
-  f->animObjects = gv->animObjects;
 
   MatchEnv *e = &m->env;
   e->teams = t;

@@ -43,7 +43,7 @@ void SCtrlSeamReset(void);
 struct SCtrlSndRequest {
   int common;  // the fight's common sounds, else the character's
   int group, number;
-  int channel;  // -1..31
+  int channel;        // -1..31
   float volumeScale;  // percent
   int lowPriority, loop;
   int pan, absPan;
