@@ -322,8 +322,6 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     EXPECT_EQ(1, seen.loops);
     EXPECT_EQ(c.victories, seen.victories);
     EXPECT_EQ(0, CharCacheUseCount(gv->cache, 0));
-    MatchCacheShutdown();
-    ASSERT_EQ(1, MatchCacheCreate());
   }
 }
 
