@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "fight/FightScreen.h"
+#include "fight/GameLoop.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
@@ -43,6 +44,8 @@ struct Seen {
   int loopRounds = 1;           // rounds the match lasts
   int loopQuote = -1;           // the victory quote the winner's script chose, -1 none
   int crossTargets = 0;         // each fighter ends the match with the other among its targets
+  int winScreens = 0, winScreenDone = 0;
+  std::vector<int> winPoses;  // the human side's players' win states (180, or the one they left for the next)
 };
 Seen *gSeen;
 
@@ -76,9 +79,19 @@ int StandInContinue(void) { return ++gSeen->continues, 0; }
 void StandInStoryboard(const char *path) { gSeen->storyboards.push_back(path); }
 
 // The round flow's part of a match: its round groups, then the result.
-int StandInGameLoop(int) {
-  gSeen->loops++;
+int StandInGameLoop(int kind) {
   MatchFight *m = MatchFightGet();
+  if (kind == LOOP_KIND_WIN_SCREEN) {
+    // the win screen runs on the real loop, at the speed test's pace, until it fades out
+    gSeen->winScreens++;
+    int ok = GameLoop(kind);
+    gSeen->winScreenDone = ok && m->flow.result.done;
+    for (int slot : {1, 3})
+      if (Player *p = m->slots.players[slot])
+        gSeen->winPoses.push_back(p->stateno == 180 ? 180 : p->prevStateno);
+    return ok;
+  }
+  gSeen->loops++;
   // the round flow logs the rounds that leave the match undecided; the match runner the last one
   for (int r = 1; r <= gSeen->loopRounds; r++) {
     m->round.roundNo = r;
@@ -296,10 +309,17 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     const char *ending;  // the fighter's ending storyboard
     std::vector<std::string> storyboards;
     int victories;
+    int winScreen;  // [Win Screen] enabled
   } cases[] = {
-      {"lost, no continue screen", 2, "", {"intro.def", "over.def", "intro.def"}, 0},
-      {"won the last match", 1, "end.def", {"intro.def", "end.def", "credits.def", "intro.def"}, 1},
-      {"won without an ending", 1, "", {"intro.def", "default.def", "credits.def", "intro.def"}, 1},
+      {"lost, no continue screen", 2, "", {"intro.def", "over.def", "intro.def"}, 0, 1},
+      {"won the last match", 1, "end.def", {"intro.def", "end.def", "credits.def", "intro.def"}, 1, 1},
+      {"won without an ending", 1, "", {"intro.def", "default.def", "credits.def", "intro.def"}, 1, 0},
+      {"won without an ending, win screen",
+       1,
+       "",
+       {"intro.def", "default.def", "credits.def", "intro.def"},
+       1,
+       1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +331,9 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     gv->screens.gameOver = MotifStoryScreen{1, "over.def"};
     gv->screens.endCredits = MotifStoryScreen{1, "credits.def"};
     gv->screens.defaultEnding = MotifStoryScreen{1, "default.def"};
-    gv->screens.win.enabled = 0;
+    gv->screens.win.enabled = c.winScreen;
+    gv->screens.win.fadeInTime = gv->screens.win.poseTime = gv->screens.win.fadeOutTime = 10;
+    gv->cmd.speedTest = 1;
     snprintf(gv->chars.entries[0].endingStoryboard, PATH_MAX_LEN, "%s", c.ending);
     seen = Seen{};
     seen.titleModes = {GAME_MODE_ARCADE};
@@ -322,6 +344,10 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     EXPECT_EQ(1, seen.loops);
     EXPECT_EQ(c.victories, seen.victories);
     EXPECT_EQ(0, CharCacheUseCount(gv->cache, 0));
+    int shown = c.winner == 1 && !c.ending[0] && c.winScreen;
+    EXPECT_EQ(shown, seen.winScreens);
+    EXPECT_EQ(shown, seen.winScreenDone) << "the win screen ends when it has faded out";
+    if (shown) EXPECT_EQ(std::vector<int>{180}, seen.winPoses) << "the human fighter in its win pose";
   }
 }
 
