@@ -98,7 +98,7 @@ struct RoundFlow {
   PlayerSlots *players;
   TeamSides *teams;
   ElemList *elemLists[2];  // explods and system elements, cleared by an intro skip
-  // AssertSpecial's global flags of this tick (TODO: the fight tick copies them in and the intro flag back)
+  // AssertSpecial's global flags of this tick: the fight tick copies them in and the intro flag back
   int assertIntro, assertRoundNotOver, assertNoKO, assertNoKOSlow, assertTimerFreeze;
   int noKO;  // training and demo: no round ends by KO
   int demo;

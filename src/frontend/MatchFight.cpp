@@ -85,8 +85,6 @@ int HumanSideLeft(void) {
   return 0;
 }
 
-int TrainingMenuShown(void) { return gGameVars->trainingMenu.shown; }
-
 // Ctrl+T: training starts or ends, and its menu with it.
 void TrainingToggle(int on) {
   gGameVars->modeClass = on ? 3 : 0;
@@ -291,6 +289,10 @@ void MatchFightRefresh(void) {
   r->fightEndTime = gv->screens.demo.fightEndTime;
   r->demoFightLimit = gv->screens.demo.introWaitCycles;
   RoundFlowSet(r);
+  // The fight behind the characters' seams, the teams' and the round flow's hooks.
+  FightHookSettings rules = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
+  FightInstallHooks(ps, PlayerFightDefault(), t, r, &rules);
+  f->animObjects = gv->animObjects;
 
   MatchEnv *e = &m->env;
   e->teams = t;
@@ -327,7 +329,6 @@ void MatchFightRefresh(void) {
   l->stagePalFX = &m->stagePalFX;
   l->screenPalFX = &m->screenPalFX;
   l->modeClass = gv->modeClass;
-  l->demo = gv->demoMode;
   l->demoBars = gv->screens.demo.fightBarsDisplay;
   l->demoDebugInfo = gv->screens.demo.debugInfo;
   l->quickMatch = gv->QuickVsFlag;

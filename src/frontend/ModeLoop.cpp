@@ -17,6 +17,7 @@
 #include "frontend/SelectScreen.h"
 #include "frontend/Storyboard.h"
 #include "frontend/TitleScreen.h"
+#include "frontend/TrainingMenu.h"
 #include "frontend/VsScreen.h"
 #include "platform/PathResolve.h"
 
@@ -117,9 +118,7 @@ int RunSetup(int normalMode) {
       snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
     }
   }
-  // a new run starts the menu at its first item; the pages' values carry over
-  gv->trainingMenu.item = gv->trainingMenu.value = 0;
-  gv->trainingMenu.shown = gv->modeClass == 3;
+  TrainingMenuReset(gv->modeClass == 3);
   return 1;
 }
 
