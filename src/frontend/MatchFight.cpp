@@ -12,12 +12,14 @@
 #include "core/Random.h"
 #include "fight/Ai.h"
 #include "fight/AiLearn.h"
+#include "fight/Elem.h"
 #include "fight/FightHooks.h"
 #include "fight/FightScreen.h"
 #include "fight/Hit.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/ModeLoop.h"
+#include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "frontend/TrainingMenu.h"
 
@@ -63,6 +65,19 @@ void PrecacheWaitHook(void) {
 }
 
 int RandomMatch(void) { return RandNext(); }
+
+// The round flow ends the loop: the demo's fight ran its time, a result screen faded out.
+void EndLoop(void) { gMatchFight.loop.quit = 1; }
+
+// A result screen's text from the screen pack, spawned once into the system elements at its scale.
+void SpawnMotifText(const ElemDef *def) {
+  GameVars *gv = gGameVars;
+  ElemList *list = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+  if (!list || !def || ElemFindById(list, def->uniqueId, def->ownerId) >= 0) return;
+  int i = ElemDefSpawn(list, def, gv->motif.sprites, gv->motif.anims, gv->motif.fonts, 0, 0);
+  float scale = MotifScale();
+  if (i >= 0 && scale > 0) ElemScale(i, scale, scale);
+}
 
 void FatalExit(void) { ModeScreensGet()->fatal(); }
 
@@ -224,12 +239,15 @@ void MatchFightRefresh(void) {
   r->hooks.precacheStart = PrecacheStartHook;
   r->hooks.precacheWait = PrecacheWaitHook;
   r->hooks.matchLogWriteRound = MatchLogWriteRound;
+  r->hooks.endLoop = EndLoop;
+  r->hooks.spawnMotifText = SpawnMotifText;
   r->demo = gv->demoMode;
   r->noKO = gv->modeClass == 3 || gv->demoMode;
   r->teamLoseOnKO = gv->options.teamLoseOnKO;
   r->precacheOn = gv->precache && gv->precache->enabled;
   r->humanSide = gv->arcadeHumanSide;
   r->fightEndTime = gv->screens.demo.fightEndTime;
+  r->demoFightLimit = gv->screens.demo.introWaitCycles;
   RoundFlowSet(r);
 
   MatchEnv *e = &m->env;

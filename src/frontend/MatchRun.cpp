@@ -211,6 +211,17 @@ void ResultScreen(int loopKind, int side) {
   m->fightState.letterboxOn = m->fightState.letterboxHeight = 0;
   m->fightState.fightInput = 1;
   m->loop.lifebarDisplay = 0;
+  RoundResultScreen *rs = &m->flow.result;
+  *rs = RoundResultScreen{};
+  if (loopKind == LOOP_KIND_WIN_SCREEN) {
+    const MotifWinScreen *w = &gv->screens.win;
+    *rs = RoundResultScreen{w->fadeInTime, w->poseTime, w->fadeOutTime, 0, 0, &gv->screens.win.winText, 0};
+  } else {
+    const MotifSurvivalResults *w = &gv->screens.survival;
+    *rs = RoundResultScreen{
+        w->fadeInTime, w->showTime, w->fadeOutTime, 0, 0, &gv->screens.survival.winsText, 0};
+    m->flow.humanSide = side;
+  }
   ModeScreensGet()->gameLoop(loopKind);
   PalFXResetAll();
   HaltSound();

@@ -73,7 +73,7 @@ struct SelectCharPath {
 int SelectCharListNew(void);
 // Appends a zeroed entry (no boss, no cell) -> it, or NULL with "Out of memory".
 SelectCharEntry *SelectCharListAdd(void);
-// Frees the list, the order and the stage list (and a select file still open).
+// Frees the list, the order, the stage list (and a select file still open) and the character cache over it.
 void SelectCharListFree(void);
 // Finds the select file (screen pack's folder, "./", "data/") and parses it: 1 / 0.
 int SelectOpenDef(const char *name);

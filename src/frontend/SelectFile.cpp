@@ -411,6 +411,8 @@ SelectCharEntry *SelectCharListAdd(void) {
 
 void SelectCharListFree(void) {
   SelectCharList *list = &gGameVars->chars;
+  // the cache's slots are the list's entries: it goes with them
+  MatchCacheShutdown();
   free(list->entries);
   free(list->order);
   free(list->stages);

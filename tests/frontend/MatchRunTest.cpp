@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "fight/FightScreen.h"
+#include "fight/GameLoop.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
@@ -42,7 +43,13 @@ struct Seen {
   int loopWinner = 1;           // the side the stand-in game loop lets win the match
   int loopRounds = 1;           // rounds the match lasts
   int loopQuote = -1;           // the victory quote the winner's script chose, -1 none
-  int crossTargets = 0;         // each fighter ends the match with the other among its targets
+  int continueYes = 0;          // continue screens answered Yes before the first No
+  int reloadInLoop = 0;         // the loop asks for a reload (Shift+F4) once
+  int reloaded = -1;            // MatchReload's result
+  int playersAfterReload = 0;
+  int crossTargets = 0;  // each fighter ends the match with the other among its targets
+  int winScreens = 0, winScreenDone = 0;
+  std::vector<int> winPoses;  // the human side's players' win states (180, or the one they left for the next)
 };
 Seen *gSeen;
 
@@ -72,13 +79,28 @@ int StandInSelect(int, int) {
 
 int StandInVs(void) { return ++gSeen->vs, 1; }
 int StandInVictory(void) { return ++gSeen->victories, 1; }
-int StandInContinue(void) { return ++gSeen->continues, 0; }
+int StandInContinue(void) { return ++gSeen->continues <= gSeen->continueYes; }
 void StandInStoryboard(const char *path) { gSeen->storyboards.push_back(path); }
 
 // The round flow's part of a match: its round groups, then the result.
-int StandInGameLoop(int) {
-  gSeen->loops++;
+int StandInGameLoop(int kind) {
   MatchFight *m = MatchFightGet();
+  if (kind == LOOP_KIND_WIN_SCREEN) {
+    // the win screen runs on the real loop, at the speed test's pace, until it fades out
+    gSeen->winScreens++;
+    int ok = GameLoop(kind);
+    gSeen->winScreenDone = ok && m->flow.result.done;
+    for (int slot : {1, 3})
+      if (Player *p = m->slots.players[slot])
+        gSeen->winPoses.push_back(p->stateno == 180 ? 180 : p->prevStateno);
+    return ok;
+  }
+  gSeen->loops++;
+  if (gSeen->reloadInLoop) {
+    gSeen->reloadInLoop = 0;
+    gSeen->reloaded = MatchReload();
+    for (int slot = 1; slot <= 4; slot++) gSeen->playersAfterReload += m->slots.players[slot] != nullptr;
+  }
   // the round flow logs the rounds that leave the match undecided; the match runner the last one
   for (int r = 1; r <= gSeen->loopRounds; r++) {
     m->round.roundNo = r;
@@ -267,6 +289,20 @@ TEST_F(MatchRunTest, TheMatchLogHoldsTheHeaderEachRoundAndTheMatchEnd) {
   for (int i = 1; i <= 4; i++) EXPECT_EQ(nullptr, MatchFightGet()->slots.players[i]);
 }
 
+TEST_F(MatchRunTest, AReloadLoadsTheMatchAgainInPlace) {
+  CmdLineArgs a = Args({"talvi", "talvi"});
+  snprintf(a.stage, sizeof a.stage, "%s", "terrace");
+  ASSERT_EQ(1, MatchQuickVsBuild(&a)) << ErrorTextGet();
+  MatchCacheInit();
+  gv->QuickVsFlag = 1;
+  seen.reloadInLoop = 1;
+  ASSERT_EQ(1, MatchRun());
+  EXPECT_EQ(1, seen.reloaded) << ErrorTextGet();
+  EXPECT_EQ(2, seen.playersAfterReload);
+  EXPECT_EQ(0, CharCacheUseCount(gv->cache, 0)) << "every use given back after the match";
+  EXPECT_NE(nullptr, CharCacheDef(gv->cache, 0)) << "the fighter stays cached";
+}
+
 TEST_F(MatchRunTest, TheDemoMatchIsTwoComputerPlayersOfTheList) {
   LoadSelect();
   snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "stages/old.def");
@@ -296,10 +332,22 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     const char *ending;  // the fighter's ending storyboard
     std::vector<std::string> storyboards;
     int victories;
+    int winScreen;    // [Win Screen] enabled
+    int continueYes;  // -1: no continue screen; else the Yes answers before a No
+    int fights;       // game loops of the match
   } cases[] = {
-      {"lost, no continue screen", 2, "", {"intro.def", "over.def", "intro.def"}, 0},
-      {"won the last match", 1, "end.def", {"intro.def", "end.def", "credits.def", "intro.def"}, 1},
-      {"won without an ending", 1, "", {"intro.def", "default.def", "credits.def", "intro.def"}, 1},
+      {"lost, no continue screen", 2, "", {"intro.def", "over.def", "intro.def"}, 0, 1, -1, 1},
+      {"lost, continued once, then not", 2, "", {"intro.def", "over.def", "intro.def"}, 0, 1, 1, 2},
+      {"won the last match", 1, "end.def", {"intro.def", "end.def", "credits.def", "intro.def"}, 1, 1, -1, 1},
+      {"won, no ending", 1, "", {"intro.def", "default.def", "credits.def", "intro.def"}, 1, 0, -1, 1},
+      {"won, no ending, win screen",
+       1,
+       "",
+       {"intro.def", "default.def", "credits.def", "intro.def"},
+       1,
+       1,
+       -1,
+       1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -307,23 +355,29 @@ TEST_F(MatchRunTest, ArcadeEndingsPlayTheirStoryboardsThenTheTitle) {
     LoadSelect();
     snprintf(gv->screens.introStoryboard, PATH_MAX_LEN, "intro.def");
     gv->flow.introPlayed = 0;
-    gv->screens.continueScreen.enabled = 0;
+    gv->screens.continueScreen.enabled = c.continueYes >= 0;
     gv->screens.gameOver = MotifStoryScreen{1, "over.def"};
     gv->screens.endCredits = MotifStoryScreen{1, "credits.def"};
     gv->screens.defaultEnding = MotifStoryScreen{1, "default.def"};
-    gv->screens.win.enabled = 0;
+    gv->screens.win.enabled = c.winScreen;
+    gv->screens.win.fadeInTime = gv->screens.win.poseTime = gv->screens.win.fadeOutTime = 10;
+    gv->cmd.speedTest = 1;
     snprintf(gv->chars.entries[0].endingStoryboard, PATH_MAX_LEN, "%s", c.ending);
     seen = Seen{};
     seen.titleModes = {GAME_MODE_ARCADE};
     seen.loopWinner = c.winner;
+    seen.continueYes = c.continueYes;
     GameModeLoop(1);
     EXPECT_EQ(c.storyboards, seen.storyboards);
     EXPECT_EQ(2, seen.titles) << "back to the title, which then exits";
-    EXPECT_EQ(1, seen.loops);
+    EXPECT_EQ(c.fights, seen.loops);
+    EXPECT_EQ(c.continueYes >= 0 ? c.continueYes + 1 : 0, seen.continues);
     EXPECT_EQ(c.victories, seen.victories);
     EXPECT_EQ(0, CharCacheUseCount(gv->cache, 0));
-    MatchCacheShutdown();
-    ASSERT_EQ(1, MatchCacheCreate());
+    int shown = c.winner == 1 && !c.ending[0] && c.winScreen;
+    EXPECT_EQ(shown, seen.winScreens);
+    EXPECT_EQ(shown, seen.winScreenDone) << "the win screen ends when it has faded out";
+    if (shown) EXPECT_EQ(std::vector<int>{180}, seen.winPoses) << "the human fighter in its win pose";
   }
 }
 
