@@ -123,7 +123,8 @@ TEST_F(InputConfigTest, JoystickFormTakesButtonsAndCopiesOnlyEnabledPlayersActiv
   JoystickShutdown();
 }
 
-TEST(InputConfigText, EntriesReadAsNamesOrStickButtons) {
+// SDL names keys once its video is up.
+TEST_F(InputConfigTest, EntriesReadAsNamesOrStickButtons) {
   struct Case {
     int form, value;
     const char *text;
