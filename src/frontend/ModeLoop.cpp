@@ -86,7 +86,7 @@ int RunSetup(int normalMode) {
   gv->quit = 0;
   const MotifDemoMode *demo = &gv->screens.demo;
   if (normalMode && !(gv->demoMode && !demo->selectEnabled)) {
-    if (!gScreens.select(gv->flow.gameMode, gv->flow.startSide)) return 0;
+    if (!gScreens.select(gv->gameMode, gv->startSide)) return 0;
     if (HumanSide()) {
       ArcadeOrderBuild();
       if (PrecacheOn()) {
@@ -160,13 +160,13 @@ void GameModeLoop(int normalMode) {
     // 2. the title
     ClearSaved();
     if (normalMode) {
-      fl->gameMode = gScreens.title();
-      if (fl->gameMode == GAME_MODE_EXIT) {
+      gv->gameMode = gScreens.title();
+      if (gv->gameMode == GAME_MODE_EXIT) {
         BGMStop();
         return;
       }
     } else {
-      fl->gameMode = GAME_MODE_VERSUS;
+      gv->gameMode = GAME_MODE_VERSUS;
     }
     // 3. the runs of this mode
     int toTitle = 0;
@@ -201,7 +201,7 @@ void GameModeLoop(int normalMode) {
           if (!gScreens.matchRun()) gScreens.fatal();
           if (fl->reselect) {
             ClearSaved();
-            if (!gScreens.select(fl->gameMode, fl->startSide)) {
+            if (!gScreens.select(gv->gameMode, gv->startSide)) {
               endRun = toTitle = 1;
               break;
             }

@@ -11,18 +11,16 @@
 namespace {
 
 // Runs the program in the working folder with dummy drivers; stdout only.
-// A shell prefix can set limits first; limit is the timeout command around it.
-CommandResult RunTovak(const std::string &args, const std::string &prefix = "",
-                       const std::string &limit = "timeout 60") {
-  std::string cmd = prefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + limit +
-                    " " TOVAK_BINARY_DIR "/tovak " + args + " 2>stderr.txt";
+// A shell prefix can set limits first. A run without a quick match waits at
+// the title for a player: after a few seconds the window's quit request (SDL
+// turns the interrupt into one) ends it, and the program's own status counts.
+CommandResult RunTovak(const std::string &args, const std::string &prefix = "") {
+  std::string cmd =
+      prefix +
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s INT -k 30 --preserve-status 5 " TOVAK_BINARY_DIR
+      "/tovak " +
+      args + " 2>stderr.txt";
   return RunCommand(cmd);
-}
-
-// A normal run waits at the title screen: SIGTERM after a few seconds is the window's quit request, which
-// ends the storyboards, the title and the program cleanly.
-CommandResult RunTovakToTitle(const std::string &args, const std::string &prefix = "") {
-  return RunTovak(args, prefix, "timeout --preserve-status -s TERM 4");
 }
 
 const char kHelp[] =
@@ -71,7 +69,7 @@ TEST_F(ProgramTest, InvalidOptionIsNamedBeforeTheHelp) {
 }
 
 TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
-  CommandResult r = RunTovakToTitle("-nosound -seed 5 tarvo");
+  CommandResult r = RunTovak("-nosound -seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   const char *const steps[] = {
@@ -141,7 +139,7 @@ TEST_F(ProgramTest, RunLogsEveryStepAndEndsCleanly) {
 }
 
 TEST_F(ProgramTest, SoundDeviceOpensAndCloses) {
-  CommandResult r = RunTovakToTitle("-seed 5 tarvo");
+  CommandResult r = RunTovak("-seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Initializing sound...OK\n")) << log;
@@ -155,7 +153,7 @@ TEST_F(ProgramTest, RefusedSoundDeviceLeavesSoundOff) {
   ASSERT_NE(std::string::npos, at);
   cfg.replace(at, 13, "BitDepth = 24");
   FrontendTestDir::Write("data/tovak.cfg", cfg);
-  CommandResult r = RunTovakToTitle("-seed 5 tarvo");
+  CommandResult r = RunTovak("-seed 5 tarvo");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Initializing sound...Could not initialize sound mixer.\n")) << log;
@@ -230,7 +228,7 @@ TEST_F(ProgramTest, HostileSizesAreClampedAndLogged) {
   cfg = WithValue(cfg, "Height", "-7");
   cfg = WithValue(cfg, "LayeredSpriteMax", "2000000000");
   FrontendTestDir::Write("data/tovak.cfg", cfg);
-  CommandResult r = RunTovakToTitle("-nosound");
+  CommandResult r = RunTovak("-nosound");
   EXPECT_EQ(0, r.exitCode) << FrontendTestDir::Read("stderr.txt");
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos,
@@ -250,7 +248,7 @@ TEST_F(ProgramTest, FullDiskKeepsTheConfigurationAndSaysSo) {
   const std::string cfg = WithValue(FrontendTestDir::Read("data/tovak.cfg"), "FirstRun", "1");
   ASSERT_GT(cfg.size(), 2048u);
   FrontendTestDir::Write("data/tovak.cfg", cfg);
-  RunTovakToTitle("-nosound", "trap '' XFSZ; ulimit -f 2; ");
+  RunTovak("-nosound", "trap '' XFSZ; ulimit -f 2; ");
   EXPECT_EQ(cfg, FrontendTestDir::Read("data/tovak.cfg"));
   const std::string log = FrontendTestDir::Read("tovak.log");
   EXPECT_NE(std::string::npos, log.find("Reading configuration file...\nCan't write the first-run flag to "
