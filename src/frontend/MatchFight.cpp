@@ -86,7 +86,7 @@ int HumanSideLeft(void) {
 // Ctrl+T: training starts or ends, and its menu with it.
 void TrainingToggle(int on) {
   gGameVars->modeClass = on ? 3 : 0;
-  gGameVars->trainingMenu.shown = on;
+  TrainingMenuReset(on);
   gMatchFight.loop.modeClass = gGameVars->modeClass;
 }
 
