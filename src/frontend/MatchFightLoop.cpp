@@ -37,8 +37,7 @@ int HumanSideLeft(void) {
 void TrainingToggle(int on) {
   if (!gGameVars) return;
   gGameVars->modeClass = on ? 3 : 0;
-  gGameVars->trainingMenu = TrainingMenuState{};
-  gGameVars->trainingMenu.shown = on;
+  TrainingMenuReset(on);
 }
 
 int MusicState(void) {
