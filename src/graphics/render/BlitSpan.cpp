@@ -1,8 +1,9 @@
-// The unscaled normal blend over a sprite's opaque runs with their colours
-// ready: each visible run is one copy onto the target (reversed when flipped).
-// The copies are written with explicit vector words, as wide as the processor
-// has them (chosen once), so the speed does not hang on what the compiler
-// makes of a byte loop at each optimisation level.
+// The unscaled normal, add and subtract blends over a sprite's opaque runs
+// with their colours ready: each visible run is one copy onto the target
+// (reversed when flipped), or one saturating add or subtract. The copies are
+// written with explicit vector words, as wide as the processor has them
+// (chosen once), so the speed does not hang on what the compiler makes of a
+// byte loop at each optimisation level.
 #include <atomic>
 #include <cstring>
 
