@@ -116,7 +116,7 @@ void Space(GameLoopState *s) {
     p->alive = 1;
   });
   RoundBlock *r = s->fight ? s->fight->round : nullptr;
-  int keepTimer = s->modeClass == 3 || s->modeClass == 1 || s->demo;
+  int keepTimer = s->modeClass == 3 || s->modeClass == 1 || GameLoopDemo(s);
   if (r && !keepTimer) {
     int perCount = s->framesPerCount >= 1 ? s->framesPerCount : 1;
     r->timer = s->optTime < 0 ? -1 : (s->optTime + 1) * perCount - 1;
@@ -252,7 +252,7 @@ void FightHandleKeys(void) {
 
   int press = key > 0 && key < KEYBOARD_RELEASE;
   if (key == KEY_ESCAPE) s->quit = 1;
-  if (s->demo && ((press && key != SDLK_SCROLLOCK) || (joy > 0 && !(joy & JOY_RELEASE)))) {
+  if (GameLoopDemo(s) && ((press && key != SDLK_SCROLLOCK) || (joy > 0 && !(joy & JOY_RELEASE)))) {
     s->quit = 1;
     FramePacingGet()->speedup = 0;
   }

@@ -38,6 +38,12 @@ Player *At(const PlayerSlots *s, int i) { return s->players[i]; }
 
 int Flag(const GameLoopState *s, int i) { return i < (int)s->active.size() ? s->active[i] : 0; }
 
+// The flagged player of slot i; a helper removed earlier in this tick no longer counts.
+Player *Flagged(const GameLoopState *s, const PlayerSlots *ps, int i) {
+  Player *p = Flag(s, i) ? ps->players[i] : nullptr;
+  return PlayerIsActive(p) ? p : nullptr;
+}
+
 void SetFlag(GameLoopState *s, PlayerFightState *fs, int i, int v) {
   if (i < (int)s->active.size()) s->active[i] = v;
   if (fs && i >= 0 && i < 64) fs->slotTickActive[i] = v;
@@ -101,12 +107,14 @@ int InAutoTurnState(const Player *p) {
 }
 
 void AutoTurn(GameLoopState *s, PlayerSlots *ps, const PlayerFightState *fs) {
-  if (s->loopKind != LOOP_KIND_MATCH || !fs->autoTurn) return;
+  const Stage *stage = s->fight ? s->fight->stage : nullptr;
+  int allowed = stage ? stage->settings.autoTurn : fs->autoTurn;
+  if (s->loopKind != LOOP_KIND_MATCH || !allowed) return;
   const RoundBlock *r = s->fight ? s->fight->round : nullptr;
   int over = r && r->state >= ROUND_OVER;
   for (int i = 1; i <= ps->slotCount; i++) {
     Player *p = At(ps, i);
-    if (!p || !Flag(s, i) || !IsRoot(p)) continue;
+    if (!Flagged(s, ps, i) || !IsRoot(p)) continue;
     Player *enemy = over ? s->prevEnemy[i] : p->nearestEnemy;
     if (!PlayerIsActive(enemy) || !InAutoTurnState(p)) continue;
     PlayerAutoTurn(p, enemy);
@@ -123,9 +131,9 @@ void StateMachines(GameLoopState *s, PlayerSlots *ps, PlayerFightState *fs) {
     PlayerTick(At(ps, i));
   };
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i) && At(ps, i) && At(ps, i)->moveType == MOVETYPE_A) tick(i);
+    if (Flagged(s, ps, i) && At(ps, i)->moveType == MOVETYPE_A) tick(i);
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i) && At(ps, i) && !s->ticked[i]) tick(i);
+    if (Flagged(s, ps, i) && !s->ticked[i]) tick(i);
   for (int guard = 0; fs->playersAppeared && guard < ps->slotCount; guard++) {
     fs->playersAppeared = 0;
     for (int i = 1; i <= ps->slotCount; i++) {
@@ -159,7 +167,7 @@ int HookResult(GameLoopState *s) {
   switch (s->loopKind) {
     case LOOP_KIND_MATCH:
       if (!s->paused && RoundTick()) return 1;
-      if (flow && flow->demo && DemoFightEndTick()) return 1;
+      if (GameLoopDemo(s) && DemoFightEndTick()) return 1;
       return 0;
     case LOOP_KIND_WIN_SCREEN:
       return WinScreenTick();
@@ -209,7 +217,7 @@ int FightTick(void) {
   Size(s, ps->slotCount);
 
   // 1: no KO in training and in the demo
-  int noKO = s->modeClass == 3 || s->demo;
+  int noKO = s->modeClass == 3 || GameLoopDemo(s);
   ps->noKO = noKO;
   if (flow) flow->noKO = noKO;
 
@@ -229,7 +237,7 @@ int FightTick(void) {
   int kind = GameLoopPauseActiveKind(fs);
   if (kind >= 0)
     for (int i = 1; i <= ps->slotCount; i++)
-      if (Flag(s, i) && !GameLoopMayMove(At(ps, i), kind)) SetFlag(s, fs, i, 0);
+      if (Flagged(s, ps, i) && !GameLoopMayMove(At(ps, i), kind)) SetFlag(s, fs, i, 0);
 
   // 5-6
   KeyEvents(s, ps);
@@ -250,44 +258,44 @@ int FightTick(void) {
 
   // 9-11
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i) && At(ps, i) && At(ps, i)->frozen) SetFlag(s, fs, i, 0);
+    if (Flagged(s, ps, i) && At(ps, i)->frozen) SetFlag(s, fs, i, 0);
   AutoTurn(s, ps, fs);
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i)) PlayerInputTick(At(ps, i));
+    if (Flagged(s, ps, i)) PlayerInputTick(At(ps, i));
 
   // 12
   for (int k = 0; k < PLAYER_GLOBAL_ASSERTS; k++) fs->globalAsserts[k] = 0;
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i))
+    if (Flagged(s, ps, i))
       for (int k = 0; k < PLAYER_ASSERT_FLAGS; k++) At(ps, i)->asserts[k] = 0;
 
   // 13-14
   StateMachines(s, ps, fs);
   for (int i = 1; i <= ps->slotCount; i++)
-    if (Flag(s, i)) PlayerBindTick(At(ps, i));
+    if (Flagged(s, ps, i)) PlayerBindTick(At(ps, i));
 
   // 15
   Shake(s, fs, r);
 
   // 16: animations
   for (int i = 1; i <= ps->slotCount; i++) {
-    Player *p = At(ps, i);
-    if (!Flag(s, i) || !p->anim || p->hitPauseTime > 0) continue;
+    Player *p = Flagged(s, ps, i);
+    if (!p || !p->anim || p->hitPauseTime > 0) continue;
     AnimPlayerStep(p->anim);
   }
 
   // 17-19, last slot first
   for (int i = ps->slotCount; i >= 1; i--)
-    if (Flag(s, i)) ProjTick(At(ps, i)->projectiles);
+    if (Flagged(s, ps, i)) ProjTick(At(ps, i)->projectiles);
   for (int i = ps->slotCount; i >= 1; i--)
     if (PlayerIsActive(At(ps, i))) ProjScreenPos(At(ps, i)->projectiles);
   for (int i = ps->slotCount; i >= 1; i--) {
-    if (!Flag(s, i)) continue;
+    if (!Flagged(s, ps, i)) continue;
     AfterImageCapturePlayer(At(ps, i));
     AfterImageCaptureProjs(At(ps, i)->projectiles);
   }
   for (int i = ps->slotCount; i >= 1; i--)
-    if (Flag(s, i) && At(ps, i)->hitPauseTime > 0) At(ps, i)->hitPauseTime--;
+    if (Flagged(s, ps, i) && At(ps, i)->hitPauseTime > 0) At(ps, i)->hitPauseTime--;
 
   // 20
   if (!r || r->hitsEnabled) FightCollide(ps);

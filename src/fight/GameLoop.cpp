@@ -189,7 +189,7 @@ int Frame(GameLoopState *s) {
       if ((!r || r->slowCounter == 0) && s->envColor.time > 0) s->envColor.time--;
     }
     s->lifebarsShown =
-        s->lifebarDisplay && !fs->globalAsserts[GASSERT_NOBARDISPLAY] && (!s->demo || s->demoBars);
+        s->lifebarDisplay && !fs->globalAsserts[GASSERT_NOBARDISPLAY] && (!GameLoopDemo(s) || s->demoBars);
     Music(s, fs);
     FramePacing *fp = FramePacingGet();
     int skipped = fp->skipFlag;
@@ -212,6 +212,8 @@ int Frame(GameLoopState *s) {
 }
 
 }  // namespace
+
+int GameLoopDemo(const GameLoopState *s) { return s && s->fight ? s->fight->demo : 0; }
 
 PlayerFightState *GameLoopFightState(const GameLoopState *s) {
   return s && s->players && s->players->fight ? s->players->fight : PlayerFightDefault();

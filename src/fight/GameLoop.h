@@ -89,8 +89,7 @@ struct GameLoopState {
   PalFX *stagePalFX, *screenPalFX;
 
   // settings
-  int modeClass;  // 0 normal, 1 survival, 2 watch, 3 training
-  int demo;
+  int modeClass;      // 0 normal, 1 survival, 2 watch, 3 training (the demo flag is the fight context's)
   int demoBars;       // [Demo Mode] "fight.bars.display"
   int demoDebugInfo;  // [Demo Mode] "debuginfo"
   int quickMatch;

@@ -158,7 +158,7 @@ void GameLoopDrawFrame(int skipped) {
       ComboDraw(2);
     }
     if (fs->letterboxOn) Letterbox(fs, t);
-    if (f && f->debug && (!s->demo || s->demoDebugInfo)) DebugDrawInfo(s->debugPage);
+    if (f && f->debug && (!GameLoopDemo(s) || s->demoDebugInfo)) DebugDrawInfo(s->debugPage);
   }
   // 20
   LetterboxStep(s, fs, t);

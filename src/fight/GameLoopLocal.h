@@ -11,5 +11,7 @@ int GameLoopPauseActiveKind(const PlayerFightState *fs);
 int GameLoopMayMove(const Player *p, int kind);
 // The fight state the loop's players use.
 PlayerFightState *GameLoopFightState(const GameLoopState *s);
+// 1 during the attract demo (the fight context's flag).
+int GameLoopDemo(const GameLoopState *s);
 // The frame's modifier keys.
 int GameLoopKeyDown(const GameLoopState *s, int symbol);

@@ -5,10 +5,14 @@
 #pragma once
 
 #include "characters/Player.h"
+#include "characters/PlayerFight.h"
+#include "characters/PlayerLookup.h"
 #include "fight/FightContext.h"
+#include "fight/GameLoop.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
 #include "frontend/Match.h"
+#include "graphics/PalFX.h"
 
 struct MatchFight {
   PlayerSlots slots;
@@ -17,7 +21,11 @@ struct MatchFight {
   FightContext fight;
   RoundFlow flow;
   MatchEnv env;
-  int ready;  // MatchFightInit ran
+  PlayerFightState fightState;  // the slots' round, pause and seam state
+  PlayerGameView view;          // what the triggers read of the game
+  PalFX stagePalFX, screenPalFX;
+  GameLoopState loop;
+  int ready;         // MatchFightInit ran
 };
 
 // The match runner's blocks (zeroed until MatchFightInit).

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,22 @@ FightWorldSpec Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
 // Frames until the round gives control (the sample's intro).
 const int kToFight = 220;
 
+std::string LogText() {
+  std::ifstream in("tovak.log");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TEST(GameLoop, SampleFightRunsFramesAndLeavesTheStateReady) {
   FightWorld w(Sample());
   ASSERT_TRUE(w.ok) << w.error;
+  w.loop.noRunStats = 0;
   EXPECT_EQ(w.Run(kToFight), kToFight);
+  std::string log = LogText();
+  EXPECT_NE(log.find("Start of game loop\n"), std::string::npos);
+  EXPECT_NE(log.find("End of game loop\nTotal time: "), std::string::npos);
+  EXPECT_NE(log.find("Total frames: 220 \tSkipped frames: 0\nAvg game rate: "), std::string::npos) << log;
   EXPECT_EQ(w.lastResult, 1);
   EXPECT_EQ(FramePacingGet()->gameTick, kToFight);
   EXPECT_EQ(w.round.state, ROUND_FIGHT);
@@ -270,6 +284,25 @@ TEST(FightTick, HelperMadeDuringTheStatePassTicksTheSameTick) {
   GameLoopStateFree(&s);
 }
 
+TEST(FightTick, KeyEventsReachHumansWithLeftAndRightSwappedWhenFacingLeft) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.Run(kToFight);
+  Player *a = w.Member(0, 0), *b = w.Member(1, 0);
+  ASSERT_EQ(b->facing, -1);
+  a->aiControlled = 1;
+  w.loop.loopKind = LOOP_KIND_MATCH;
+  IntRingPush(&w.loop.fightKeys, SDLK_RIGHT);
+  IntRingPush(&w.loop.fightKeys, 'd');
+  EXPECT_EQ(FightTick(), 0);
+  EXPECT_EQ(b->input.held[BUTTON_LEFT], 1) << "right is back for a fighter facing left";
+  EXPECT_EQ(b->input.held[BUTTON_RIGHT], 0);
+  EXPECT_EQ(a->input.held[BUTTON_RIGHT], 0) << "a computer player takes no keys";
+  IntRingPush(&w.loop.fightKeys, SDLK_RIGHT | KEY_RELEASE);
+  FightTick();
+  EXPECT_EQ(b->input.held[BUTTON_LEFT], 0);
+}
+
 // ---- the fight keys ----
 
 std::set<int> gHeld;
@@ -463,6 +496,80 @@ TEST(GameLoopSeams, SharedPalFXAndTheBackgroundStopOfAPause) {
   GameLoopPausesClear();
   EXPECT_EQ(w.fightState.pauseTime[0], 0);
   EXPECT_EQ(w.fightState.pauseBg[0], 0);
+}
+
+// ---- what the loop draws over the fight, and the music ----
+
+uint16_t SubGrey(uint16_t c, int v) {
+  int r = (c >> 11) - (v >> 3), g = ((c >> 5) & 63) - (v >> 2), b = (c & 31) - (v >> 3);
+  return (uint16_t)(((r < 0 ? 0 : r) << 11) | ((g < 0 ? 0 : g) << 5) | (b < 0 ? 0 : b));
+}
+
+TEST(GameLoopDraw, PauseBoxAndLetterboxBars) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.Run(kToFight);
+  w.Key(SDLK_PAUSE, 1);
+  w.Run(2);
+  ASSERT_EQ(w.loop.paused, 1);
+  FixtureTarget &t = *w.target;
+  EXPECT_EQ(t.Pixel(320 - 27, 8), 0x5290) << "the outer outline in (80, 80, 128)";
+  std::vector<uint16_t> plain;
+  for (int y = 0; y < 480; y++) plain.push_back(t.Pixel(100, y));
+  w.fightState.letterboxOn = 1;
+  w.fightState.letterboxHeight = 30;
+  w.fightState.letterboxSpeed = 4;
+  w.Run(1);
+  EXPECT_EQ(w.fightState.letterboxHeight, 30) << "the bars stand still while paused";
+  for (int y : {0, 29, 450, 479}) EXPECT_EQ(t.Pixel(100, y), 0) << y;
+  const int bands[4] = {128, 96, 64, 32};
+  for (int b = 0; b < 4; b++) {
+    EXPECT_EQ(t.Pixel(100, 30 + 5 * b), SubGrey(plain[30 + 5 * b], bands[b])) << b;
+    EXPECT_EQ(t.Pixel(100, 449 - 5 * b), SubGrey(plain[449 - 5 * b], bands[b])) << b;
+  }
+  EXPECT_EQ(t.Pixel(100, 50), plain[50]);
+}
+
+TEST(GameLoopDraw, DebugAndCollisionDisplaysDrawOverTheFrame) {
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.Run(kToFight);
+  w.Key(SDLK_PAUSE, 1);
+  w.Run(2);
+  std::vector<uint16_t> plain, shown;
+  for (int y = 0; y < 480; y += 2)
+    for (int x = 0; x < 640; x += 2) plain.push_back(w.target->Pixel(x, y));
+  w.loop.collisionDisplay = 2;
+  w.fight.debug = 1;
+  w.loop.debugPage = 1;
+  w.Run(1);
+  for (int y = 0; y < 480; y += 2)
+    for (int x = 0; x < 640; x += 2) shown.push_back(w.target->Pixel(x, y));
+  EXPECT_NE(plain, shown);
+}
+
+std::vector<int> gMusic;
+
+TEST(GameLoopMusic, NoMusicPausesThePlayingMusicAndItsEndResumesIt) {
+  static int state;
+  FightWorld w(Sample());
+  ASSERT_TRUE(w.ok) << w.error;
+  w.loop.hooks.musicState = [] { return state; };
+  w.loop.hooks.musicCommand = [](int c) { gMusic.push_back(c); };
+  w.Run(kToFight);
+  // Paused, the tick stops before it clears the assertions, so the flag stays for the music step.
+  w.Key(SDLK_PAUSE, 1);
+  w.Run(1);
+  gMusic.clear();
+  state = GAMELOOP_MUSIC_PLAYING;
+  w.fightState.globalAsserts[GASSERT_NOMUSIC] = 1;
+  w.Run(1);
+  EXPECT_EQ(gMusic, std::vector<int>{GAMELOOP_MUSIC_PAUSE});
+  state = GAMELOOP_MUSIC_PAUSED;
+  w.fightState.globalAsserts[GASSERT_NOMUSIC] = 0;
+  w.Run(1);
+  EXPECT_EQ(gMusic, (std::vector<int>{GAMELOOP_MUSIC_PAUSE, GAMELOOP_MUSIC_RESUME}));
+  state = GAMELOOP_MUSIC_NONE;
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ FightWorldSpec FightWorldSample(const std::string &gameDir) {
 
 FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   gWorld = this;
+  LogPrintf("%s", "");  // the status log opens in the caller's folder, not the game's
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd) || chdir(spec.gameDir.c_str()) != 0) {
     error = "no game folder " + spec.gameDir;
     return;
   }
-  LogPrintf("%s", "");
   if (!SprCacheGet()) SprCacheInit(16 << 20);
   PalGlobalEffectInit();
   PalGlobalEffectReset();
