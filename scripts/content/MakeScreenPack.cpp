@@ -211,9 +211,9 @@ menu.window.margins.y = 12,8
 menu.window.visibleitems = 5
 menu.boxcursor.visible = 1
 menu.boxcursor.coords = -40,-10,39,2
-cursor.move.snd = -1,0
-cursor.done.snd = -1,0
-cancel.snd = -1,0
+cursor.move.snd = 100,0
+cursor.done.snd = 100,1
+cancel.snd = 100,2
 
 [TitleBGdef]
 bgclearcolor = 0,0,0
@@ -411,9 +411,9 @@ start = -160,0
 delta = 0,0
 
 [Option Info]
-cursor.move.snd = -1,0
-cursor.done.snd = -1,0
-cancel.snd = -1,0
+cursor.move.snd = 100,0
+cursor.done.snd = 100,1
+cancel.snd = 100,2
 title.text = "Options"
 title.offset = 159,20
 title.font = 3,0,0

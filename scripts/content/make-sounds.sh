@@ -58,3 +58,8 @@ synth "$out/common/5_3.wav" synth 0.45 sine 120-35 synth 0.45 brownnoise mix rev
 synth "$out/common/6_0.wav" synth 0.1 square 900-500 synth 0.1 whitenoise mix highpass 600 fade q 0.001 0.1 0.08 gain -n -6
 synth "$out/common/7_0.wav" synth 0.12 sine 90-40 fade q 0.002 0.12 0.1 gain -n -6
 synth "$out/common/7_1.wav" synth 0.3 sine 70-30 synth 0.3 brownnoise mix fade q 0.002 0.3 0.25 gain -n -3
+
+# Menu sounds of the title and options screens: cursor move (100,0), choice (100,1), cancel (100,2).
+synth "$out/common/100_0.wav" synth 0.05 square 1200 fade q 0.001 0.05 0.03 gain -n -14
+synth "$out/common/100_1.wav" synth 0.18 square 660-1320 fade q 0.002 0.18 0.12 gain -n -12
+synth "$out/common/100_2.wav" synth 0.14 square 700-350 fade q 0.002 0.14 0.1 gain -n -12

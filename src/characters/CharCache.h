@@ -39,7 +39,7 @@ struct CharCacheHooks {
   // CharFreeDef when NULL.
   void (*freeDef)(CharDef *def);
   // Writes learned-AI tables to path -> 1, or 0 on failure (the learned-AI
-  // file's AiSaveHints). TODO: the front end installs AiSaveHints here; no save while NULL.
+  // file's AiSaveHints, which the front end installs); no save while NULL.
   int (*aiSave)(const char *path, AiLearnTables *tables);
 };
 

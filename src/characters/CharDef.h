@@ -204,7 +204,7 @@ struct CharDef {
 };
 
 // What character loading reads of the game; the front end fills one at
-// start-up and hands it down (TODO: the front end's block in GameVars).
+// start-up (GameVars::charLoad) and hands it down.
 struct CharLoadSettings {
   CoordSpace gameCoord;  // the game area
   int soundOn;           // 1 while the sound device is open

@@ -484,7 +484,7 @@ struct PlayerFightHooks {
 };
 
 // The slot table and the game values the player functions read. The front
-// end owns one (TODO: embed it in GameVars when the slots move there) and
+// end owns one (the match runner's MatchFight) and
 // hands it to PlayerCreate; each player keeps a pointer to it.
 struct PlayerSlots {
   Player **players;  // slotCount + 1 entries; slot 0 unused

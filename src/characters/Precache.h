@@ -34,7 +34,7 @@ enum PrecacheThreadState {
 extern const char *const PrecacheThreadStateNames[PRECACHE_THREAD_STATE_COUNT];
 
 // What the queueing of the next arcade opponents asks the front end.
-// TODO: the front end installs both (its human side and ArcadeGetNextTeam) and sets PrecacheState.teams.
+// The front end installs both (its human side and ArcadeGetNextTeam) and sets PrecacheState.teams.
 struct PrecacheHooks {
   // The game variables' human side, 1 or 2; 0 none. None when NULL.
   int (*humanSide)(void);

@@ -2,6 +2,8 @@
 // hooks, the team sides' and the round flow's hooks.
 #include "fight/FightHooks.h"
 
+#include <atomic>
+
 #include "audio/Sound.h"
 #include "characters/CharDef.h"
 #include "characters/Helper.h"
@@ -25,9 +27,10 @@
 
 namespace {
 
-// Main-thread fight values, as the fight context is.
-FightHookSettings gSettings = {3.0f, 2.0f};
-int gHitSerial;
+// The rules are read while characters compile, also on the precache thread.
+std::atomic<float> gAttackLifeToPowerMul{3.0f};
+std::atomic<float> gGetHitLifeToPowerMul{2.0f};
+int gHitSerial;  // main thread, as the fight context is
 
 FightScreen *Screen() {
   FightContext *f = FightContextGet();
@@ -177,9 +180,7 @@ int SpriteCopySeam(Player *p, const float *, const void *data) {
 
 // ---- the controller blocks' hooks ----
 
-float LifeToPowerMul(int attack) {
-  return attack ? gSettings.attackLifeToPowerMul : gSettings.getHitLifeToPowerMul;
-}
+float LifeToPowerMul(int attack) { return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load(); }
 
 void StageBounds(float *left, float *right, float *scale) {
   FightContext *f = FightContextGet();
@@ -271,14 +272,16 @@ int FightScreenSound(const int sound[2]) {
 
 void FightInstallHooks(PlayerSlots *slots, PlayerFightState *fight, TeamSides *teams, RoundFlow *flow,
                        const FightHookSettings *settings) {
-  if (settings) gSettings = *settings;
+  if (settings) {
+    gAttackLifeToPowerMul.store(settings->attackLifeToPowerMul);
+    gGetHitLifeToPowerMul.store(settings->getHitLifeToPowerMul);
+  }
   HitInstallHooks(slots, fight);
   if (slots) {
     PlayerFightHooks *h = &slots->hooks;
     RoundInstallPlayerHooks(slots);
     AiLearnInstallHooks(h);
     h->afterImageRelease = ReleaseAfterImage;
-    h->projAt = ProjAt;
     h->roundWinner = RoundWinner;
     h->roundEndKind = RoundEnd;
     h->roundNumber = RoundNumber;

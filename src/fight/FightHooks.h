@@ -21,7 +21,9 @@ struct FightHookSettings {
 // slot table's PlayerFightHooks, the fight state's seams (all but the game
 // loop's and the computer player's), the team sides' and the round flow's
 // hooks, the hit code's, and the controller blocks' (SCtrlSeamHooks, with
-// settings; NULL keeps the previous values, 3 and 2 at first).
+// settings; NULL keeps the previous values, 3 and 2 at first). Call it on the
+// main thread before the precache thread first starts; later calls change only
+// the settings, which that thread may read at any time.
 void FightInstallHooks(PlayerSlots *slots, PlayerFightState *fight, TeamSides *teams, RoundFlow *flow,
                        const FightHookSettings *settings);
 // The game's hit-activation counter: the next serial (0 first).

@@ -37,6 +37,7 @@ void HitInstallHooks(PlayerSlots *slots, PlayerFightState *fight) {
     slots->hooks.projRemoveAll = ProjRemoveAll;
     slots->hooks.projCreate = ProjCreate;
     slots->hooks.projCount = ProjCountID;
+    slots->hooks.projAt = ProjAt;
     slots->hooks.projContact = ProjContact;
   }
   if (fight) {

@@ -294,7 +294,7 @@ void ComboCheckAlive(Player *p) {
       if (t && t->moveType == MOVETYPE_H && !(t->stateno == 5150 && t->stateTime > 0)) alive = 1;
     }
   }
-  // TODO: an active ReversalDef keeps the combo alive once the live hit definition tells it from a HitDef.
+  if (p->hitDef.active && p->hitDef.reversalAttr != 0) alive = 1;  // a ReversalDef waiting
   if (alive)
     f->combo[p->side - 1].alive = 1;
   else

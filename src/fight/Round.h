@@ -69,11 +69,11 @@ struct RoundHooks {
   void (*wipeStart)(void);                // TODO: the round wipe of the life bars goes here
   void (*projRemoveAll)(Player *p);       // p's projectiles with their afterimages off
   void (*helperRemove)(Player *helper);
-  void (*precacheQueueTeam)(int sideIndex, int entry);  // TODO: the precache thread goes here
-  void (*precacheQueueNextOpponents)(void);             // TODO: the precache thread goes here
-  void (*precacheStart)(void);                          // TODO: the precache thread goes here
-  void (*precacheWait)(void);                           // TODO: the precache thread goes here
-  void (*matchLogWriteRound)(void);                     // TODO: the match log goes here
+  void (*precacheQueueTeam)(int sideIndex, int entry);  // the precache thread
+  void (*precacheQueueNextOpponents)(void);             // the precache thread
+  void (*precacheStart)(void);                          // the precache thread
+  void (*precacheWait)(void);                           // the precache thread
+  void (*matchLogWriteRound)(void);                     // the match log
   void (*screenClearPresent)(void);            // black screen presented (twice when the first was skipped)
   void (*spawnMotifText)(const ElemDef *def);  // ElemDefSpawnMotif of a result screen's text
   void (*darkenPalettes)(void);  // NULL: halves the own multipliers of palettes with a first mask word set

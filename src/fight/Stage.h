@@ -57,7 +57,7 @@ struct StageSettings {
 };
 
 // The stage block with what the game keeps beside the settings.
-// TODO: GameVars holds one once its blocks are restructured; the match runner fills StageLoadEnv.
+// The match runner holds one (MatchFight) and fills StageLoadEnv.
 struct Stage {
   StageSettings settings;
   int zOffset;            // game units

@@ -62,18 +62,6 @@ int (*ConfiguredTable(int form, int p))[13] {
   return form == 0 ? &k->keys[p] : &k->joy[p];
 }
 
-// The text of an entry: "Not used", a key's name or a stick's letter and button.
-void EntryText(int form, int value, char *out, int size) {
-  if (value == (form == 0 ? KEYCONFIG_UNSET_KEY : KEYCONFIG_UNSET_BUTTON)) {
-    snprintf(out, (size_t)size, "Not used");
-  } else if (form == 0) {
-    // the configuration is read unclamped: only symbols SDL names are looked up
-    snprintf(out, (size_t)size, "%s", value >= 0 && value < KEY_NAMED_LIMIT ? SDL_GetKeyName((SDLKey)value) : "");
-  } else {
-    snprintf(out, (size_t)size, "%c-%02i", 'A' + ((value >> 5) & 3), value & ~0x60);
-  }
-}
-
 // Steps 2 to 8 of a frame for keyboard code k and joystick code j -> 1 when the screen is to be left.
 int Step(InputConfigState *st, int k, int j) {
   const int jb = j & ~0x60;
@@ -115,8 +103,10 @@ int Step(InputConfigState *st, int k, int j) {
   if (st->assigning && k != KEY_ESCAPE) {
     int store = -1;
     if (st->form == 0 && k != 0 && !(k & KEYBOARD_RELEASE)) store = k == KEY_SPACE ? KEYCONFIG_UNSET_KEY : k;
-    if (st->form == 1 && j != 0 && !(j & JOY_RELEASE)) store = j;
-    if (st->form == 1 && k == KEY_SPACE) store = KEYCONFIG_UNSET_BUTTON;
+    if (st->form == 1 && j != 0 && !(j & JOY_RELEASE))
+      store = j;
+    else if (st->form == 1 && k == KEY_SPACE)
+      store = KEYCONFIG_UNSET_BUTTON;
     if (store >= 0) {
       st->work[st->assigning - 1][st->entry] = store;
       if (++st->entry >= ENTRIES) st->assigning = 0;
@@ -164,7 +154,7 @@ void Draw(GameVars *gv, const InputConfigState *st) {
       MenuPrint(m.font, kRowLabels[row], start, y, 1, lit ? 248 : 192, lit ? 256 : 192, lit ? 256 : 192);
       if (row >= 1 && row <= ENTRIES) {
         char text[64];
-        EntryText(st->form, st->work[p][row - 1], text, sizeof text);
+        InputConfigEntryText(st->form, st->work[p][row - 1], text, sizeof text);
         MenuPrint(m.font, text, p == 0 ? x + 14 * k : x + 30 * k + 15, y, -1, 192, 192, 192);
       }
     }
@@ -184,6 +174,17 @@ void Draw(GameVars *gv, const InputConfigState *st) {
 }
 
 }  // namespace
+
+void InputConfigEntryText(int form, int value, char *out, int size) {
+  if (value == (form == 0 ? KEYCONFIG_UNSET_KEY : KEYCONFIG_UNSET_BUTTON)) {
+    snprintf(out, (size_t)size, "Not used");
+  } else if (form == 0) {
+    // the configuration is read unclamped: only symbols SDL names are looked up
+    snprintf(out, (size_t)size, "%s", value >= 0 && value < KEY_NAMED_LIMIT ? SDL_GetKeyName((SDLKey)value) : "");
+  } else {
+    snprintf(out, (size_t)size, "%c-%02i", 'A' + ((value >> 5) & 3), value & ~0x60);
+  }
+}
 
 int InputConfigRun(int form, int frameCounter) {
   GameVars *gv = gGameVars;

@@ -100,8 +100,7 @@ void MatchEnvFromGameVars(MatchEnv *env) {
     env->elemLists[0] = g->fightScreen->explods;
     env->elemLists[1] = g->fightScreen->sysElems;
   }
-  // TODO: the match runner sets the teams, round block, fight context, human and survival sides and demo
-  // flag.
+  // The match runner (MatchFightRefresh) sets the teams, round block, fight context, sides and demo flag.
 }
 
 void MatchEnvSet(MatchEnv *env) { gMatch = env; }

@@ -18,19 +18,19 @@ struct BGSet;
 
 // What the match calls that is not built here. NULL entries are skipped.
 struct MatchHooks {
-  void (*soundHaltAll)(void);      // TODO: the sound device halts every mixer channel here when open
-  void (*clearMatchSeeded)(void);  // TODO: the match stream's seeded flag is cleared here
+  void (*soundHaltAll)(void);      // halts every mixer channel when the device is open
+  void (*clearMatchSeeded)(void);  // clears the match stream's seeded flag
   void (*setupRandomTeams)(TeamSide *other, int sideIndex,
-                           int flag);   // TODO: the survival's next random team
+                           int flag);   // the survival's next random team
   void (*screenClearPresent)(void);     // NULL: the screen buffer cleared black and presented
   void (*framePacingReset)(void);       // FrameResetPacing when NULL
-  void (*inputPauseToggleClear)(void);  // TODO: the input layer's pause toggle
-  void (*pausesClear)(void);            // TODO: the game loop's Pause and SuperPause times and the env shake
+  void (*inputPauseToggleClear)(void);  // clears the input layer's pause toggle
+  void (*pausesClear)(void);            // the game loop's Pause and SuperPause times and the env shake
   void (*sideReload)(TeamSides *teams, int s);  // SideReload when NULL
 };
 
-// Everything the match touches, filled by the match runner (TODO: MatchRun
-// fills it from the game variables) and handed over with MatchEnvSet.
+// Everything the match touches, filled by the match runner from the game
+// variables (MatchFightRefresh) and handed over with MatchEnvSet.
 struct MatchEnv {
   TeamSides *teams;
   RoundBlock *round;

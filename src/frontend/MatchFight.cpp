@@ -3,18 +3,23 @@
 #include <cstring>
 #include <new>
 
+#include "audio/BGMThread.h"
 #include "audio/Sound.h"
 #include "characters/PlayerFight.h"
 #include "characters/Precache.h"
 #include "core/Input.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "fight/Ai.h"
 #include "fight/AiLearn.h"
+#include "fight/FightHooks.h"
 #include "fight/FightScreen.h"
+#include "fight/Hit.h"
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/ModeLoop.h"
 #include "frontend/Select.h"
+#include "frontend/TrainingMenu.h"
 
 namespace {
 
@@ -58,6 +63,47 @@ void PrecacheWaitHook(void) {
 }
 
 int RandomMatch(void) { return RandNext(); }
+
+void PrecacheStopWaitHook(void) {
+  if (PrecacheState *ps = Precache()) PrecacheCancel(ps);
+}
+
+int PrecacheBusyHook(void) {
+  PrecacheState *ps = Precache();
+  if (!ps) return 0;
+  std::lock_guard<std::mutex> lock(ps->mutex);
+  return ps->running;
+}
+
+// 1 while a main player is not computer-controlled.
+int HumanSideLeft(void) {
+  const PlayerSlots *ps = &gMatchFight.slots;
+  for (int i = 1; i <= PLAYER_MAIN_SLOTS && i <= ps->slotCount; i++)
+    if (ps->players[i] && ps->players[i]->active && !ps->players[i]->aiControlled) return 1;
+  return 0;
+}
+
+// Ctrl+T: training starts or ends, and its menu with it.
+void TrainingToggle(int on) {
+  gGameVars->modeClass = on ? 3 : 0;
+  gGameVars->trainingMenu.shown = on;
+  gMatchFight.loop.modeClass = gGameVars->modeClass;
+}
+
+int MusicState(void) {
+  if (!gGameVars->volume.musicRunning) return GAMELOOP_MUSIC_NONE;
+  BGMThreadStatus st;
+  BGMThreadGetStatus(&st);
+  if (!st.loaded) return GAMELOOP_MUSIC_NONE;
+  return st.pauseReasons ? GAMELOOP_MUSIC_PAUSED : GAMELOOP_MUSIC_PLAYING;
+}
+
+void MusicCommand(int command) {
+  if (command == GAMELOOP_MUSIC_PAUSE) BGMPause();
+  if (command == GAMELOOP_MUSIC_RESUME) BGMResume();
+}
+
+void SoundEnable(int on) { SndSetMuted(!on); }
 
 void FatalExit(void) { ModeScreensGet()->fatal(); }
 
@@ -125,6 +171,14 @@ int MatchFightInit(void) {
   }
   if (!m->ready) {
     if (!PlayerSlotsInit(&m->slots, gv->config.helperMax)) return 0;
+    if (!GameLoopStateInit(&m->loop)) {
+      PlayerSlotsFree(&m->slots);
+      ErrorTextSet("Can't create the fight key ring");
+      return 0;
+    }
+    PlayerFightReset(&m->fightState);
+    PalFXOff(&m->stagePalFX);
+    PalFXOff(&m->screenPalFX);
     m->ready = 1;
   }
   MatchFightRefresh();
@@ -145,9 +199,11 @@ void MatchFightRefresh(void) {
   ps->drawList = gv->drawList;
   ps->difficulty = gv->options.difficulty;
   ps->matchNumber = gv->flow.matchCounter;
+  ps->fight = &m->fightState;
+  ps->view = &m->view;
   RoundInstallPlayerHooks(ps);
+  HitInstallHooks(ps, &m->fightState);
   AiLearnInstallHooks(&ps->hooks);
-  // TODO: FightInstallHooks (the fight's player seams) and AiInstallSeams go here once they exist
 
   TeamSides *t = &gv->teamSides;
   t->slots = ps;
@@ -157,7 +213,24 @@ void MatchFightRefresh(void) {
   t->keySets[1] = keys->keys[1];
   int stress = gv->cmd.stressTest != 0 && gv->cmd.stressTest != -1;
   t->forceAi = stress || gv->demoMode;
-  t->hooks.fatalExit = FatalExit;
+
+  PlayerFightState *fs = &m->fightState;
+  fs->configHeight = c->gameHeight;
+  fs->autoTurn = m->stage.settings.autoTurn;
+
+  PlayerGameView *v = &m->view;
+  v->gameType = c->gameType;
+  v->gameHeight = c->gameCoord.height;
+  v->stageScale = m->stage.settings.toGame.xScale > 0 ? m->stage.settings.toGame.xScale : 1.0f;
+  v->stageZOffset = m->stage.zOffset;
+  v->stageScreenLeft = m->stage.settings.screenLeft;
+  v->stageScreenRight = m->stage.settings.screenRight;
+  v->stageName = m->stage.settings.name;
+  v->stageDisplayName = m->stage.settings.displayName;
+  v->stageAuthor = m->stage.settings.author;
+  v->ticksPerSecond = 60;
+  v->modeClass = gv->modeClass;
+  v->humanSide = gv->arcadeHumanSide;
 
   FightContext *f = &m->fight;
   f->screen = gv->fightScreen;
@@ -180,6 +253,11 @@ void MatchFightRefresh(void) {
   RoundHooks keep = r->hooks;
   RoundFlowInit(r, &m->round, gv->fightScreen, ps, t);
   r->hooks = keep;
+  FightHookSettings settings = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
+  FightInstallHooks(ps, fs, t, r, &settings);
+  AiInstallSeams(fs);
+  GameLoopInstallSeams(fs);
+  t->hooks.fatalExit = FatalExit;
   RoundFlowInstallMatch(r);
   r->hooks.precacheQueueTeam = PrecacheQueueTeamHook;
   r->hooks.precacheQueueNextOpponents = PrecacheQueueNextOpponentsHook;
@@ -193,6 +271,10 @@ void MatchFightRefresh(void) {
   r->humanSide = gv->arcadeHumanSide;
   r->fightEndTime = gv->screens.demo.fightEndTime;
   RoundFlowSet(r);
+  // The fight behind the characters' seams, the teams' and the round flow's hooks.
+  FightHookSettings rules = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
+  FightInstallHooks(ps, PlayerFightDefault(), t, r, &rules);
+  f->animObjects = gv->animObjects;
 
   MatchEnv *e = &m->env;
   e->teams = t;
@@ -202,16 +284,57 @@ void MatchFightRefresh(void) {
   e->demo = gv->demoMode;
   e->humanSide = gv->arcadeHumanSide;
   e->survivalSide = gv->survivalHumanSide;
-  PlayerFightState *fs = PlayerFightDefault();
   e->globalAsserts = fs->globalAsserts;
   e->globalAssertCount = PLAYER_GLOBAL_ASSERTS;
   e->victoryQuote = gv->winQuote;
+  e->stagePalFX = &m->stagePalFX;
+  e->screenPalFX = &m->screenPalFX;
   e->hooks.soundHaltAll = SoundHaltAll;
   e->hooks.clearMatchSeeded = ClearMatchSeeded;
   e->hooks.setupRandomTeams = SetupRandomTeams;
   e->hooks.inputPauseToggleClear = InputPauseToggleClear;
+  e->hooks.pausesClear = GameLoopPausesClear;
   MatchEnvSet(e);
-  MatchFightLoopRefresh(m);
+
+  GameLoopState *l = &m->loop;
+  l->fight = f;
+  l->flow = r;
+  l->players = ps;
+  l->view = v;
+  l->sysElems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
+  l->explods = gv->fightScreen ? gv->fightScreen->explods : nullptr;
+  l->animObjects = gv->animObjects;
+  l->afterImages = gv->afterImages;
+  l->screen = gv->screen;
+  l->font6x9 = gv->font6x9;
+  l->debugClipboard = gv->debugClipboard;
+  l->stagePalFX = &m->stagePalFX;
+  l->screenPalFX = &m->screenPalFX;
+  l->modeClass = gv->modeClass;
+  l->demoBars = gv->screens.demo.fightBarsDisplay;
+  l->demoDebugInfo = gv->screens.demo.debugInfo;
+  l->quickMatch = gv->QuickVsFlag;
+  l->allowDebugKeys = c->allowDebugKeys;
+  l->allowDebugMode = c->allowDebugMode;
+  l->speedTest = gv->cmd.speedTest;
+  l->stressTest = gv->cmd.stressTest;
+  l->noRunStats = gv->cmd.noRunStats;
+  l->speedup = c->speedup;
+  l->optTime = gv->options.time;
+  if (gv->fightScreen) l->framesPerCount = gv->fightScreen->time.framesPerCount;
+  l->hooks.roundStartReset = RoundStartReset;
+  l->hooks.matchReload = MatchReload;
+  l->hooks.precacheStopWait = PrecacheStopWaitHook;
+  l->hooks.precacheBusy = PrecacheBusyHook;
+  l->hooks.humanSideLeft = HumanSideLeft;
+  l->hooks.trainingMenuInput = TrainingMenuInput;
+  l->hooks.trainingMenuShown = TrainingMenuShown;
+  l->hooks.trainingMenuDraw = TrainingMenuDraw;
+  l->hooks.trainingToggle = TrainingToggle;
+  l->hooks.musicState = MusicState;
+  l->hooks.musicCommand = MusicCommand;
+  l->hooks.soundEnable = SoundEnable;
+  GameLoopSet(l);
 }
 
 void MatchFightFree(void) {
@@ -220,6 +343,7 @@ void MatchFightFree(void) {
   if (FightContextGet() == &m->fight) FightContextSet(nullptr);
   if (RoundFlowGet() == &m->flow) RoundFlowSet(nullptr);
   if (MatchEnvGet() == &m->env) MatchEnvSet(nullptr);
+  GameLoopStateFree(&m->loop);
   for (int i = 0; i <= m->slots.slotCount; i++) {
     if (m->slots.players && m->slots.players[i]) {
       PlayerFree(m->slots.players[i]);
@@ -228,6 +352,5 @@ void MatchFightFree(void) {
   }
   PlayerSlotsFree(&m->slots);
   StageFree(&m->stage);
-  MatchFightLoopFree(m);
   gMatchFight = MatchFight{};
 }

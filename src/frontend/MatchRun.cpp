@@ -141,7 +141,7 @@ void SetupAndFight(void) {
   FrameRateForMatch();
   CameraToStageStart();
   m->round.hitsEnabled = 1;
-  // TODO: the fight-start flag of the input step is set here once the player layer has one
+  m->fightState.fightInput = 1;
   if (DemoMusicPlays()) BGMPrebuffer();
 }
 
@@ -208,7 +208,9 @@ void ResultScreen(int loopKind, int side) {
     }
   }
   m->round.hitsEnabled = 0;
-  // TODO: the letterbox state is cleared and the fight-start flag set here (the game loop's fields)
+  m->fightState.letterboxOn = m->fightState.letterboxHeight = 0;
+  m->fightState.fightInput = 1;
+  m->loop.lifebarDisplay = 0;
   ModeScreensGet()->gameLoop(loopKind);
   PalFXResetAll();
   HaltSound();
@@ -240,6 +242,7 @@ void MatchTeardown(void) {
   TeamSides *t = &gv->teamSides;
   int human = gv->arcadeHumanSide;
   int bonus = t->sides[0].totalMembers + t->sides[1].totalMembers;
+  // Every player is detached while all are alive: a player's targets and binds point at the others.
   for (int i = 1; ps->players && i <= ps->slotCount; i++) {
     Player *p = ps->players[i];
     if (!p) continue;
@@ -255,9 +258,13 @@ void MatchTeardown(void) {
       for (int v = intFrom < 0 ? 0 : intFrom; v < PLAYER_VAR_COUNT; v++) saved->var[v] = p->var[v];
       for (int v = floatFrom < 0 ? 0 : floatFrom; v < PLAYER_FVAR_COUNT; v++) saved->fvar[v] = p->fvar[v];
     }
+    PlayerDetach(t, p);
+  }
+  for (int i = 1; ps->players && i <= ps->slotCount; i++) {
+    Player *p = ps->players[i];
+    if (!p) continue;
     CharDef *def = p->helper ? nullptr : p->def;
     int side = p->side;
-    PlayerDetach(t, p);
     PlayerFree(p);
     if (def) CharCacheRelease(gv->cache, def->selectIndex, side == human ? bonus : 0);
     ps->players[i] = nullptr;
@@ -361,6 +368,7 @@ int MatchRun(void) {
   gv->lifebarsShown = 1;
   if (gv->config.unloadSystem) MotifUnloadForMatch();
   if (!MatchFightInit()) return 0;
+  m->loop.lifebarDisplay = 1;
   MatchLogWriteHeader();
 
   LogPrintf("Initializing stage...\n");
@@ -374,6 +382,7 @@ int MatchRun(void) {
     fighting = 0;
     SetupAndFight();
     if (!sc->gameLoop(LOOP_KIND_MATCH)) return 0;
+    if (m->loop.quit || InputQuitFlag()) gv->quit = 1;
     PalFXResetAll();
     HaltSound();
     MatchLogWriteRound();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "characters/Player.h"
+#include "characters/PlayerFight.h"
 #include "characters/PlayerLookup.h"
 #include "fight/FightContext.h"
 #include "fight/GameLoop.h"
 #include "fight/Round.h"
 #include "fight/Stage.h"
 #include "frontend/Match.h"
+#include "graphics/PalFX.h"
 
 struct MatchFight {
   PlayerSlots slots;
@@ -19,12 +21,11 @@ struct MatchFight {
   FightContext fight;
   RoundFlow flow;
   MatchEnv env;
-  int ready;  // MatchFightInit ran
-  // the game loop's state and the stage's and screen's palette effects (MatchFightLoop.cpp)
-  GameLoopState loop;
+  PlayerFightState fightState;  // the slots' round, pause and seam state
+  PlayerGameView view;          // what the triggers read of the game
   PalFX stagePalFX, screenPalFX;
-  PlayerGameView view;  // the triggers' view, kept current by the loop
-  int loopReady;
+  GameLoopState loop;
+  int ready;         // MatchFightInit ran
 };
 
 // The match runner's blocks (zeroed until MatchFightInit).
@@ -36,11 +37,6 @@ int MatchFightInit(void);
 void MatchFightRefresh(void);
 // Frees the players left in the slots and the slot table.
 void MatchFightFree(void);
-// Points the game loop's state at m's blocks with the game variables' settings and the front end's hooks,
-// installs the loop's seams and makes it the running loop (the key ring is made once).
-void MatchFightLoopRefresh(MatchFight *m);
-// Frees the loop's key ring; the loop is no longer the running one.
-void MatchFightLoopFree(MatchFight *m);
 
 // Creates the game variables' character cache record and the precache state with [Misc] "precache" and the
 // front end's hooks (once) -> 1, or 0 with ErrorText.

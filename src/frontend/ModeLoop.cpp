@@ -17,6 +17,7 @@
 #include "frontend/SelectScreen.h"
 #include "frontend/Storyboard.h"
 #include "frontend/TitleScreen.h"
+#include "frontend/TrainingMenu.h"
 #include "frontend/VsScreen.h"
 #include "platform/PathResolve.h"
 
@@ -85,7 +86,7 @@ int RunSetup(int normalMode) {
   gv->quit = 0;
   const MotifDemoMode *demo = &gv->screens.demo;
   if (normalMode && !(gv->demoMode && !demo->selectEnabled)) {
-    if (!gScreens.select(gv->flow.gameMode, gv->flow.startSide)) return 0;
+    if (!gScreens.select(gv->gameMode, gv->startSide)) return 0;
     if (HumanSide()) {
       ArcadeOrderBuild();
       if (PrecacheOn()) {
@@ -117,7 +118,7 @@ int RunSetup(int normalMode) {
       snprintf(gv->flow.stagePath, sizeof gv->flow.stagePath, "%s", gv->config.startStage);
     }
   }
-  // TODO: the training menu's state is cleared here and shown when the mode class is training
+  TrainingMenuReset(gv->modeClass == 3);
   return 1;
 }
 
@@ -159,13 +160,13 @@ void GameModeLoop(int normalMode) {
     // 2. the title
     ClearSaved();
     if (normalMode) {
-      fl->gameMode = gScreens.title();
-      if (fl->gameMode == GAME_MODE_EXIT) {
+      gv->gameMode = gScreens.title();
+      if (gv->gameMode == GAME_MODE_EXIT) {
         BGMStop();
         return;
       }
     } else {
-      fl->gameMode = GAME_MODE_VERSUS;
+      gv->gameMode = GAME_MODE_VERSUS;
     }
     // 3. the runs of this mode
     int toTitle = 0;
@@ -200,7 +201,7 @@ void GameModeLoop(int normalMode) {
           if (!gScreens.matchRun()) gScreens.fatal();
           if (fl->reselect) {
             ClearSaved();
-            if (!gScreens.select(fl->gameMode, fl->startSide)) {
+            if (!gScreens.select(gv->gameMode, gv->startSide)) {
               endRun = toTitle = 1;
               break;
             }

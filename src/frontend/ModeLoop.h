@@ -30,10 +30,9 @@ enum GameModeKind {
 };
 extern const char *const GameModeKindNames[GAME_MODE_KIND_COUNT];
 
-// The mode loop's and the match's state in the game variables.
+// The mode loop's and the match's state in the game variables (the title's choice of game mode and
+// starting side are GameVars::gameMode and startSide).
 struct ModeFlow {
-  int gameMode;                  // GameModeKind
-  int startSide;                 // 0 or 1
   char stagePath[PATH_MAX_LEN];  // the match stage; empty or "random" picks one
   char musicPath[PATH_MAX_LEN];
   int matchCounter;  // matches of the current run

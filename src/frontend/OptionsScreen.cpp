@@ -247,14 +247,14 @@ void OptionsRun(void) {
   ScreenBufferSelect(gv->screen);
   DrawClear(0);
   FrameRateSet(60);
-  EventPump();
-  KeyStateRefresh();
   if (BGSet *bg = gv->motif.bgs[MOTIF_BG_OPTION]) {
     BGReset(bg);
     MenuBGScale(bg);
   }
   PalGlobalEffectReset();
   FrameResetPacing();
+  EventPump();
+  KeyStateRefresh();
   OptionsState st = {};
   while (!st.leave) {
     EventPump();

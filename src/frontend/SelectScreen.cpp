@@ -498,7 +498,7 @@ void SelectScreenInit(SelectScreen *sc, int gameMode, int startSide) {
   *sc = SelectScreen{};
   sc->mode = gameMode;
   sc->startSide = startSide == 1 ? 1 : 0;
-  sc->automatic = gv->cmd.stressTest || gv->demoMode;
+  sc->automatic = (gv->cmd.stressTest != 0 && gv->cmd.stressTest != -1) || gv->demoMode;
   sc->switchTime = gv->selectInfo.cellRandomSwitchTime > 0 ? gv->selectInfo.cellRandomSwitchTime : 1;
   SelectBuildSteps(sc->startSide, gameMode, sc->programs);
   for (int s = 0; s < TEAM_SIDES; s++) {
@@ -562,8 +562,7 @@ void SelectFinish(SelectScreen *sc) {
       if (t.entries[e].memberCount > most) most = t.entries[e].memberCount;
     need += most;
   }
-  // TODO: the character cache of the front end (CharCache hooks install) when it is reached otherwise
-  CharCache *cache = gv->precache ? gv->precache->cache : nullptr;
+  CharCache *cache = gv->cache;
   if (cache && cache->limit.load() < need) cache->limit.store(need);
   int stageStep = 0;
   for (const SelectProgram &p : sc->programs)

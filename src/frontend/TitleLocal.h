@@ -35,3 +35,7 @@ int MenuPsxEscape(GameVars *gv, int joyCode);
 extern const char TitleInfoText[];
 // Draws the information box with its top-left corner at (x, y).
 void TitleInfoBoxDraw(int x, int y);
+
+// The text of a configured entry of the input configuration screen: "Not used", a key's name or a
+// stick's letter and button ("B-05").
+void InputConfigEntryText(int form, int value, char *out, int size);

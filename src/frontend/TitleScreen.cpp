@@ -99,8 +99,6 @@ void SetUp(GameVars *gv, TitleState *st) {
   ScreenBufferSelect(gv->screen);
   DrawClear(0);
   FrameRateSet(60);
-  EventPump();
-  KeyStateRefresh();
   if (BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE]) {
     BGReset(bg);
     MenuBGScale(bg);
@@ -111,6 +109,8 @@ void SetUp(GameVars *gv, TitleState *st) {
   st->choice = -1;
   st->idle = 0;
   FrameResetPacing();
+  EventPump();
+  KeyStateRefresh();
 }
 
 void DrawMenu(GameVars *gv, const TitleState *st, int mul) {

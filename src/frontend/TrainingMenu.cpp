@@ -5,6 +5,7 @@
 #include "core/Input.h"
 #include "core/KeyCodes.h"
 #include "fight/FightContext.h"
+#include "fight/GameLoop.h"
 #include "frontend/GameVars.h"
 #include "frontend/TitleLocal.h"
 #include "graphics/render/Draw.h"
@@ -114,8 +115,10 @@ void Shadowed(Font *font, const char *text, int x, int y, int r, int g, int b) {
 
 int TrainingMenuInput(int keyCode) {
   GameVars *gv = gGameVars;
+  // the loop's copy of the pause flag taken at the start of the frame
+  const GameLoopState *loop = GameLoopGet();
   const FightContext *fc = FightContextGet();
-  if (!fc || !fc->paused) return 0;
+  if (!(loop ? loop->paused : fc && fc->paused)) return 0;
   const int human = gv->startSide == 1 ? 1 : 0;
   const int *raw = InputKeysGet()->defaultKeys[human];
   int keys[BUTTON_COUNT];
@@ -186,4 +189,12 @@ void TrainingMenuDraw(void) {
     Shadowed(font, it->label, cx - 70, y, current ? 256 : 128, current ? 256 : 128, current ? 256 : 128);
     Shadowed(font, it->names[value], cx + 20, y, 256, 256, current ? 200 : 0);
   }
+}
+
+int TrainingMenuShown(void) { return gGameVars->trainingMenu.shown; }
+
+void TrainingMenuReset(int training) {
+  TrainingMenuState *tm = &gGameVars->trainingMenu;
+  tm->item = tm->value = 0;
+  tm->shown = training ? 1 : 0;
 }

@@ -7,3 +7,8 @@ int InputConfigRun(int form, int frameCounter);
 int TrainingMenuInput(int keyCode);
 // Draws the training menu's box.
 void TrainingMenuDraw(void);
+// 1 while the menu is to be drawn over the paused fight.
+int TrainingMenuShown(void);
+// A match start or the training switch: item and value from the top, shown when training is on; the page
+// and its values carry over.
+void TrainingMenuReset(int training);

@@ -16,6 +16,7 @@
 #include "characters/PlayerInput.h"
 #include "characters/PlayerTick.h"
 #include "characters/script/SCtrlSeams.h"
+#include "content/ButtonScript.h"
 #include "core/Containers.h"
 #include "core/KeyCodes.h"
 #include "core/Log.h"
@@ -100,36 +101,6 @@ int ActionTime(int action) {
   return a ? a->totalTime : -1;
 }
 
-// The buttons a token holds: "D", "DF", "F+x", "." (nothing). The symbols are in InputBuf's button
-// order (U is 1); facing right, F is forwards.
-std::vector<int> Held(const std::string &token) {
-  static const std::string kButtons = "UFDBabcxyzs";
-  std::vector<int> held;
-  for (char ch : token) {
-    if (ch == '.' || ch == '+') continue;
-    size_t i = kButtons.find(ch);
-    if (i == std::string::npos)
-      ADD_FAILURE() << "no button " << ch;
-    else
-      held.push_back((int)i + 1);
-  }
-  return held;
-}
-
-// "D*3 DF F+x": the held buttons of each tick ("*n" repeats a tick); after the script nothing is held.
-std::vector<std::vector<int>> Script(const std::string &script) {
-  std::vector<std::vector<int>> ticks;
-  std::stringstream words(script);
-  std::string word;
-  while (words >> word) {
-    size_t star = word.find('*');
-    int n = star == std::string::npos ? 1 : std::stoi(word.substr(star + 1));
-    std::vector<int> held = Held(word.substr(0, star));
-    for (int i = 0; i < n; i++) ticks.push_back(held);
-  }
-  return ticks;
-}
-
 // Two copies of the fighter in a fight in miniature: p at 0 facing right, q
 // facing it; the hit code and the projectile tables are the fight's own.
 struct Duel {
@@ -149,19 +120,14 @@ struct Duel {
     p->nearestEnemy = q;
     q->nearestEnemy = p;
   }
-  static void Press(Player *who, std::vector<int> *was, const std::vector<int> &now) {
-    for (int b : *was)
-      if (std::find(now.begin(), now.end(), b) == now.end()) InputBufPush(&who->input, b | INPUTBUF_RELEASE);
-    for (int b : now)
-      if (std::find(was->begin(), was->end(), b) == was->end()) InputBufPush(&who->input, b);
-    *was = now;
-  }
+  // The fighter's scripts run without a warning, whatever the move.
+  ~Duel() { EXPECT_EQ(w.warnings.Text(), ""); }
   // One tick in the fight's order: input, the assertions cleared, state machines (attackers first,
   // then the rest, then helpers that appeared), binds, animations, projectiles, the hit pause
   // count-down, collisions.
   void Tick(const std::vector<int> &pNow, const std::vector<int> &qNow) {
-    Press(p, &pHeld, pNow);
-    Press(q, &qHeld, qNow);
+    ButtonScriptPress(&p->input, &pHeld, pNow);
+    ButtonScriptPress(&q->input, &qHeld, qNow);
     PlayerSlots &s = w.slots;
     auto each = [&s](auto fn) {
       for (int i = 1; i <= s.slotCount; i++)
@@ -204,7 +170,7 @@ struct Duel {
   }
   // Runs p's script (then nothing held) and q's for ticks in all.
   void Run(const std::string &pScript, int ticks, const std::string &qScript = "") {
-    std::vector<std::vector<int>> ps = Script(pScript), qs = Script(qScript);
+    std::vector<std::vector<int>> ps = ButtonScript(pScript), qs = ButtonScript(qScript);
     for (int i = 0; i < ticks; i++)
       Tick(i < (int)ps.size() ? ps[i] : std::vector<int>{}, i < (int)qs.size() ? qs[i] : std::vector<int>{});
   }
@@ -294,7 +260,7 @@ TEST_F(SampleMoves, EveryAttackStartsFromItsButtonStrikesAtArmsLengthAndEnds) {
     }
     if (a.settle == 11) {
       // Letting go of down stands the fighter up.
-      int release = (int)Script(a.script).size();
+      int release = (int)ButtonScript(a.script).size();
       int up = t.Standing(release);
       EXPECT_GT(up, release);
       EXPECT_LE(up, release + ActionTime(12) + 2) << t.Text();

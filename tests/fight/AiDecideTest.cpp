@@ -32,7 +32,6 @@ struct AiWorld {
   FightContext ctx{};
   AiWorld(int seed = 1) {
     AiLearnInstallHooks(&hw.world.slots.hooks);
-    hw.world.slots.hooks.aiMergeIntoChar = nullptr;  // the world's definition keeps no tables
     AiInstallSeams(&hw.world.fight);
     RandStreamSeed(&gStream, seed);
     gDraws = 0;

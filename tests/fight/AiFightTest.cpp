@@ -40,12 +40,21 @@ struct Outcome {
   int ticks = 0;
   int loser = 0;  // side whose life reached 0; 0 on time over
   int hitsLanded[3] = {};
-  int learned = 0;  // moves in the first player's ground table
+  int learned = 0;       // moves in the first player's ground table
+  int guardedTicks = 0;  // ticks the first player spent guarding (states 120 to 155)
 };
 
-// Two players of 150 life 80 apart; the first always a computer player, the
-// second one when both are. Runs until a life reaches 0 or the round's 99 seconds pass.
-Outcome Fight(CharDef *def, int seed, bool bothComputer) {
+// How a fight in miniature is set up.
+struct FightSetup {
+  int seed = 41;
+  int level = 6;              // the first player's level; 0: not computer-controlled
+  bool bothComputer = false;  // the second player a computer player (level 5) too
+  int punchEvery = 0;         // non-zero: the second player walks in and punches (X) this often
+  float gap = 80;
+};
+
+// Two players of 150 life; runs until a life reaches 0 or the round's 99 seconds pass.
+Outcome Fight(CharDef *def, const FightSetup &k) {
   Outcome o;
   ExecWorld w(def);
   EXPECT_TRUE(w.ok) << w.error;
@@ -55,13 +64,13 @@ Outcome Fight(CharDef *def, int seed, bool bothComputer) {
   HitInstallHooks(&w.slots, &w.fight);
   AiInstallSeams(&w.fight);
   FightContext ctx{};
-  RandStreamSeed(&gStream, seed);
+  RandStreamSeed(&gStream, k.seed);
   ctx.random = Draw;
   FightContextSet(&ctx);
-  Player *players[2] = {w.Add(1, -40, 1, 0), w.Add(2, 40, -1, 0)};
-  players[0]->aiControlled = 1;
-  players[0]->aiLevel = 6;
-  players[1]->aiControlled = bothComputer;
+  Player *players[2] = {w.Add(1, -k.gap / 2, 1, 0), w.Add(2, k.gap / 2, -1, 0)};
+  players[0]->aiControlled = k.level > 0;
+  players[0]->aiLevel = k.level;
+  players[1]->aiControlled = k.bothComputer;
   players[1]->aiLevel = 5;
   for (Player *p : players) {
     p->screenLeft = -150;
@@ -74,6 +83,14 @@ Outcome Fight(CharDef *def, int seed, bool bothComputer) {
     for (Player *p : players)
       if (p->stateno == 0 || p->stateno == 11 || p->stateno == 20) PlayerAutoTurn(p, p->nearestEnemy);
     AiTickAll(&w.slots);
+    if (k.punchEvery) {
+      static const int kScript[][2] = {{0, BUTTON_X},
+                                       {1, BUTTON_X + INPUTBUF_RELEASE},
+                                       {10, BUTTON_RIGHT},
+                                       {30, BUTTON_RIGHT + INPUTBUF_RELEASE}};
+      for (const auto &e : kScript)
+        if (o.ticks % k.punchEvery == e[0]) InputBufPush(&players[1]->input, e[1]);
+    }
     w.Tick();
     FightCollide(&w.slots);
     for (int i = 1; i >= 0; i--)
@@ -84,6 +101,7 @@ Outcome Fight(CharDef *def, int seed, bool bothComputer) {
       if (p->lastHitTick != lastHit[i]) o.hitsLanded[p->side]++;
       lastHit[i] = p->lastHitTick;
       o.trace.insert(o.trace.end(), {p->stateno, p->life, (int)p->x});
+      if (i == 0 && p->stateno >= 120 && p->stateno <= 155) o.guardedTicks++;
     }
     if (players[0]->life <= 0 || players[1]->life <= 0) {
       o.loser = players[0]->life <= 0 ? 1 : 2;
@@ -105,14 +123,32 @@ struct SampleFighter : ::testing::Test {
 };
 
 TEST_F(SampleFighter, AComputerPlayerLandsHitsOnAStandingOpponentAndLearnsItsMoves) {
-  Outcome o = Fight(def, 41, false);
+  Outcome o = Fight(def, FightSetup{});
   EXPECT_GT(o.hitsLanded[1], 0);
   EXPECT_EQ(0, o.hitsLanded[2]);
   EXPECT_GT(o.learned, 0);
 }
 
+// At level 9 a computer player starts nothing by chance: what it does here is
+// answer the announced punches it has learned, by guarding them.
+TEST_F(SampleFighter, AtLevelNineAComputerPlayerGuardsTheLearnedPunchesOfAnOpponent) {
+  FightSetup k;
+  k.punchEvery = 45;
+  k.gap = 40;
+  k.level = 0;
+  Outcome idle = Fight(def, k);
+  k.level = 9;
+  Outcome guard = Fight(def, k);
+  EXPECT_EQ(0, idle.guardedTicks);
+  EXPECT_GT(guard.guardedTicks, 0);
+  EXPECT_EQ(0, guard.hitsLanded[1]);
+}
+
 TEST_F(SampleFighter, TwoComputerPlayersFightToAResultThatTheSeedReplays) {
-  Outcome first = Fight(def, 20261219, true), again = Fight(def, 20261219, true);
+  FightSetup k;
+  k.seed = 20261219;
+  k.bothComputer = true;
+  Outcome first = Fight(def, k), again = Fight(def, k);
   EXPECT_EQ(first.trace, again.trace);
   EXPECT_EQ(first.loser, again.loser);
   // The result of this seed with this fighter; a change to the fighter, the

@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
@@ -98,6 +102,9 @@ struct FightWorld {
     RoundFlowSet(&flow);
     w.def.volumeScale = 100;
     FightInstallHooks(&w.slots, &w.fight, &teams, &flow, nullptr);
+    // The computer player's learning is not tested here: nothing to merge into the definition.
+    w.slots.hooks.aiEnableLearning = nullptr;
+    w.slots.hooks.aiMergeIntoChar = nullptr;
   }
   ~FightWorld() {
     FightContextSet(nullptr);
@@ -331,6 +338,73 @@ TEST(FightHooks, AFlyingProjectileReachesWithinItsGuardDistance) {
     ProjAt(attacker->projectiles, slot)->state = c.state;
     EXPECT_EQ(PlayerAttackReaches(attacker, defender), c.reaches) << c.defenderX << " " << c.state;
   }
+}
+
+TEST(FightHooks, TheLastProjectileIdIsTheStoredOnes) {
+  FightWorld f(Controllers("[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = -3\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  f.w.slots.projectileCapacity = 2;
+  Player *p = f.w.Add(1, 0, 1);
+  p->lastProjId = 7;
+  f.RunAt(p, 0);
+  EXPECT_EQ(ProjCountID(p->projectiles, 0), 1);
+  EXPECT_EQ(p->lastProjId, 0);  // the stored id after the check, not -3 again
+  EXPECT_NE(f.w.warnings.Text().find("negative projectile ID"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every "key = group,number" sound reference in a file: after a PlaySnd's
+// "value", its hitsound and guardsound, and each fight-screen "*.snd" key but
+// the file names.
+std::vector<std::pair<int, int>> SoundRefs(const std::string &path, bool fightScreen) {
+  std::ifstream in(path);
+  std::vector<std::pair<int, int>> refs;
+  std::string line;
+  bool playSnd = false;
+  while (std::getline(in, line)) {
+    std::string lower = line;
+    for (char &ch : lower) ch = (char)tolower((unsigned char)ch);
+    if (lower.rfind("type", 0) == 0) playSnd = lower.find("playsnd") != std::string::npos;
+    size_t eq = lower.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = lower.substr(0, lower.find_last_not_of(" \t", eq - 1) + 1);
+    int g = 0, n = 0;
+    bool wanted = fightScreen ? key.size() > 4 && key.compare(key.size() - 4, 4, ".snd") == 0
+                              : (playSnd && key == "value") || key == "hitsound" || key == "guardsound";
+    if (wanted && sscanf(lower.c_str() + eq + 1, " %d , %d", &g, &n) == 2) refs.push_back({g, n});
+  }
+  return refs;
+}
+
+TEST(FightHooks, TheSampleGamesSoundFilesHoldWhatItsStatesAndFightScreenPlay) {
+  const SoundSettings settings = {1, 1, 160, 0, 320, 12};
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+  SoundConfigure(&settings);
+  const SoundInitParams params = {8, 44100, SND_RESAMPLE_SDL, 0};
+  if (!SoundInit(16, 2, 10, &params)) GTEST_SKIP() << "no dummy audio device";
+  SoundSet *own = SoundLoadFile(TOVAK_SOURCE_DIR "/game/chars/talvi/talvi.snd");
+  SoundSet *common = SoundLoadFile(TOVAK_SOURCE_DIR "/game/data/common.snd");
+  SoundSet *screen = SoundLoadFile(TOVAK_SOURCE_DIR "/game/data/fight.snd");
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(common, nullptr);
+  ASSERT_NE(screen, nullptr);
+  auto states = SoundRefs(TOVAK_SOURCE_DIR "/game/chars/talvi/talvi.st", false);
+  auto fight = SoundRefs(TOVAK_SOURCE_DIR "/game/data/fight.def", true);
+  EXPECT_GT(states.size(), 10u);
+  EXPECT_GT(fight.size(), 5u);
+  // PlaySnd values are the character's own sounds, hit and guard sounds the common ones.
+  for (auto [g, n] : states)
+    EXPECT_TRUE(SoundSetFind(own, g, n) || SoundSetFind(common, g, n)) << g << "," << n;
+  for (auto [g, n] : fight) EXPECT_NE(SoundSetFind(screen, g, n), nullptr) << g << "," << n;
+  SoundSetFree(own);
+  SoundSetFree(common);
+  SoundSetFree(screen);
+  SoundShutdown();
+  SoundConfigure(nullptr);
+  SDL_Quit();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "characters/Player.h"
+#include "characters/Team.h"
+#include "fight/Elem.h"
 #include "fight/FightContext.h"
 #include "fight/FightScreen.h"
 #include "fight/Lifebar.h"
 #include "fight/Round.h"
+#include "graphics/Sprite.h"
+#include "support/AnimBGFixtures.h"
 
 namespace {
 
@@ -86,6 +90,85 @@ TEST_F(LifebarFixture, PowerRisesByAStepAndFallsAtOnce) {
   power = 100;
   LifebarPowerTick(&p);
   EXPECT_EQ(p.displayedPower, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LifebarFixture, AWaitingReversalDefKeepsTheComboAlive) {
+  const struct {
+    int active, reversalAttr, alive;
+  } cases[] = {{1, 0x7, 1}, {0, 0x7, 0}, {1, 0, 0}};
+  for (const auto &c : cases) {
+    Player p{};
+    p.side = 1;
+    p.hitCounters[2] = 4;
+    p.hitDef.active = c.active;
+    p.hitDef.reversalAttr = c.reversalAttr;
+    ctx.combo[0].alive = 0;
+    ComboCheckAlive(&p);
+    EXPECT_EQ(ctx.combo[0].alive, c.alive) << c.active << " " << c.reversalAttr;
+    EXPECT_EQ(p.hitCounters[2], c.alive ? 4 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite element of the group's 2x2 sprite on layer 0.
+ElemDef SpriteDef(int group) {
+  ElemDef d{};
+  d.kind = ELEMDEF_SPRITE;
+  d.number = group;
+  d.displayTime = 1;
+  d.scaleX = d.scaleY = 1;
+  d.windowX1 = d.windowX2 = d.windowY1 = d.windowY2 = -1;
+  d.uniqueId = 900 + group;
+  return d;
+}
+
+SpriteSet *Square(int group, uint8_t index) {
+  return FixtureSpriteSet({{group, 0, 2, 2, 0, 0, [index](int, int) { return index; }}});
+}
+
+TEST_F(LifebarFixture, TurnsTeammatesShowTheWaitingFacesAndTheBeatenOnesKOMarks) {
+  TeamSides teams{};
+  RoundFlow flow{};
+  flow.teams = &teams;
+  RoundFlowSet(&flow);
+  fs.sysElems = ElemListNew(8, nullptr);
+  fs.sprites = Square(8, 9);  // the KO mark
+  fs.turnsFace[1].teammateFace = SpriteDef(7);
+  fs.turnsFace[1].teammateKo = SpriteDef(8);
+  fs.turnsFace[1].teammatePosX = 20;
+  fs.turnsFace[1].teammatePosY = 10;
+  fs.turnsFace[1].teammateSpacingX = 30;
+  teams.turnsFaces[1][0] = Square(7, 5);
+  teams.turnsFaces[1][1] = Square(7, 6);
+  teams.turnsFaces[1][2] = Square(7, 7);
+  ctx.teamEntries[1] = 3;
+  ctx.teamCurrent[1] = 1;
+  ctx.screenScale = 1;
+  const struct {
+    int survivalSide;
+    uint16_t atFirst, atSecond;
+  } cases[] = {{0, 9, 7}, {1, 9, 0}, {2, 9, 7}};
+  for (const auto &c : cases) {
+    ctx.survivalSide = c.survivalSide;
+    FixtureTarget target(100, 30);
+    target.Fill(0);
+    LifebarDrawLayer(0);
+    EXPECT_EQ(target.Pixel(20, 10), c.atFirst) << c.survivalSide;  // entry 0 beaten: its mark over its face
+    EXPECT_EQ(target.Pixel(50, 10), c.atSecond) << c.survivalSide;  // entry 2 waits; entry 1 fights
+    EXPECT_EQ(target.Pixel(80, 10), 0);
+  }
+  RoundFlowSet(nullptr);
+  ElemListFree(fs.sysElems);
+  fs.sysElems = nullptr;
+  SprSetFree(fs.sprites);
+  for (SpriteSet *s : teams.turnsFaces[1]) SprSetFree(s);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "FrontendTestDir.h"
@@ -12,7 +13,7 @@
 namespace {
 
 const char kMatch[] =
-    "talvi talvi -p1.ai 1 -p2.ai 1 -s terrace -rounds 1 -speedtest -seed 7 -log m.log -nosound -nojoy";
+    "talvi talvi -p1.ai 1 -p2.ai 1 -s terrace -rounds 2 -speedtest -seed 7 -log m.log -nosound -nojoy";
 
 // Runs the match in a fresh copy of game/ inside folder -> the exit status.
 int RunMatch(const std::string &folder) {
@@ -49,10 +50,13 @@ TEST_F(MatchRunProgramTest, AComputerMatchEndsCleanlyWithAWinnerAndReplaysFromIt
   const std::string parsed = ParseLog("a/m.log");
   ASSERT_EQ(0u, parsed.find("ok\n")) << parsed;
   EXPECT_NE(std::string::npos, parsed.find("\nMatch 1 -\n")) << parsed;
-  size_t round = parsed.find("\nMatch 1 Round 1 ");
-  ASSERT_NE(std::string::npos, round) << parsed;
-  char winner = parsed[round + sizeof("\nMatch 1 Round 1 ") - 1];
-  EXPECT_TRUE(winner == '0' || winner == '1' || winner == '2') << parsed;
+  // two wins decide the match: a group per round, each naming its winner or a draw (0)
+  for (const char *group : {"\nMatch 1 Round 1 ", "\nMatch 1 Round 2 "}) {
+    size_t at = parsed.find(group);
+    ASSERT_NE(std::string::npos, at) << parsed;
+    char winner = parsed[at + strlen(group)];
+    EXPECT_TRUE(winner == '0' || winner == '1' || winner == '2') << parsed;
+  }
 
   ASSERT_EQ(0, RunMatch("b")) << FrontendTestDir::Read("b/stderr.txt");
   EXPECT_EQ(FrontendTestDir::Read("a/m.log"), FrontendTestDir::Read("b/m.log"))

@@ -10,6 +10,7 @@
 
 #include "FrontendTestDir.h"
 #include "characters/CharCache.h"
+#include "core/Containers.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "fight/FightScreen.h"
@@ -39,8 +40,9 @@ struct Seen {
   int titles = 0, selects = 0, vs = 0, victories = 0, continues = 0, loops = 0;
   std::vector<int> titleModes;  // what the title returns, in turn (then Exit)
   int loopWinner = 1;           // the side the stand-in game loop lets win the match
-  int loopRounds = 1;           // round groups the round flow writes during the loop
+  int loopRounds = 1;           // rounds the match lasts
   int loopQuote = -1;           // the victory quote the winner's script chose, -1 none
+  int crossTargets = 0;         // each fighter ends the match with the other among its targets
 };
 Seen *gSeen;
 
@@ -77,11 +79,18 @@ void StandInStoryboard(const char *path) { gSeen->storyboards.push_back(path); }
 int StandInGameLoop(int) {
   gSeen->loops++;
   MatchFight *m = MatchFightGet();
+  // the round flow logs the rounds that leave the match undecided; the match runner the last one
   for (int r = 1; r <= gSeen->loopRounds; r++) {
     m->round.roundNo = r;
     m->round.winner = gSeen->loopWinner;
     m->round.timer = 1230;
-    if (m->flow.hooks.matchLogWriteRound) m->flow.hooks.matchLogWriteRound();
+    if (r < gSeen->loopRounds && m->flow.hooks.matchLogWriteRound) m->flow.hooks.matchLogWriteRound();
+  }
+  Player *p1 = m->slots.players[1], *p2 = m->slots.players[2];
+  if (gSeen->crossTargets && p1 && p2 && p1->targets && p2->targets) {
+    TargetEntry hit1 = {p2, 0, 1, 0, 0, 0, 0}, hit2 = {p1, 0, 1, 0, 0, 0, 0};
+    SlotTableInsert(p1->targets, &hit1, p2->id, 0);
+    SlotTableInsert(p2->targets, &hit2, p1->id, 0);
   }
   m->round.matchOver = 1;
   m->round.matchWinner = gSeen->loopWinner;
@@ -237,10 +246,11 @@ TEST_F(MatchRunTest, TheMatchLogHoldsTheHeaderEachRoundAndTheMatchEnd) {
   seen.loopRounds = 2;
   seen.loopWinner = 2;
   seen.loopQuote = 2;
+  seen.crossTargets = 1;  // the teardown frees no player another still points at
   ASSERT_EQ(1, MatchRun());
   EXPECT_EQ(1, seen.loops);
   std::string round;
-  for (int r : {1, 2, 2}) {
+  for (int r : {1, 2}) {
     round += "[Match 1 Round " + std::to_string(r) +
              "]\nwinningteam = 2\ntimeleft = 20.50\n"
              "p1.name = Talvi Roan\np1.life = 1000\np1.power = 0\n"

@@ -11,11 +11,15 @@
 namespace {
 
 // Runs the program in the working folder with dummy drivers; stdout only.
-// A shell prefix can set limits first.
+// A shell prefix can set limits first. A run without a quick match waits at
+// the title for a player: after a few seconds the window's quit request (SDL
+// turns the interrupt into one) ends it, and the program's own status counts.
 CommandResult RunTovak(const std::string &args, const std::string &prefix = "") {
-  std::string cmd = prefix +
-                    "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " TOVAK_BINARY_DIR "/tovak " +
-                    args + " 2>stderr.txt";
+  std::string cmd =
+      prefix +
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s INT -k 30 --preserve-status 5 " TOVAK_BINARY_DIR
+      "/tovak " +
+      args + " 2>stderr.txt";
   return RunCommand(cmd);
 }
 

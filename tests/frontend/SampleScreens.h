@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <glob.h>
+#include <time.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "FrontendTestDir.h"
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "frontend/CmdLine.h"
 #include "frontend/GameMain.h"
@@ -30,6 +34,45 @@ class SampleGameDir : public TempWorkDirEnv {
   }
 };
 
+// Events handed to the program one at a time, each when SDL's queue is empty.
+// The clock is read at least once a frame and every frame pumps the queue, so
+// each frame sees at most one of them, whichever screen runs then (a screen
+// that empties the rings as it starts loses none).
+inline std::deque<SDL_Event> &FedEvents() {
+  static std::deque<SDL_Event> events;
+  return events;
+}
+inline int64_t FeedingNow(void) {
+  std::deque<SDL_Event> &events = FedEvents();
+  SDL_Event peek;
+  if (!events.empty() && SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 0) {
+    SDL_PushEvent(&events.front());
+    events.pop_front();
+  }
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+inline SDL_Event KeyEvent(SDLKey key, bool down) {
+  SDL_Event ev = {};
+  ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.type = ev.type;
+  ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.sym = key;
+  return ev;
+}
+
+inline SDL_Event JoyButtonEvent(int stick, int button, bool down) {
+  SDL_Event ev = {};
+  ev.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  ev.jbutton.type = ev.type;
+  ev.jbutton.which = (Uint8)stick;
+  ev.jbutton.button = (Uint8)button;
+  ev.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return ev;
+}
+
 class SampleScreens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,15 +88,26 @@ class SampleScreens : public ::testing::Test {
     gv = gGameVars;
     gv->config.speedup = 1;  // frames do not wait for the clock
     gv->screens.demo.titleWaitTime = -1;
+    FedEvents().clear();
+    static const ClockSource kFeeding = {FeedingNow, 1000000000, nullptr, 1};
+    ClockShutdown();
+    ClockSetSource(&kFeeding);
+    ClockInit();
   }
-  void TearDown() override { SysDeinit(normalMode_); }
+  void TearDown() override {
+    SysDeinit(normalMode_);
+    ClockSetSource(nullptr);
+  }
+  // Keys fed one a frame from the next clock reading on (see FedEvents).
+  static void Feed(const std::vector<SDLKey> &keys) {
+    for (SDLKey k : keys) FedEvents().push_back(KeyEvent(k, true));
+  }
+  static void FeedIdle(int count) {
+    for (int i = 0; i < count; i++) FedEvents().push_back(KeyEvent(SDLK_F9, false));
+  }
 
   static void Push(SDLKey key, bool down = true) {
-    SDL_Event ev = {};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.type = ev.type;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.sym = key;
+    SDL_Event ev = KeyEvent(key, down);
     ASSERT_EQ(0, SDL_PushEvent(&ev));
   }
   static void Keys(const std::vector<SDLKey> &keys) {

@@ -18,6 +18,7 @@
 #include "frontend/FrontendTestDir.h"
 #include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
+#include "frontend/MatchRun.h"
 #include "frontend/Motif.h"
 #include "frontend/Select.h"
 #include "frontend/SelectScreen.h"
@@ -92,6 +93,7 @@ class SelectRunTest : public ::testing::Test {
     KeyStateUninstall();
     KeyboardShutdown();
     PalGlobalEffectShutdown();
+    MatchCacheShutdown();
     SelectCharListFree();
     MotifFree();
     FightDataFree();

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "characters/CharCache.h"
+#include "characters/Precache.h"
 #include "core/Input.h"
 #include "core/Random.h"
 #include "frontend/GameVars.h"
+#include "graphics/Palette.h"
+#include "support/AnimBGFixtures.h"
 
 namespace {
 
@@ -364,6 +368,74 @@ TEST_F(SelectLogicTest, MenuValuesStayWithinTheirLimitsAndMirrorOnSide1) {
   EXPECT_EQ(0, m->current);
   SelectMenuInput(-1, LEFT, m);
   EXPECT_EQ(-1, m->items[0].value) << "Single has no value";
+}
+
+CharDef *StubLoad(const CharLoadSettings *, const char *, const char *) { return new CharDef{}; }
+void StubFree(CharDef *def) { delete def; }
+
+TEST_F(SelectLogicTest, PicksOfTheFirstTeamArePrecachedAndTheCacheFitsBothTeams) {
+  Grid({"ABC"});
+  CharCache cache{};
+  CharLoadSettings settings{};
+  CharCacheInit(&cache, entries.data(), 3, 0);
+  cache.loadSettings = &settings;
+  cache.hooks.load = StubLoad;
+  cache.hooks.freeDef = StubFree;
+  PrecacheState ps{};
+  ASSERT_EQ(1, PrecacheInit(&ps, &cache, 1));
+  gv->precache = &ps;
+  gv->cache = &cache;
+  Start(SELECT_MODE_TEAM_COOP);
+  Frame();
+  Frame(RIGHT | A, 0);
+  Frame(RIGHT | A, 1);
+  Frame(A, 0);  // the enemy team: a simul pair
+  ASSERT_TRUE(Finished(0));
+  PrecacheWait(&ps);
+  EXPECT_NE(nullptr, CharCacheDef(&cache, 1));
+  EXPECT_NE(nullptr, CharCacheDef(&cache, 2));
+  EXPECT_EQ(nullptr, CharCacheDef(&cache, 0));
+  EXPECT_EQ(2, cache.limit.load());
+  SelectFinish(&sc);
+  EXPECT_EQ(4, cache.limit.load()) << "two pairs fight at once";
+  EXPECT_EQ(2, gv->teams[1].entries[0].memberCount);
+  EXPECT_EQ(0, gv->flow.stagePath[0]) << "no stage step ran";
+  gv->precache = nullptr;
+  gv->cache = nullptr;
+  PrecacheShutdown(&ps);
+  CharCacheUnloadAll(&cache);
+}
+
+TEST_F(SelectLogicTest, APickFlashIsWhiteAtFirstThenFades) {
+  Grid({"A"});
+  SelectInfo *info = &gv->selectInfo;
+  info->posX = info->posY = 2;
+  info->cellWidth = info->cellHeight = 10;
+  info->fadeInTime = 1;
+  info->titleFont.font = -1;
+  gv->config.speedup = 1;
+  ASSERT_TRUE(PalGlobalEffectInit());
+  const uint16_t base = 0;  // the screen is cleared black first
+  struct Case {
+    int countdown;
+    uint16_t inside;
+  } cases[] = {
+      {5, 0xFFFF},  // 5 x 255 / 4 would overflow every channel: it stays white
+      {2, (uint16_t)((15 << 11) | (31 << 5) | 15)},  // grey 127
+      {0, base},
+  };
+  for (const Case &c : cases) {
+    Start(SELECT_MODE_ARCADE);
+    sc.frame = 100;
+    sc.flashes[0] = SelectFlash{c.countdown, SELECT_FLASH_LENGTH, 0, 0};
+    FixtureTarget target(32, 32);
+    target.Fill(0x1234);
+    SelectDraw(&sc);
+    EXPECT_EQ(c.inside, target.Pixel(2, 2)) << c.countdown;
+    EXPECT_EQ(c.inside, target.Pixel(10, 10)) << "the flash covers the cell but its last two pixels";
+    EXPECT_EQ(base, target.Pixel(11, 11)) << c.countdown;
+  }
+  PalGlobalEffectShutdown();
 }
 
 }  // namespace

@@ -158,7 +158,9 @@ TEST_F(TitleTest, LooksAsRecorded) {
   for (int i = 0; i < 3; i++) {
     const std::string &shot = shots[i];
     const std::string golden = std::string(TOVAK_SOURCE_DIR "/tests/frontend/golden/") + names[i];
-    if (getenv("TOVAK_RECORD_GOLDEN")) EXPECT_EQ(0, system(("cp " + shot + " " + golden).c_str()));
+    if (getenv("TOVAK_RECORD_GOLDEN")) {
+      EXPECT_EQ(0, system(("cp " + shot + " " + golden).c_str()));
+    }
     EXPECT_EQ("0", Compare(shot, golden)) << names[i];
   }
 }

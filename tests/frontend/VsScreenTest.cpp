@@ -33,6 +33,7 @@
 #include "graphics/render/Draw.h"
 #include "graphics/render/Font.h"
 #include "graphics/render/ScreenBuffer.h"
+#include "graphics/scene/AnimPlayer.h"
 #include "graphics/scene/BG.h"
 #include "graphics/scene/DrawList.h"
 #include "support/AnimBGFixtures.h"
@@ -440,6 +441,7 @@ TEST_F(ScreenRunTest, ContinueShowsTheHumanPairInTheirPoseAboutTheCamera) {
     p[i]->side = 1;
     p[i]->facing = 1;
     slots.players[p[i]->slot] = p[i];
+    PlayerSetActive(&slots, p[i]->slot, 1);  // as the fight left them
   }
   FightContext ctx{};
   ctx.stage = &stage;
@@ -455,17 +457,22 @@ TEST_F(ScreenRunTest, ContinueShowsTheHumanPairInTheirPoseAboutTheCamera) {
   EXPECT_EQ(0, ContinueScreenRun());
   EXPECT_EQ(5500, p[0]->stateno);
   EXPECT_EQ(5500, p[1]->stateno);
+  EXPECT_EQ(AnimSetFindAction(p[0]->anim->anims, 170), AnimPlayerAction(p[0]->anim))
+      << "the sample fighter's continue pose";
   EXPECT_FLOAT_EQ(30.0f - 40.0f, p[0]->x) << "the main player steps back";
   EXPECT_FLOAT_EQ(30.0f + 40.0f, p[1]->x) << "the partner stands in front";
   EXPECT_EQ(-p[0]->facing, p[1]->facing);
 
   FightContextSet(nullptr);
   for (int i = 0; i < 2; i++) {
+    PlayerSetActive(&slots, p[i]->slot, 0);
     slots.players[p[i]->slot] = nullptr;
     PlayerFree(p[i]);
   }
   CharFreeDef(def);
   StageFree(&stage);
+  // the stage's helper records
+  for (int n = 5; n <= slots.slotCount; n++) PlayerFree(slots.players[n]);
   PlayerSlotsFree(&slots);
   EXPECT_EQ(0, chdir(work));
 }

@@ -1,5 +1,6 @@
 #include "support/ExecWorld.h"
 
+#include "characters/CharLoadLocal.h"
 #include "characters/Cmd.h"
 #include "characters/PlayerInput.h"
 #include "characters/PlayerTick.h"
@@ -76,6 +77,7 @@ ExecWorld::~ExecWorld() {
   PlayerSlotsFree(&slots);
   StateDefFreeTable(def.states);
   CmdFreeSet(&def.cmds);
+  CharAiFreeTables(&def.ai);  // what freed players merged back into the world's own definition
 }
 
 Player *ExecWorld::Add(int slot, float x, int facing, int state) {

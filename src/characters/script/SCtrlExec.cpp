@@ -240,8 +240,13 @@ void Pause(Player *p, const void *block, int kind) {
 void Projectile_(Player *p, const SCtrlElem *c, const PlayerRelatives *rel) {
   const ProjectileParams *b = (const ProjectileParams *)c->block;
   if (!b) return;
-  // TODO: the created projectile's id becomes the last projectile id (projectiles).
-  if (SCtrlEvalProjectile(p, b, rel, rel->root) >= 0) p->lastProjId = ExprEvalInt(p, &b->projId, 1);
+  int slot = SCtrlEvalProjectile(p, b, rel, rel->root);
+  if (slot < 0) return;
+  // The stored record's id: checked once, and not drawn again from a random expression.
+  Player *into = rel->root ? rel->root : p;
+  const PlayerFightHooks *h = into->slots ? &into->slots->hooks : nullptr;
+  const Projectile *made = h && h->projAt ? h->projAt(into->projectiles, slot) : nullptr;
+  p->lastProjId = made ? made->id : ExprEvalInt(p, &b->projId, 1);
 }
 
 void AfterImage(Player *p, const SCtrlElem *c) {

@@ -2,6 +2,7 @@
 // what it was asked.
 #include "characters/script/SCtrlSeams.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "characters/CharDef.h"
@@ -14,7 +15,8 @@ namespace {
 SCtrlSeamLog gSeam;
 SCtrlSeamHooks gHooks;
 AfterImageSettings gAfterImage;
-int gAfterImageBuffer;  // the one buffer the stand-in pool lends
+// The one buffer the stand-in pool lends, with room for the whole record the fight's release clears.
+alignas(std::max_align_t) unsigned char gAfterImageBuffer[512];
 SCtrlLoopHooks gLoopHooks;
 int gLoopHooksSet;
 
@@ -82,7 +84,7 @@ void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks) {
 
 AfterImageBuffer *SCtrlAfterImageTake(void) {
   if (gLoopHooksSet) return gLoopHooks.afterImageTake ? gLoopHooks.afterImageTake() : nullptr;
-  return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)&gAfterImageBuffer;
+  return gSeam.afterImagePoolEmpty ? nullptr : (AfterImageBuffer *)gAfterImageBuffer;
 }
 
 void SCtrlAfterImageSetup(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings) {

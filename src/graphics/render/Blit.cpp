@@ -212,9 +212,11 @@ const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *pa
 }
 
 // An unscaled draw; palette is the table op draws from when it is the
-// palette's own (the normal blend), so its runs' colours can be kept.
+// palette's own (the normal, add and subtract blends: kind), so its runs'
+// colours can be kept.
 template <class Op>
-static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const uint16_t *palette = NULL) {
+static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const uint16_t *palette = NULL,
+                         int kind = BK_KEY) {
   const bool flipH = (flip & FLIP_H) != 0, flipV = (flip & FLIP_V) != 0;
   UnscaledClip u;
   if (!UnscaledClipMake(c, x, y, flipH, flipV, &u)) return;
@@ -223,7 +225,7 @@ static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const 
   const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px, palette, &colours) : NULL;
   if (sp) {
     if (colours)
-      BlitSpansCopy(c, &u, flipH, flipV, sp, colours);
+      BlitSpansBlend(c, &u, flipH, flipV, sp, colours, kind);
     else if (flipH)
       BlitSpansRun<true>(c, &u, flipV, sp, op);
     else
@@ -242,11 +244,11 @@ static void Blit16KeyFlip(SpriteSet *set, int slot, int x, int y, int flip) {
 }
 static void Blit16AddFlip(SpriteSet *set, int slot, int x, int y, int flip) {
   BlitCtx c;
-  if (BlitCtxBegin(&c, set, slot, 1)) BlitUnscaled(&c, x, y, flip, OpAdd{c.pal});
+  if (BlitCtxBegin(&c, set, slot, 1)) BlitUnscaled(&c, x, y, flip, OpAdd{c.pal}, c.pal, BK_ADD);
 }
 static void Blit16SubFlip(SpriteSet *set, int slot, int x, int y, int flip) {
   BlitCtx c;
-  if (BlitCtxBegin(&c, set, slot, 1)) BlitUnscaled(&c, x, y, flip, OpSub{c.pal});
+  if (BlitCtxBegin(&c, set, slot, 1)) BlitUnscaled(&c, x, y, flip, OpSub{c.pal}, c.pal, BK_SUB);
 }
 static void Blit16AlphaFlip(SpriteSet *set, int slot, int x, int y, int s, int d, int flip) {
   BlendArgs b = BlendAlpha(s, d);

@@ -122,6 +122,14 @@ int BlitSpansCopyWidth(int widest);
 void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
                    const uint16_t *colours);
 
+// BlitSpansCopy for kind BK_KEY; for BK_ADD and BK_SUB the runs' colours
+// added to or taken from the target.
+void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                    const uint16_t *colours, int kind);
+
+// colour taken from n target pixels from d on (the shadow blend).
+void BlitSubColour(uint16_t *d, int n, uint16_t colour);
+
 // Float to integer without undefined behaviour: NaN gives 0, values beyond
 // +-2^40 are held there, which is far past any target.
 static inline int64_t BlitClampI64(double v) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <type_traits>
 
 #include "core/Log.h"
 #include "graphics/Sprite.h"
@@ -105,7 +106,7 @@ static inline int ScaledSourceRow(const BlitCtx *c, const ScaledPlan *p, int64_t
 // column lies before sc (from sc on when flipped).
 template <bool FlipH, class Op>
 static void BlitScaledSpans(const BlitCtx *c, const ScaledPlan *p, bool flipV, const SprSpans *sp,
-                            const int32_t *cols, Op op) {
+                            const uint16_t *colours, const int32_t *cols, Op op) {
   int32_t edge[SCALED_TABLE_COLUMNS + 1];
   int i = 0;
   if (FlipH) {
@@ -128,7 +129,15 @@ static void BlitScaledSpans(const BlitCtx *c, const ScaledPlan *p, bool flipV, c
          k++) {
       const int a = edge[FlipH ? k->start + k->length : k->start];
       const int b = edge[FlipH ? k->start : k->start + k->length];
-      for (int t = a; t < b; t++) op(d + t, s[cols[t]]);
+      if constexpr (std::is_same_v<Op, OpShadow>) {
+        // The shadow takes no colour from the sprite: a run's stretch is one colour taken off.
+        if (a < b) BlitSubColour(d + a, b - a, (uint16_t)op.colour);
+      } else if (colours) {
+        const uint16_t *from = colours + k->offset - k->start;  // by source column
+        for (int t = a; t < b; t++) d[t] = from[cols[t]];
+      } else {
+        for (int t = a; t < b; t++) op(d + t, s[cols[t]]);
+      }
     }
   }
 }
@@ -147,12 +156,16 @@ static void BlitScaledRunTable(const BlitCtx *c, const ScaledPlan *p, bool flipH
     acc &= 0xFFFF;
   }
   SprPixelRows px;
-  const SprSpans *sp = Op::kSkipZero && c->width <= SCALED_TABLE_COLUMNS ? BlitSpans(c, &px) : NULL;
+  // The normal blend from the palette's own table copies the runs' kept colours.
+  const uint16_t *palette = NULL, *colours = NULL;
+  if constexpr (std::is_same_v<Op, OpKey>) palette = op.pal == c->pal ? c->pal : NULL;
+  const SprSpans *sp =
+      Op::kSkipZero && c->width <= SCALED_TABLE_COLUMNS ? BlitSpans(c, &px, palette, &colours) : NULL;
   if (sp) {
     if (flipH)
-      BlitScaledSpans<true>(c, p, flipV, sp, cols, op);
+      BlitScaledSpans<true>(c, p, flipV, sp, colours, cols, op);
     else
-      BlitScaledSpans<false>(c, p, flipV, sp, cols, op);
+      BlitScaledSpans<false>(c, p, flipV, sp, colours, cols, op);
     return;
   }
   int64_t F = p->F;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/Log.h"
 #include "graphics/render/BlitLocal.h"
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
@@ -166,10 +167,37 @@ TOVAK_AVX512 inline void CopyAvx512Reversed(uint16_t *d, const uint16_t *s, int 
 }
 #endif
 
+// Rows shown whole (no column cut off): every run is copied as it is, with no
+// cut worked out.
+template <bool FlipH, class Copy>
+__attribute__((always_inline)) inline void SpanWalkWhole(const BlitCtx *c, const UnscaledClip *u, bool flipV,
+                                                         const SprSpans *sp, const uint16_t *colours,
+                                                         Copy copy) {
+  for (int64_t ty = u->y0; ty <= u->y1; ty++) {
+    const int sr = SpanSourceRow(c, u, ty, flipV);
+    uint16_t *row = BlitDstRow(c, ty) + u->left + (FlipH ? c->width : 0);
+    for (const SprSpan *k = sp->spans + sp->rowFirst[sr], *end = sp->spans + sp->rowFirst[sr + 1]; k < end;
+         k++)
+      copy(FlipH ? row - k->start - k->length : row + k->start, colours + k->offset, (int)k->length);
+  }
+}
+static inline bool SpanRowsWhole(const BlitCtx *c, const UnscaledClip *u) {
+  return u->x0 == u->left && u->x1 == u->left + c->width - 1;
+}
+
 // One walker per vector width; fwd(d, s, n) and rev(d, s, n) copy n >= 1 words.
 #define TOVAK_SPAN_COPY(name, attr, fwd, rev)                                                         \
   attr void name(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp, \
                  const uint16_t *colours) {                                                           \
+    if (SpanRowsWhole(c, u)) {                                                                        \
+      if (flipH)                                                                                      \
+        SpanWalkWhole<true>(c, u, flipV, sp, colours,                                                 \
+                            [](uint16_t *d, const uint16_t *s, int n) attr { rev(d, s, n); });        \
+      else                                                                                            \
+        SpanWalkWhole<false>(c, u, flipV, sp, colours,                                                \
+                             [](uint16_t *d, const uint16_t *s, int n) attr { fwd(d, s, n); });       \
+      return;                                                                                         \
+    }                                                                                                 \
     auto f = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
                  attr { fwd(d, colours + k->offset + (u0 - k->start), u1 - u0); };                    \
     auto r = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1)                                  \
@@ -222,6 +250,81 @@ static_assert(sizeof kSpanCopies / sizeof kSpanCopies[0] == SPAN_COPY_COUNT, "on
 std::atomic<int> spanCopyWidth{-1};  // chosen on the first draw
 
 }  // namespace
+
+namespace {
+
+// Add and subtract over the kept colours. Each channel, moved to the top of a
+// 16-bit lane, saturates there as the per-pixel operation does.
+#if TOVAK_BLIT_X86
+template <bool Sub>
+inline __m128i Blend8(__m128i dv, __m128i sv) {
+  const __m128i r = _mm_set1_epi16((short)RGB_R), g = _mm_set1_epi16((short)RGB_G);
+  auto sat = [](__m128i a, __m128i b) { return Sub ? _mm_subs_epu16(a, b) : _mm_adds_epu16(a, b); };
+  const __m128i red = _mm_and_si128(sat(_mm_and_si128(dv, r), _mm_and_si128(sv, r)), r);
+  const __m128i dg = _mm_slli_epi16(_mm_and_si128(dv, g), 5), sg = _mm_slli_epi16(_mm_and_si128(sv, g), 5);
+  const __m128i green = _mm_and_si128(_mm_srli_epi16(sat(dg, sg), 5), g);
+  const __m128i blue = _mm_srli_epi16(sat(_mm_slli_epi16(dv, 11), _mm_slli_epi16(sv, 11)), 11);
+  return _mm_or_si128(red, _mm_or_si128(green, blue));
+}
+#endif
+
+template <bool Sub>
+inline void BlendRun(uint16_t *d, const uint16_t *s, int n, bool reversed) {
+  int i = 0;
+#if TOVAK_BLIT_X86
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sv = reversed ? Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i)))
+                                : _mm_loadu_si128((const __m128i *)(s + i));
+    _mm_storeu_si128((__m128i *)(d + i), Blend8<Sub>(_mm_loadu_si128((const __m128i *)(d + i)), sv));
+  }
+#endif
+  for (; i < n; i++) {
+    const uint16_t c = reversed ? s[n - 1 - i] : s[i];
+    d[i] = Sub ? Rgb565Sub(d[i], c) : Rgb565Add(d[i], c);
+  }
+}
+
+template <bool Sub>
+void SpanBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+               const uint16_t *colours) {
+  auto visit = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1) {
+    BlendRun<Sub>(d, colours + k->offset + (u0 - k->start), u1 - u0, flipH);
+  };
+  if (flipH)
+    SpanWalk<true>(c, u, flipV, sp, visit);
+  else
+    SpanWalk<false>(c, u, flipV, sp, visit);
+}
+
+}  // namespace
+
+void BlitSubColour(uint16_t *d, int n, uint16_t colour) {
+  int i = 0;
+#if TOVAK_BLIT_X86
+  const __m128i sv = _mm_set1_epi16((short)colour);
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128((__m128i *)(d + i), Blend8<true>(_mm_loadu_si128((const __m128i *)(d + i)), sv));
+#endif
+  for (; i < n; i++) d[i] = Rgb565Sub(d[i], colour);
+}
+
+void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                    const uint16_t *colours, int kind) {
+  switch (kind) {
+    case BK_KEY:
+      BlitSpansCopy(c, u, flipH, flipV, sp, colours);
+      break;
+    case BK_ADD:
+      SpanBlend<false>(c, u, flipH, flipV, sp, colours);
+      break;
+    case BK_SUB:
+      SpanBlend<true>(c, u, flipH, flipV, sp, colours);
+      break;
+    default:
+      LogPrintf("Blit: no run blend for kind %d\n", kind);
+      break;
+  }
+}
 
 const char *const SpanCopyWidthNames[SPAN_COPY_COUNT] = {"plain", "sse2", "avx2", "avx512"};
 static_assert(sizeof SpanCopyWidthNames / sizeof SpanCopyWidthNames[0] == SPAN_COPY_COUNT,

@@ -109,8 +109,48 @@ TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould) {
   EXPECT_GE(checked, 1);
 }
 
+// Over a target of every colour, so channels saturate both ways, the blends
+// that use the kept colours leave what the pixel loop leaves.
+TEST(BlitSpans, KeptColourBlendsMatchThePixelLoop) {
+  void (*draws[][4])(SpriteSet *, int, int, int) = {{SprDraw, SprDrawH, SprDrawV, SprDrawHV},
+                                                    {SprDrawAdd, SprDrawAddH, SprDrawAddV, SprDrawAddHV},
+                                                    {SprDrawSub, SprDrawSubH, SprDrawSubV, SprDrawSubHV}};
+  std::mt19937 rng(5);
+  const int TW = 72, TH = 30;
+  Target t(TW, TH);
+  std::vector<uint16_t> under((size_t)(TW * TH));
+  for (uint16_t &c : under) c = (uint16_t)rng();
+  auto paint = [&] {
+    for (int y = 0; y < TH; y++)
+      for (int x = 0; x < TW; x++) t.At(x, y) = under[(size_t)(y * TW + x)];
+  };
+  for (int round = 0; round < 40; round++) {
+    const int w = 1 + (int)(rng() % 60), h = 1 + (int)(rng() % 20);
+    std::vector<uint8_t> px((size_t)(w * h));
+    for (size_t i = 0; i < px.size(); i++) px[i] = (i / 5 + rng() % 2) % 3 ? (uint8_t)(1 + rng() % 255) : 0;
+    uint16_t pal[256];
+    for (uint16_t &c : pal) c = (uint16_t)rng();
+    SpriteKit k(w, h, 0, 0, px, pal);
+    const int x = (int)(rng() % (TW + 20)) - 10, y = (int)(rng() % (TH + 10)) - 5;
+    for (int blend = 0; blend < 3; blend++)
+      for (int flip = 0; flip < 4; flip++) {
+        BlitSpansUse(0);
+        paint();
+        draws[blend][flip](k.set, 0, x, y);
+        const std::vector<uint16_t> want = t.Pixels();
+        BlitSpansUse(1);
+        for (int draw = 0; draw < 3; draw++) {  // the later draws have the colours
+          paint();
+          draws[blend][flip](k.set, 0, x, y);
+          ASSERT_EQ(t.Pixels(), want) << "round " << round << " blend " << blend << " flip " << flip;
+        }
+      }
+  }
+}
+
 // Scaled draws over the runs leave what the pixel loop leaves, in every blend,
-// flip and clip, at scales that shrink, stretch and cut rows and columns.
+// flip and clip, at scales that shrink, stretch and cut rows and columns,
+// over a target of every colour.
 TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
   using ScaledDraw = std::function<void(SpriteSet *, float, float, float, float)>;
   const struct {
@@ -132,6 +172,8 @@ TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
   std::mt19937 rng(31);
   const int TW = 64, TH = 48;
   Target t(TW, TH);
+  std::vector<uint16_t> under((size_t)(TW * TH));
+  for (uint16_t &c : under) c = (uint16_t)rng();
   for (int round = 0; round < 80; round++) {
     const int w = 1 + (int)(rng() % 37), h = 1 + (int)(rng() % 29);
     std::vector<uint8_t> px((size_t)(w * h));
@@ -144,15 +186,18 @@ TEST(BlitSpans, ScaledDrawsMatchThePixelLoop) {
     const float xs = scales[rng() % 8], ys = scales[rng() % 8];
     for (const auto &b : blends) {
       std::vector<uint16_t> want;
-      for (int on = 0; on < 2; on++) {
-        BlitSpansUse(on);
-        t.Fill(0x5A5A);
+      // Without the runs, then with them three times: the later draws have the kept colours.
+      for (int draw = 0; draw < 4; draw++) {
+        BlitSpansUse(draw > 0);
+        for (int yy = 0; yy < TH; yy++)
+          for (int xx = 0; xx < TW; xx++) t.At(xx, yy) = under[(size_t)(yy * TW + xx)];
         DrawSetClip(cl, ct, cb, cr);
         b.draw(k.set, x, y, xs, ys);
-        if (!on)
+        if (!draw)
           want = t.Pixels();
         else
-          ASSERT_EQ(t.Pixels(), want) << "round " << round << " " << b.name << " scales " << xs << "," << ys;
+          ASSERT_EQ(t.Pixels(), want)
+              << "round " << round << " " << b.name << " scales " << xs << "," << ys << " draw " << draw;
       }
     }
   }
