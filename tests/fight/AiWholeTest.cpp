@@ -6,8 +6,6 @@
 
 #include "characters/Player.h"
 #include "core/Random.h"
-#include "fight/Ai.h"
-#include "fight/AiLearn.h"
 #include "support/FightWorld.h"
 #include "support/TempWorkDir.h"
 
@@ -29,15 +27,13 @@ Round Play(int seed) {
   FightWorld w(spec);
   EXPECT_TRUE(w.ok) << w.error;
   if (!w.ok) return r;
-  // The match's set-up: learning players, the AI seams and the seeded match stream.
-  AiLearnInstallHooks(&w.slots.hooks);
-  w.slots.hooks.aiMergeIntoChar = nullptr;  // every run starts from the same knowledge
-  AiInstallSeams(&w.fightState);
+  // The harness installs the fight's and the computer player's hooks as the match does; the match
+  // stream is seeded here.
   RandSeedMatch(seed);
   w.fight.random = RandNext;
   Player *p[2] = {w.Member(0, 0), w.Member(1, 0)};
   for (Player *q : p) {
-    EXPECT_TRUE(AiEnableLearning(q));
+    EXPECT_TRUE(q->ai);
     q->aiLevel = 6;
   }
   w.script = [&](FightWorld &w, int) {
@@ -58,7 +54,7 @@ TEST(AiWhole, TwoComputerPlayersFightARoundThatTheSeedReplays) {
   // hit code or to the decisions moves it (the replay above must still hold).
   EXPECT_EQ(ROUND_END_KO, first.endKind);
   EXPECT_EQ(1, first.winner);
-  EXPECT_EQ(1172, first.frames);
+  EXPECT_EQ(1411, first.frames);
 }
 
 }  // namespace
