@@ -1,7 +1,10 @@
 // Sprite blitters and the screen clear against SDL's blits and fills and
 // against memcpy of the same bytes, on a 640x480 RGB565 target. Prints the
-// time per target pixel of every case and the ratios between peers,, all from
-// this run's times (see BenchRatios.h).
+// time per target pixel of every case and the ratios between peers, all from
+// this run's times (see BenchRatios.h). Every draw is also timed testing each
+// pixel instead of using the sprite's runs ("_pixels"), and the keyed draw at
+// every run-copy width the processor has ("key_<width>"). On a loaded machine
+// run it with --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

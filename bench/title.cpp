@@ -184,12 +184,16 @@ BENCHMARK(BM_ArcadeStressTestPeakMemory)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv) {
   return BenchRunWithRatios(argc, argv, [](const RatioReporter &) {
-    printf("start to the title's first frame: %.1f ms (target at most 200 ms), %.1fx a bare SDL frame (%.1f ms)\n",
-           gTitleMs, gBareMs > 0 ? gTitleMs / gBareMs : 0.0, gBareMs);
+    printf(
+        "start to the title's first frame: %.1f ms (target at most 200 ms), %.1fx a bare SDL frame (%.1f "
+        "ms)\n",
+        gTitleMs, gBareMs > 0 ? gTitleMs / gBareMs : 0.0, gBareMs);
     if (gArcadeExit == 0)
       printf("arcade run under the stress test: peak memory %.1f MB (target at most 64 MB)\n", gPeakMB);
     else
-      printf("arcade run under the stress test ended with status %i; peak memory %.1f MB (target at most 64 MB)\n",
-             gArcadeExit, gPeakMB);
+      printf(
+          "arcade run under the stress test ended with status %i; peak memory %.1f MB (target at most 64 "
+          "MB)\n",
+          gArcadeExit, gPeakMB);
   });
 }

@@ -87,7 +87,8 @@ Player *HelperSpawn(Player *parent, const HelperParams *b, Player *p2) {
     h->anim->sprites = h->sprites;
   }
   const PlayerFightHooks *hooks = &s->hooks;
-  if (h->projectiles && hooks->projArraySetSources) hooks->projArraySetSources(h->projectiles, anims, h->sprites2);
+  if (h->projectiles && hooks->projArraySetSources)
+    hooks->projArraySetSources(h->projectiles, anims, h->sprites2);
   if ((int)ownPal != 0 && AnyMask(h)) {
     PalFXListRemove(PalMask(h, 0), PalMask(h, 1), PalMask(h, 2), PalMask(h, 3), PalMask(h, 4));
     PalFXListAddSet(h->sprites, PalMask(h, 0), PalMask(h, 1), PalMask(h, 2), PalMask(h, 3), PalMask(h, 4));

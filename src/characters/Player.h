@@ -460,7 +460,7 @@ struct PlayerFightHooks {
   void (*projArraySetSources)(ProjArray *array, AnimSet *anims, SpriteSet *sprites);  // a helper's sets
   void (*projRemoveAll)(ProjArray *array);  // releasing their afterimage buffers
   int (*projCreate)(ProjArray *array, Player *owner, const Projectile *record, int action);  // slot or -1
-  int (*projCount)(ProjArray *array, int id);  // in flight with the id (-1 any)
+  int (*projCount)(ProjArray *array, int id);         // in flight with the id (-1 any)
   Projectile *(*projAt)(ProjArray *array, int slot);  // the stored record, or NULL
   // The last projectile contact: id, kind (1 guarded, 2 hit, 3 cancelled, 0 none) and its time.
   void (*projContact)(ProjArray *array, int *id, int *kind, int *time);
@@ -474,12 +474,12 @@ struct PlayerFightHooks {
   void (*winIconSet)(int kind, int side, int attr);
   // The round flow, the team sides and the fight explods, for the triggers
   // (FightInstallHooks); a trigger whose hook is NULL reads bottom.
-  int (*roundWinner)(void);    // 0 none or a draw, else the winning side
-  int (*roundEndKind)(void);   // 0 the round goes on, 1 KO, 2 double KO, 3 time over
-  int (*roundNumber)(void);    // 1-based
+  int (*roundWinner)(void);   // 0 none or a draw, else the winning side
+  int (*roundEndKind)(void);  // 0 the round goes on, 1 KO, 2 double KO, 3 time over
+  int (*roundNumber)(void);   // 1-based
   int (*teamIsPerfect)(int side);
-  int (*matchResult)(void);    // 0 undecided, else the winning side
-  int (*teamMode)(int side);   // 3 with two or more entries, else the current entry's mode
+  int (*matchResult)(void);                 // 0 undecided, else the winning side
+  int (*teamMode)(int side);                // 3 with two or more entries, else the current entry's mode
   int (*explodCount)(int id, int ownerId);  // fight explods of the owner with the id (-1 any)
 };
 

@@ -93,7 +93,7 @@ int ComboSeam(Player *, const float *a, const void *) {
 int VictoryQuoteSeam(Player *p, const float *a, const void *) {
   RoundFlow *flow = RoundFlowGet();
   TeamSides *t = flow ? flow->teams : nullptr;
-  int s = p->side - 1;
+  int s = p->teamIndex >= 0 ? p->teamIndex : p->side - 1;  // the index the team set-up gave, else the side
   if (!t || s < 0 || s >= TEAM_SIDES || p->teamEntry < 0 || p->teamEntry >= TEAM_MAX_ENTRIES ||
       p->teamMember < 0 || p->teamMember >= TEAM_MAX_MEMBERS)
     return 0;
@@ -180,7 +180,9 @@ int SpriteCopySeam(Player *p, const float *, const void *data) {
 
 // ---- the controller blocks' hooks ----
 
-float LifeToPowerMul(int attack) { return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load(); }
+float LifeToPowerMul(int attack) {
+  return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load();
+}
 
 void StageBounds(float *left, float *right, float *scale) {
   FightContext *f = FightContextGet();

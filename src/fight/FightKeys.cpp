@@ -251,7 +251,7 @@ void FightHandleKeys(void) {
   }
 
   int press = key > 0 && key < KEYBOARD_RELEASE;
-  if (key == KEY_ESCAPE) s->quit = 1;
+  if (key == KEY_ESCAPE || InputQuitFlag()) s->quit = 1;  // the window's close ends the fight as Escape does
   if (GameLoopDemo(s) && ((press && key != SDLK_SCROLLOCK) || (joy > 0 && !(joy & JOY_RELEASE)))) {
     s->quit = 1;
     FramePacingGet()->speedup = 0;

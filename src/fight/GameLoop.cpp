@@ -17,6 +17,7 @@
 #include "fight/FightContext.h"
 #include "fight/GameLoopLocal.h"
 #include "fight/Round.h"
+#include "fight/Stage.h"
 #include "graphics/Palette.h"
 #include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
@@ -85,7 +86,8 @@ void Music(GameLoopState *s, const PlayerFightState *fs) {
   if (state == GAMELOOP_MUSIC_PAUSED && !noMusic) s->hooks.musicCommand(GAMELOOP_MUSIC_RESUME);
 }
 
-// The game tick has three readers: the pacing block (owner), the fight context and the triggers' view.
+// The game tick has three readers: the pacing block (owner), the fight context and the triggers' view,
+// which also gets the camera and the stage's values.
 void PublishTick(GameLoopState *s) {
   int tick = FramePacingGet()->gameTick;
   if (s->fight) s->fight->gameTick = tick;
@@ -94,12 +96,23 @@ void PublishTick(GameLoopState *s) {
   s->view->gameTick = tick;
   s->view->loopKind = s->loopKind;
   s->view->modeClass = s->modeClass;
-  if (s->fight) {
-    s->view->cameraX = s->fight->camera.x;
-    s->view->cameraY = s->fight->camera.y;
-    s->view->viewOffsetX = s->fight->camera.viewOffsetX;
-    s->view->viewOffsetY = s->fight->camera.viewOffsetY;
-  }
+  FightContext *f = s->fight;
+  if (!f) return;
+  PlayerGameView *v = s->view;
+  v->cameraX = f->camera.x;
+  v->cameraY = f->camera.y;
+  v->viewOffsetX = f->camera.viewOffsetX;
+  v->viewOffsetY = f->camera.viewOffsetY;
+  v->gameHeight = f->gameHeight;
+  v->stageScale = FightStageScale();
+  const Stage *st = f->stage;
+  if (!st) return;
+  v->stageZOffset = st->zOffset;
+  v->stageScreenLeft = st->settings.screenLeft;
+  v->stageScreenRight = st->settings.screenRight;
+  v->stageName = st->settings.name;
+  v->stageDisplayName = st->settings.displayName;
+  v->stageAuthor = st->settings.author;
 }
 
 void Present(GameLoopState *s) {

@@ -52,17 +52,35 @@ void DrawClipped(const ElemDef *def, int layer, int x, int y, int x1, int x2) {
 
 int SideOf(int playerNo) { return (playerNo - 1) % 2; }
 
+// The running match's team sides, or NULL.
+const TeamSides *Teams() {
+  RoundFlow *flow = RoundFlowGet();
+  return flow ? flow->teams : nullptr;
+}
+
+// A side's team entries and the one fighting: from its TeamSide, else the fight context's copies.
+int Entries(const FightContext *f, int side) {
+  const TeamSides *t = Teams();
+  int n = t ? t->sides[side].entryCount : f->teamEntries[side];
+  return n < 0 ? 0 : n > TEAM_MAX_ENTRIES ? TEAM_MAX_ENTRIES : n;
+}
+
+int Current(const FightContext *f, int side) {
+  const TeamSides *t = Teams();
+  return t ? t->sides[side].currentEntry : f->teamCurrent[side];
+}
+
 // The layout of a side: 2 Simul, 1 Turns, 0 single.
 int Layout(const FightContext *f, int side) {
   if (FightPlayer(side + 3)) return 2;
-  return f->teamEntries[side] >= 2 ? 1 : 0;
+  return Entries(f, side) >= 2 ? 1 : 0;
 }
 
 const char *DisplayName(const Player *p) { return p && p->def ? p->def->displayName : ""; }
 
 // A side in turns whose waiting teammates show: not the one the survival mode hides.
 int TeammatesShown(const FightContext *f, int side) {
-  if (f->teamEntries[side] < 2) return 0;
+  if (Entries(f, side) < 2) return 0;
   return !(f->survivalSide == 1 || f->survivalSide == 2) || side + 1 != 3 - f->survivalSide;
 }
 
@@ -70,19 +88,18 @@ int TeammatesShown(const FightContext *f, int side) {
 // fighting entry's from the sets the match set-up prepared, at stepped positions.
 void DrawTeammates(FightContext *f, int layer) {
   FightScreen *fs = f->screen;
-  RoundFlow *flow = RoundFlowGet();
-  const TeamSides *teams = flow ? flow->teams : nullptr;
+  const TeamSides *teams = Teams();
   for (int side = 0; side < 2; side++) {
     if (!TeammatesShown(f, side)) continue;
     const FightFaceDef *fd = &fs->turnsFace[side];
-    int entries = f->teamEntries[side] < TEAM_MAX_ENTRIES ? f->teamEntries[side] : TEAM_MAX_ENTRIES;
+    int entries = Entries(f, side);
     for (int k = 0; k < entries - 1; k++)
       for (int i = 0; i < FIGHT_BAR_BGS; i++)
         ElemDefSpawnOnLayer(layer, &fd->teammateBg[i], fd->teammatePosX + k * fd->teammateSpacingX,
                             fd->teammatePosY + k * fd->teammateSpacingY);
     if (!teams || fd->teammateFace.kind == ELEMDEF_NONE || fd->teammateFace.layer != layer) continue;
     for (int e = 0, k = 0; e < entries; e++) {
-      if (e == f->teamCurrent[side]) continue;
+      if (e == Current(f, side)) continue;
       SpriteSet *set = teams->turnsFaces[side][e];
       float cs = teams->turnsFaceScale[side][e] > 0 ? teams->turnsFaceScale[side][e] : 1.0f;
       int x = fd->teammatePosX + k * fd->teammateSpacingX, y = fd->teammatePosY + k * fd->teammateSpacingY;
@@ -101,9 +118,9 @@ void DrawTeammates(FightContext *f, int layer) {
 // A KO mark over each teammate already beaten.
 void DrawTeammateKOs(FightContext *f, int layer) {
   for (int side = 0; side < 2; side++) {
-    if (f->teamEntries[side] < 2) continue;
+    if (Entries(f, side) < 2) continue;
     const FightFaceDef *fd = &f->screen->turnsFace[side];
-    for (int k = 0; k < f->teamCurrent[side] && k < TEAM_MAX_ENTRIES; k++)
+    for (int k = 0; k < Current(f, side) && k < TEAM_MAX_ENTRIES; k++)
       ElemDefSpawnOnLayer(layer, &fd->teammateKo, fd->teammatePosX + k * fd->teammateSpacingX,
                           fd->teammatePosY + k * fd->teammateSpacingY);
   }

@@ -44,7 +44,8 @@ ShadowSpec StageShadow(const StageSettings *st) {
 
 // One silhouette or reflection of the sprite at (x, y): the method the players and the elements share.
 // The scaled or, at an angle, the rotated form of the blend.
-void ShadeAlpha(SpriteSet *set, int slot, float x, float y, float sx, float sy, float angle, int src, int dst) {
+void ShadeAlpha(SpriteSet *set, int slot, float x, float y, float sx, float sy, float angle, int src,
+                int dst) {
   if (angle != 0)
     SprDrawAlphaRotated(set, slot, x, y, angle, sx, sy, 1, 1, src, dst);
   else
@@ -204,8 +205,8 @@ void ProjDrawShadow(const Projectile *q, const StageSettings *shadow, int colour
   float x = q->screenX + sx * e->x;
   float worldY = -q->y;
   if (s.reflection > 0)
-    DrawShade(a->sprites, a->spriteSlot, x, zoffset - q->y - CameraViewY() - Y * e->y, sx, Y * (flipV ? -1 : 1),
-              worldY, 0, s, 0, 1);
+    DrawShade(a->sprites, a->spriteSlot, x, zoffset - q->y - CameraViewY() - Y * e->y, sx,
+              Y * (flipV ? -1 : 1), worldY, 0, s, 0, 1);
   float sy = Y * s.yScale * (flipV ? 1.0f : -1.0f);
   float y = zoffset - q->y * s.yScale - CameraViewY();
   DrawShade(a->sprites, a->spriteSlot, x, y + sy * e->y, sx, sy, worldY, colour, s, 0, 0);

@@ -65,8 +65,8 @@ struct RoundHooks {
   void (*matchNextTeamMember)(void);
   void (*playSound)(const int sound[2]);  // a fight-screen sound on a free channel
   void (*setBrightness)(int level);       // all three global multipliers; NULL: PalGlobalEffectSetMul
-  int (*wipeRunning)(void);               // TODO: the round wipe of the life bars goes here
-  void (*wipeStart)(void);                // TODO: the round wipe of the life bars goes here
+  int (*wipeRunning)(void);               // a screen wipe in progress; NULL: none (no wipe is drawn)
+  void (*wipeStart)(void);                // starts a screen wipe; NULL: none
   void (*projRemoveAll)(Player *p);       // p's projectiles with their afterimages off
   void (*helperRemove)(Player *helper);
   void (*precacheQueueTeam)(int sideIndex, int entry);  // the precache thread

@@ -43,7 +43,8 @@ const int kEntryIndex[ENTRIES] = {1, 3, 4, 2, 5, 6, 7, 8, 9, 10, 11};
 const char *const kRowLabels[ROW_EXIT + 1] = {"Config all", "Up", "Down", "Left", "Right", "A",       "B",
                                               "C",          "X",  "Y",    "Z",    "Start", "Default", "Exit"};
 const int kDefaults[2][2][ENTRIES] = {
-    {{273, 274, 276, 275, 44, 46, 47, 108, 59, 39, 13}, {119, 115, 97, 100, 102, 103, 104, 114, 116, 121, 117}},
+    {{273, 274, 276, 275, 44, 46, 47, 108, 59, 39, 13},
+     {119, 115, 97, 100, 102, 103, 104, 114, 116, 121, 117}},
     {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43}}};
 
 struct InputConfigState {
@@ -89,7 +90,8 @@ int Step(InputConfigState *st, int k, int j) {
     select = 0;
   }
   if (up) st->row = st->row == ROW_CONFIG_ALL ? ROW_EXIT : st->row == ROW_EXIT ? ROW_DEFAULT : ROW_CONFIG_ALL;
-  if (down) st->row = st->row == ROW_CONFIG_ALL ? ROW_DEFAULT : st->row == ROW_DEFAULT ? ROW_EXIT : ROW_CONFIG_ALL;
+  if (down)
+    st->row = st->row == ROW_CONFIG_ALL ? ROW_DEFAULT : st->row == ROW_DEFAULT ? ROW_EXIT : ROW_CONFIG_ALL;
   if (left) st->column = 0;
   if (right) st->column = 1;
   if (select && st->row == ROW_CONFIG_ALL) {
@@ -180,7 +182,8 @@ void InputConfigEntryText(int form, int value, char *out, int size) {
     snprintf(out, (size_t)size, "Not used");
   } else if (form == 0) {
     // the configuration is read unclamped: only symbols SDL names are looked up
-    snprintf(out, (size_t)size, "%s", value >= 0 && value < KEY_NAMED_LIMIT ? SDL_GetKeyName((SDLKey)value) : "");
+    snprintf(out, (size_t)size, "%s",
+             value >= 0 && value < KEY_NAMED_LIMIT ? SDL_GetKeyName((SDLKey)value) : "");
   } else {
     snprintf(out, (size_t)size, "%c-%02i", 'A' + ((value >> 5) & 3), value & ~0x60);
   }
@@ -223,7 +226,8 @@ int InputConfigRun(int form, int frameCounter) {
   for (int p = 0; p < 2; p++) {
     int(*table)[13] = ConfiguredTable(st.form, p);
     for (int i = 0; i < ENTRIES; i++) (*table)[kEntryIndex[i]] = st.work[p][i];
-    if (st.form == 1 && keys->joyEnabled[p]) memcpy(keys->activeJoy[p], keys->joy[p], sizeof keys->activeJoy[p]);
+    if (st.form == 1 && keys->joyEnabled[p])
+      memcpy(keys->activeJoy[p], keys->joy[p], sizeof keys->activeJoy[p]);
   }
   LogPrintf("Setting up input\n");
   InputRemapKeys();

@@ -66,47 +66,6 @@ void PrecacheWaitHook(void) {
 
 int RandomMatch(void) { return RandNext(); }
 
-void PrecacheStopWaitHook(void) {
-  if (PrecacheState *ps = Precache()) PrecacheCancel(ps);
-}
-
-int PrecacheBusyHook(void) {
-  PrecacheState *ps = Precache();
-  if (!ps) return 0;
-  std::lock_guard<std::mutex> lock(ps->mutex);
-  return ps->running;
-}
-
-// 1 while a main player is not computer-controlled.
-int HumanSideLeft(void) {
-  const PlayerSlots *ps = &gMatchFight.slots;
-  for (int i = 1; i <= PLAYER_MAIN_SLOTS && i <= ps->slotCount; i++)
-    if (ps->players[i] && ps->players[i]->active && !ps->players[i]->aiControlled) return 1;
-  return 0;
-}
-
-// Ctrl+T: training starts or ends, and its menu with it.
-void TrainingToggle(int on) {
-  gGameVars->modeClass = on ? 3 : 0;
-  gGameVars->trainingMenu.shown = on;
-  gMatchFight.loop.modeClass = gGameVars->modeClass;
-}
-
-int MusicState(void) {
-  if (!gGameVars->volume.musicRunning) return GAMELOOP_MUSIC_NONE;
-  BGMThreadStatus st;
-  BGMThreadGetStatus(&st);
-  if (!st.loaded) return GAMELOOP_MUSIC_NONE;
-  return st.pauseReasons ? GAMELOOP_MUSIC_PAUSED : GAMELOOP_MUSIC_PLAYING;
-}
-
-void MusicCommand(int command) {
-  if (command == GAMELOOP_MUSIC_PAUSE) BGMPause();
-  if (command == GAMELOOP_MUSIC_RESUME) BGMResume();
-}
-
-void SoundEnable(int on) { SndSetMuted(!on); }
-
 // The round flow ends the loop: the demo's fight ran its time, a result screen faded out.
 void EndLoop(void) { gMatchFight.loop.quit = 1; }
 
@@ -261,6 +220,7 @@ void MatchFightRefresh(void) {
   f->demo = gv->demoMode;
   f->survivalSide = gv->survivalHumanSide;
   f->random = RandomMatch;
+  f->animObjects = gv->animObjects;  // GameMakeAnim's list
   FightContextSet(f);
   FightInstallPalFXSources();
 
@@ -289,10 +249,6 @@ void MatchFightRefresh(void) {
   r->fightEndTime = gv->screens.demo.fightEndTime;
   r->demoFightLimit = gv->screens.demo.introWaitCycles;
   RoundFlowSet(r);
-  // The fight behind the characters' seams, the teams' and the round flow's hooks.
-  FightHookSettings rules = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
-  FightInstallHooks(ps, PlayerFightDefault(), t, r, &rules);
-  f->animObjects = gv->animObjects;
 
   MatchEnv *e = &m->env;
   e->teams = t;
@@ -313,46 +269,7 @@ void MatchFightRefresh(void) {
   e->hooks.inputPauseToggleClear = InputPauseToggleClear;
   e->hooks.pausesClear = GameLoopPausesClear;
   MatchEnvSet(e);
-
-  GameLoopState *l = &m->loop;
-  l->fight = f;
-  l->flow = r;
-  l->players = ps;
-  l->view = v;
-  l->sysElems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
-  l->explods = gv->fightScreen ? gv->fightScreen->explods : nullptr;
-  l->animObjects = gv->animObjects;
-  l->afterImages = gv->afterImages;
-  l->screen = gv->screen;
-  l->font6x9 = gv->font6x9;
-  l->debugClipboard = gv->debugClipboard;
-  l->stagePalFX = &m->stagePalFX;
-  l->screenPalFX = &m->screenPalFX;
-  l->modeClass = gv->modeClass;
-  l->demoBars = gv->screens.demo.fightBarsDisplay;
-  l->demoDebugInfo = gv->screens.demo.debugInfo;
-  l->quickMatch = gv->QuickVsFlag;
-  l->allowDebugKeys = c->allowDebugKeys;
-  l->allowDebugMode = c->allowDebugMode;
-  l->speedTest = gv->cmd.speedTest;
-  l->stressTest = gv->cmd.stressTest;
-  l->noRunStats = gv->cmd.noRunStats;
-  l->speedup = c->speedup;
-  l->optTime = gv->options.time;
-  if (gv->fightScreen) l->framesPerCount = gv->fightScreen->time.framesPerCount;
-  l->hooks.roundStartReset = RoundStartReset;
-  l->hooks.matchReload = MatchReload;
-  l->hooks.precacheStopWait = PrecacheStopWaitHook;
-  l->hooks.precacheBusy = PrecacheBusyHook;
-  l->hooks.humanSideLeft = HumanSideLeft;
-  l->hooks.trainingMenuInput = TrainingMenuInput;
-  l->hooks.trainingMenuShown = TrainingMenuShown;
-  l->hooks.trainingMenuDraw = TrainingMenuDraw;
-  l->hooks.trainingToggle = TrainingToggle;
-  l->hooks.musicState = MusicState;
-  l->hooks.musicCommand = MusicCommand;
-  l->hooks.soundEnable = SoundEnable;
-  GameLoopSet(l);
+  MatchFightLoopRefresh(m);
 }
 
 void MatchFightFree(void) {
@@ -370,5 +287,6 @@ void MatchFightFree(void) {
   }
   PlayerSlotsFree(&m->slots);
   StageFree(&m->stage);
+  MatchFightLoopFree(m);
   gMatchFight = MatchFight{};
 }

@@ -22,10 +22,12 @@ struct MatchFight {
   RoundFlow flow;
   MatchEnv env;
   PlayerFightState fightState;  // the slots' round, pause and seam state
-  PlayerGameView view;          // what the triggers read of the game
-  PalFX stagePalFX, screenPalFX;
+  int ready;  // MatchFightInit ran
+  // the game loop's state and the stage's and screen's palette effects (MatchFightLoop.cpp)
   GameLoopState loop;
-  int ready;         // MatchFightInit ran
+  PalFX stagePalFX, screenPalFX;
+  PlayerGameView view;  // the triggers' view, kept current by the loop
+  int loopReady;
 };
 
 // The match runner's blocks (zeroed until MatchFightInit).
@@ -37,6 +39,11 @@ int MatchFightInit(void);
 void MatchFightRefresh(void);
 // Frees the players left in the slots and the slot table.
 void MatchFightFree(void);
+// Points the game loop's state at m's blocks with the game variables' settings and the front end's hooks,
+// installs the loop's seams and makes it the running loop (the key ring is made once).
+void MatchFightLoopRefresh(MatchFight *m);
+// Frees the loop's key ring; the loop is no longer the running one.
+void MatchFightLoopFree(MatchFight *m);
 
 // Creates the game variables' character cache record and the precache state with [Misc] "precache" and the
 // front end's hooks (once) -> 1, or 0 with ErrorText.

@@ -90,8 +90,8 @@ void JoystickText(int type, char *out, int size) {
   static const struct {
     int type;
     const char *name;
-  } kNamed[] = {{0, "Disabled"}, {1, "Enabled"}, {20, "Sidewinder"}, {21, "SNESKey"}, {22, "PSX Pad"},
-                {23, "N64 Pad"}};
+  } kNamed[] = {{0, "Disabled"}, {1, "Enabled"},  {20, "Sidewinder"},
+                {21, "SNESKey"}, {22, "PSX Pad"}, {23, "N64 Pad"}};
   for (const auto &n : kNamed)
     if (n.type == type) {
       snprintf(out, (size_t)size, "%s", n.name);
@@ -147,9 +147,11 @@ void DrawDialog(GameVars *gv, const OptionsState *st, const MenuMetrics &m, int 
   MenuPrint(m.font, "Reset default values?", sw / 2 - 8 * m.k, b, 0, 256, 256, 256);
   const int pulse = MenuPulseLevel(st->frame);
   if (st->answer)
-    DrawFillRectAdd(sw / 2 + 9 * m.k, sw / 2 + 14 * m.k, b - m.l, b + m.l / 6, MenuColour(pulse, pulse, pulse));
+    DrawFillRectAdd(sw / 2 + 9 * m.k, sw / 2 + 14 * m.k, b - m.l, b + m.l / 6,
+                    MenuColour(pulse, pulse, pulse));
   else
-    DrawFillRectAdd(sw / 2 + 4 * m.k, sw / 2 + 8 * m.k, b - m.l, b + m.l / 6, MenuColour(pulse, pulse, pulse));
+    DrawFillRectAdd(sw / 2 + 4 * m.k, sw / 2 + 8 * m.k, b - m.l, b + m.l / 6,
+                    MenuColour(pulse, pulse, pulse));
   const int no = st->answer ? 192 : 256, yes = st->answer ? 256 : 192;
   MenuPrint(m.font, "No", sw / 2 + 7 * m.k, b, -1, no, no, no);
   MenuPrint(m.font, "Yes", sw / 2 + 10 * m.k, b, 1, yes, yes, yes);
@@ -206,7 +208,8 @@ void OptionsDraw(GameVars *gv, const OptionsState *st) {
         value[0] = '\0';
         if (row == 1) JoystickText(type, value, sizeof value);
         DrawRow(m, c, RowY(m, row, kInputGaps[row]), row, pulse, kInputLabels[row], value,
-                p == 1 ? kHints[row] : nullptr, row == 2 && !anyJoy, row == 1 && type != 0 && !k->joyEnabled[p]);
+                p == 1 ? kHints[row] : nullptr, row == 2 && !anyJoy,
+                row == 1 && type != 0 && !k->joyEnabled[p]);
       }
     }
   }

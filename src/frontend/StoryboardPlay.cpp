@@ -9,6 +9,8 @@
 #include "core/StrUtil.h"
 #include "core/TxtParse.h"
 #include "core/Video.h"
+#include "fight/Elem.h"
+#include "fight/FightScreen.h"
 #include "frontend/GameVars.h"
 #include "frontend/Screen.h"
 #include "frontend/Storyboard.h"
@@ -117,7 +119,7 @@ void StoryboardPlay(const char *path) {
   DrawClear(0);
   FrameRateSet(60);
   ScreenResetKeys();
-  // TODO: system elements: ElemListClear of the system display element list
+  if (gv->fightScreen) ElemListClear(gv->fightScreen->sysElems);
   DrawSetClip(TruncToIntSat(offsetX), TruncToIntSat(offsetY),
               TruncToIntSat(offsetY + scale * (float)h - 1.0f),
               TruncToIntSat(offsetX + scale * (float)w - 1.0f));

@@ -23,14 +23,7 @@
 
 namespace {
 
-enum {
-  KEY_F1 = 282,
-  INFO_BOX_W = 280,
-  INFO_BOX_H = 200,
-  BAR_HEIGHT = 6,
-  BAR_SLIDE = 10,
-  PULSE_FRAMES = 32
-};
+enum { KEY_F1 = 282, INFO_BOX_W = 280, INFO_BOX_H = 200, BAR_HEIGHT = 6, BAR_SLIDE = 10, PULSE_FRAMES = 32 };
 
 struct TitleState {
   int cursor;        // highlighted item
@@ -166,8 +159,8 @@ void DrawBottomBar(GameVars *gv, const TitleState *st, int mul) {
 
 void DrawFrame(GameVars *gv, const TitleState *st) {
   BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE];
-  const int mul = ScreenFadeMul(st->frame, gv->screens.title.fadeInTime, st->fadeOutStart,
-                                gv->screens.title.fadeOutTime);
+  const int mul =
+      ScreenFadeMul(st->frame, gv->screens.title.fadeInTime, st->fadeOutStart, gv->screens.title.fadeOutTime);
   PalGlobalEffectReset();
   PalGlobalEffectSetMul(mul, mul, mul);
   PalGlobalEffectFrameStart();

@@ -100,8 +100,10 @@ void ReleaseHeld(Player *dummy) {
   for (int b = BUTTON_UP; b <= BUTTON_START; b++) {
     if (!in->held[b]) continue;
     int button = b;
-    if (in->facing && b == BUTTON_RIGHT) button = BUTTON_LEFT;
-    else if (in->facing && b == BUTTON_LEFT) button = BUTTON_RIGHT;
+    if (in->facing && b == BUTTON_RIGHT)
+      button = BUTTON_LEFT;
+    else if (in->facing && b == BUTTON_LEFT)
+      button = BUTTON_RIGHT;
     InputBufPush(in, button + INPUTBUF_RELEASE);
   }
 }

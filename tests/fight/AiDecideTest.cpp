@@ -312,6 +312,29 @@ TEST(AiPlanMove, WalkJumpOrWalkToTheLaunchPoint) {
   }
 }
 
+// The opponent holding Start calls the computer player over: it walks to 40
+// short of the opponent and stops there.
+TEST(AiStateMove, WalksToTheCallerAndStopsAtTheWaypoint) {
+  AiWorld w;
+  Player *a = w.Add(1, 0, 1), *b = w.Add(2, 200, -1, false);
+  Pair(a, b);
+  a->aiLevel = AI_LEVEL_TOP;
+  InputBufPush(&b->input, BUTTON_START);
+  AiTick(a);
+  EXPECT_EQ(AI_STATE_MOVE, D(a)->state);
+  EXPECT_EQ(AI_WAYPOINT_WALK, D(a)->waypoints[0].kind);
+  EXPECT_EQ(160, D(a)->waypoints[0].x);
+  EXPECT_EQ(Bit(BUTTON_RIGHT), HeldMask(a));
+  InputBufPush(&b->input, (int)BUTTON_START + INPUTBUF_RELEASE);
+  a->x = 100;
+  AiTick(a);
+  EXPECT_EQ(AI_STATE_MOVE, D(a)->state);
+  a->x = 159;  // within one of the waypoint
+  AiTick(a);
+  EXPECT_EQ(AI_STATE_NEUTRAL, D(a)->state);
+  EXPECT_EQ(0, HeldMask(a));
+}
+
 TEST(AiAttackWouldHit, AttackBoxesOrTheLearnedReachAgainstTheBody) {
   AiWorld w;
   Player *att = w.Add(1, 0, 1, true, true), *def = w.Add(2, 45, -1);

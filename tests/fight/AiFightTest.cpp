@@ -85,9 +85,9 @@ Outcome Fight(CharDef *def, const FightSetup &k) {
     AiTickAll(&w.slots);
     if (k.punchEvery) {
       static const int kScript[][2] = {{0, BUTTON_X},
-                                       {1, BUTTON_X + INPUTBUF_RELEASE},
+                                       {1, (int)BUTTON_X + INPUTBUF_RELEASE},
                                        {10, BUTTON_RIGHT},
-                                       {30, BUTTON_RIGHT + INPUTBUF_RELEASE}};
+                                       {30, (int)BUTTON_RIGHT + INPUTBUF_RELEASE}};
       for (const auto &e : kScript)
         if (o.ticks % k.punchEvery == e[0]) InputBufPush(&players[1]->input, e[1]);
     }

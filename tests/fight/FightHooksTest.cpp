@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundFile.h"
+#include "characters/Helper.h"
 #include "characters/PlayerLookup.h"
 #include "characters/Team.h"
 #include "characters/script/SCtrlSeams.h"
@@ -33,6 +35,7 @@
 #include "graphics/scene/DrawList.h"
 #include "support/AnimBGFixtures.h"
 #include "support/ExecWorld.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -172,10 +175,10 @@ TEST(FightHooks, ExplodModifyExplodAndRemoveExplodWorkOnTheFightList) {
 }
 
 TEST(FightHooks, GetHitRemovalBindTimeAndTheHelpersUnlink) {
-  FightWorld f(Controllers(
-      "[State 0, e]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 1\nremoveongethit = 1\n"
-      "[State 0, k]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 2\nbindtime = -1\n"
-      "[State 0, b]\ntype = ExplodBindTime\ntrigger1 = time = 1\nid = 2\ntime = 5\n"));
+  FightWorld f(
+      Controllers("[State 0, e]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 1\nremoveongethit = 1\n"
+                  "[State 0, k]\ntype = Explod\ntrigger1 = time = 0\nanim = F5\nid = 2\nbindtime = -1\n"
+                  "[State 0, b]\ntype = ExplodBindTime\ntrigger1 = time = 1\nid = 2\ntime = 5\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p = f.w.Add(1, 0, 1);
   f.RunAt(p, 0);
@@ -191,12 +194,36 @@ TEST(FightHooks, GetHitRemovalBindTimeAndTheHelpersUnlink) {
   EXPECT_EQ(f.fs.explods->slots[1].bindY, nullptr);
 }
 
+TEST(FightHooks, TeamsAndRoundFlowReachTheExplodsAndProjectiles) {
+  FightWorld f(
+      Controllers("[State 0, e]\ntype = Explod\ntrigger1 = 1\nanim = F5\n"
+                  "[State 0, p]\ntype = Projectile\ntrigger1 = 1\nprojid = 4\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  f.w.slots.projectileCapacity = 2;
+  Player *p = f.w.Add(1, 0, 1);
+  f.RunAt(p, 0);
+  ASSERT_EQ(f.fs.explods->count, 1);
+  ASSERT_EQ(ProjCountID(p->projectiles, 4), 1);
+  ASSERT_NE(f.teams.hooks.explodRemoveById, nullptr);
+  f.teams.hooks.explodRemoveById(p->id + 1, -1);  // another owner's: kept
+  EXPECT_EQ(f.fs.explods->count, 1);
+  f.teams.hooks.explodRemoveById(p->id, -1);
+  EXPECT_EQ(f.fs.explods->count, 0);
+  ASSERT_NE(f.flow.hooks.projRemoveAll, nullptr);
+  f.flow.hooks.projRemoveAll(p);
+  EXPECT_EQ(ProjCountID(p->projectiles, 4), 0);
+  EXPECT_EQ(f.flow.hooks.helperRemove, &HelperRemove);
+  EXPECT_EQ(f.teams.hooks.helperRemove, &HelperRemove);
+  const int sound[2] = {3, 0};
+  EXPECT_EQ(FightScreenSound(sound), -1);  // the device is closed: nothing plays
+}
+
 TEST(FightHooks, DustGameAnimationsSparksCombosAndQuotes) {
-  FightWorld f(Controllers(
-      "[State 0, d]\ntype = MakeDust\ntrigger1 = 1\npos = 0, 0\nspacing = 1\n"
-      "[State 0, g]\ntype = GameMakeAnim\ntrigger1 = 1\nvalue = 5\nunder = 1\n"
-      "[State 0, h]\ntype = HitAdd\ntrigger1 = 1\nvalue = 3\n"
-      "[State 0, q]\ntype = VictoryQuote\ntrigger1 = 1\nvalue = 4\n"));
+  FightWorld f(
+      Controllers("[State 0, d]\ntype = MakeDust\ntrigger1 = 1\npos = 0, 0\nspacing = 1\n"
+                  "[State 0, g]\ntype = GameMakeAnim\ntrigger1 = 1\nvalue = 5\nunder = 1\n"
+                  "[State 0, h]\ntype = HitAdd\ntrigger1 = 1\nvalue = 3\n"
+                  "[State 0, q]\ntype = VictoryQuote\ntrigger1 = 1\nvalue = 4\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p = f.w.Add(1, 0, 1);
   p->teamEntry = 1;
@@ -221,7 +248,8 @@ TEST(FightHooks, TriggersReadTheRoundTheTeamsAndTheMatch) {
       "[State 0, v]\ntype = VarSet\ntrigger1 = 1\nv = 0\n"
       "value = win + 2 * winko + 4 * wintime + 8 * lose + 16 * drawgame + 32 * winperfect + 64 * matchover\n"
       "[State 0, r]\ntype = VarSet\ntrigger1 = 1\nv = 1\nvalue = roundno\n"
-      "[State 0, t]\ntype = VarSet\ntrigger1 = 1\nv = 2\nvalue = (teammode = turns) + 2 * (teammode = simul)\n"));
+      "[State 0, t]\ntype = VarSet\ntrigger1 = 1\nv = 2\nvalue = (teammode = turns) + 2 * (teammode = "
+      "simul)\n"));
   ASSERT_TRUE(f.w.ok) << f.w.error;
   Player *p1 = f.w.Add(1, 0, 1);
   Player *p2 = f.w.Add(2, 50, -1);
@@ -234,10 +262,8 @@ TEST(FightHooks, TriggersReadTheRoundTheTeamsAndTheMatch) {
     int winner, endKind, matchWinner, p1Life;
     int p1, p2;  // var(0) of each side
   } cases[] = {
-      {0, ROUND_END_NONE, 0, 1000, 0, 0},
-      {1, ROUND_END_KO, 0, 1000, 1 + 2 + 32, 8},
-      {1, ROUND_END_KO, 0, 400, 1 + 2, 8},
-      {2, ROUND_END_TIMEOVER, 2, 1000, 8 + 64, 1 + 4 + 32 + 64},
+      {0, ROUND_END_NONE, 0, 1000, 0, 0},  {1, ROUND_END_KO, 0, 1000, 1 + 2 + 32, 8},
+      {1, ROUND_END_KO, 0, 400, 1 + 2, 8}, {2, ROUND_END_TIMEOVER, 2, 1000, 8 + 64, 1 + 4 + 32 + 64},
       {0, ROUND_END_DKO, 0, 1000, 16, 16},
   };
   for (const Case &c : cases) {
@@ -331,8 +357,11 @@ TEST(FightHooks, AFlyingProjectileReachesWithinItsGuardDistance) {
   const struct {
     float defenderX;
     int state, reaches;
-  } cases[] = {{70, PROJ_STATE_FLYING, 1},  {51, PROJ_STATE_FLYING, 1}, {50, PROJ_STATE_FLYING, 0},
-               {110, PROJ_STATE_FLYING, 0}, {70, PROJ_STATE_HIT, 0}};
+  } cases[] = {{70, PROJ_STATE_FLYING, 1},
+               {51, PROJ_STATE_FLYING, 1},
+               {50, PROJ_STATE_FLYING, 0},
+               {110, PROJ_STATE_FLYING, 0},
+               {70, PROJ_STATE_HIT, 0}};
   for (const auto &c : cases) {
     defender->x = c.defenderX;
     ProjAt(attacker->projectiles, slot)->state = c.state;
@@ -405,6 +434,60 @@ TEST(FightHooks, TheSampleGamesSoundFilesHoldWhatItsStatesAndFightScreenPlay) {
   SoundShutdown();
   SoundConfigure(nullptr);
   SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// Plays a common sound through the hit-sound seam at screen x on SDL's disk
+// driver and returns sox's RMS of the left and right channels written.
+void CaptureHitSound(const std::string &dir, float screenX, double *left, double *right) {
+  const std::string raw = dir + "/out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  {
+    FightWorld f(Controllers("[State 0, n]\ntype = Null\ntrigger1 = 1\n"));
+    ASSERT_TRUE(f.w.ok) << f.w.error;
+    ASSERT_TRUE(f.OpenSound());
+    SoundSettings narrow = *SoundSettingsGet();
+    narrow.panningWidth = 30;  // a short ramp: a sound at either edge pans fully
+    SoundConfigure(&narrow);
+    Player *p = f.w.Add(1, 0, 1);
+    ASSERT_GE(PlayerSeamCall(p, PLAYER_SEAM_SND_PLAY_AT, nullptr, 2, 0, 1, screenX, 100), 0);
+    SDL_Delay(300);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (int side = 1; side <= 2; ++side) {
+    const std::string cmd = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 -L " + raw + " -n remix " +
+                            std::to_string(side) + " stat 2>&1 | grep 'RMS     amplitude'";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = "";
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    const char *colon = strchr(line, ':');
+    ASSERT_NE(colon, nullptr);
+    *(side == 1 ? left : right) = atof(colon + 1);
+  }
+}
+
+// Screen x counts from the left edge; the pan from the screen's centre.
+TEST(FightHooks, AHitSoundPansByItsPlaceOnTheScreen) {
+  TempWorkDir dir("tovak_hitpan");
+  ASSERT_FALSE(dir.Path().empty());
+  const struct {
+    float screenX;
+    bool leftSilent;
+  } cases[] = {{0, false}, {319, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.screenX);
+    double left = -1, right = -1;
+    CaptureHitSound(dir.Path(), c.screenX, &left, &right);
+    EXPECT_GT(c.leftSilent ? right : left, 0.01);
+    EXPECT_EQ(c.leftSilent ? left : right, 0.0);
+  }
 }
 
 }  // namespace

@@ -118,6 +118,21 @@ TEST(FightWhole, TwoFightersTogetherBeatOne) {
   EXPECT_EQ(w.Member(1, 0)->life, 0);
 }
 
+TEST(FightWhole, TwoComputerPlayersFightARoundToItsEnd) {
+  FightWorldSpec spec = Sample();
+  spec.ai[0] = spec.ai[1] = 1;
+  spec.life[0] = spec.life[1] = 150;
+  FightWorld w(spec);
+  ASSERT_TRUE(w.ok) << w.error;
+  FramePacingGet()->frameSkip = 15;  // the logic of every frame, the drawing of one in sixteen
+  int frames = FirstRound(w, 6000);
+  EXPECT_LT(frames, 6000);
+  EXPECT_EQ(w.round.endKind, ROUND_END_KO);
+  ASSERT_TRUE(w.round.winner == 1 || w.round.winner == 2);
+  EXPECT_EQ(w.Member(2 - w.round.winner, 0)->life, 0);
+  EXPECT_GT(w.loop.framesSkipped, frames / 2);
+}
+
 // What one layer covers: pixels that keep their value whatever lay under them.
 struct Layer {
   std::vector<uint16_t> pixels;

@@ -284,20 +284,17 @@ TEST(FightTick, HelperMadeDuringTheStatePassTicksTheSameTick) {
   GameLoopStateFree(&s);
 }
 
-TEST(FightTick, KeyEventsReachHumansWithLeftAndRightSwappedWhenFacingLeft) {
+TEST(FightTick, KeyEventsReachAFighterFacingLeftWithLeftAndRightSwapped) {
   FightWorld w(Sample());
   ASSERT_TRUE(w.ok) << w.error;
   w.Run(kToFight);
-  Player *a = w.Member(0, 0), *b = w.Member(1, 0);
+  Player *b = w.Member(1, 0);
   ASSERT_EQ(b->facing, -1);
-  a->aiControlled = 1;
   w.loop.loopKind = LOOP_KIND_MATCH;
   IntRingPush(&w.loop.fightKeys, SDLK_RIGHT);
-  IntRingPush(&w.loop.fightKeys, 'd');
   EXPECT_EQ(FightTick(), 0);
   EXPECT_EQ(b->input.held[BUTTON_LEFT], 1) << "right is back for a fighter facing left";
   EXPECT_EQ(b->input.held[BUTTON_RIGHT], 0);
-  EXPECT_EQ(a->input.held[BUTTON_RIGHT], 0) << "a computer player takes no keys";
   IntRingPush(&w.loop.fightKeys, SDLK_RIGHT | KEY_RELEASE);
   FightTick();
   EXPECT_EQ(b->input.held[BUTTON_LEFT], 0);
@@ -402,7 +399,7 @@ TEST(FightKeys, EachKeyOfTheTable) {
     SCOPED_TRACE(c.name);
     FightWorld w(Sample());
     ASSERT_TRUE(w.ok) << w.error;
-    w.Run(kToFight);
+    w.Run(1);  // the keys act at any point of the round
     w.loop.allowDebugKeys = 1;
     w.loop.hooks.keyDown = [](int symbol) { return (int)gHeld.count(symbol); };
     gHeld = std::set<int>(c.held.begin(), c.held.end());

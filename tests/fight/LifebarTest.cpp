@@ -97,9 +97,7 @@ TEST_F(LifebarFixture, PowerRisesByAStepAndFallsAtOnce) {
 namespace {
 
 TEST_F(LifebarFixture, AWaitingReversalDefKeepsTheComboAlive) {
-  const struct {
-    int active, reversalAttr, alive;
-  } cases[] = {{1, 0x7, 1}, {0, 0x7, 0}, {1, 0, 0}};
+  const struct { int active, reversalAttr, alive; } cases[] = {{1, 0x7, 1}, {0, 0x7, 0}, {1, 0, 0}};
   for (const auto &c : cases) {
     Player p{};
     p.side = 1;
@@ -148,8 +146,8 @@ TEST_F(LifebarFixture, TurnsTeammatesShowTheWaitingFacesAndTheBeatenOnesKOMarks)
   teams.turnsFaces[1][0] = Square(7, 5);
   teams.turnsFaces[1][1] = Square(7, 6);
   teams.turnsFaces[1][2] = Square(7, 7);
-  ctx.teamEntries[1] = 3;
-  ctx.teamCurrent[1] = 1;
+  teams.sides[1].entryCount = 3;  // read from the team side, not the context's copies
+  teams.sides[1].currentEntry = 1;
   ctx.screenScale = 1;
   const struct {
     int survivalSide;
@@ -160,7 +158,7 @@ TEST_F(LifebarFixture, TurnsTeammatesShowTheWaitingFacesAndTheBeatenOnesKOMarks)
     FixtureTarget target(100, 30);
     target.Fill(0);
     LifebarDrawLayer(0);
-    EXPECT_EQ(target.Pixel(20, 10), c.atFirst) << c.survivalSide;  // entry 0 beaten: its mark over its face
+    EXPECT_EQ(target.Pixel(20, 10), c.atFirst) << c.survivalSide;   // entry 0 beaten: its mark over its face
     EXPECT_EQ(target.Pixel(50, 10), c.atSecond) << c.survivalSide;  // entry 2 waits; entry 1 fights
     EXPECT_EQ(target.Pixel(80, 10), 0);
   }

@@ -123,14 +123,14 @@ TEST_F(InputConfigTest, JoystickFormTakesButtonsAndCopiesOnlyEnabledPlayersActiv
   JoystickShutdown();
 }
 
-TEST(InputConfigText, EntriesReadAsNamesOrStickButtons) {
+// SDL names keys once its video is up.
+TEST_F(InputConfigTest, EntriesReadAsNamesOrStickButtons) {
   struct Case {
     int form, value;
     const char *text;
   } cases[] = {
-      {0, 512, "Not used"}, {0, 13, "return"}, {0, 97, "a"},       {0, 400, ""},
-      {0, -3, ""},          {1, 128, "Not used"}, {1, 37, "B-05"}, {1, 3 + 32, "B-03"},
-      {1, 5, "A-05"},       {1, 96 + 11, "D-11"},
+      {0, 512, "Not used"}, {0, 13, "return"}, {0, 97, "a"},        {0, 400, ""},   {0, -3, ""},
+      {1, 128, "Not used"}, {1, 37, "B-05"},   {1, 3 + 32, "B-03"}, {1, 5, "A-05"}, {1, 96 + 11, "D-11"},
   };
   for (const Case &c : cases) {
     char out[64];

@@ -34,10 +34,10 @@ TEST_F(OptionsScreenTest, LeftAndRightStepEachValueWithinItsRange) {
     SDLKey key;
     int to;
   } cases[] = {
-      {2, 99, SDLK_RIGHT, -1}, {2, -1, SDLK_LEFT, 99},  {2, 20, SDLK_LEFT, 20},   {2, 80, SDLK_RIGHT, 99},
-      {2, 99, SDLK_LEFT, 80},  {2, -1, SDLK_RIGHT, -1}, {2, 40, SDLK_RIGHT, 60},  {4, 0, SDLK_LEFT, -1},
-      {5, 100, SDLK_RIGHT, 101}, {6, -1, SDLK_LEFT, -1}, {0, 8, SDLK_RIGHT, 8},   {0, 1, SDLK_LEFT, 1},
-      {1, 300, SDLK_RIGHT, 300}, {1, 30, SDLK_LEFT, 30}, {1, 100, SDLK_RIGHT, 110}, {3, -9, SDLK_LEFT, -9},
+      {2, 99, SDLK_RIGHT, -1},   {2, -1, SDLK_LEFT, 99},  {2, 20, SDLK_LEFT, 20},    {2, 80, SDLK_RIGHT, 99},
+      {2, 99, SDLK_LEFT, 80},    {2, -1, SDLK_RIGHT, -1}, {2, 40, SDLK_RIGHT, 60},   {4, 0, SDLK_LEFT, -1},
+      {5, 100, SDLK_RIGHT, 101}, {6, -1, SDLK_LEFT, -1},  {0, 8, SDLK_RIGHT, 8},     {0, 1, SDLK_LEFT, 1},
+      {1, 300, SDLK_RIGHT, 300}, {1, 30, SDLK_LEFT, 30},  {1, 100, SDLK_RIGHT, 110}, {3, -9, SDLK_LEFT, -9},
       {3, 0, SDLK_RIGHT, 1},
   };
   for (const Case &c : cases) {
@@ -57,7 +57,7 @@ TEST_F(OptionsScreenTest, UpFromTheFirstRowWrapsToReturn) {
 }
 
 TEST_F(OptionsScreenTest, SaveKeepsEveryCommentAndLoadBringsTheValuesBack) {
-  std::vector<SDLKey> keys = {SDLK_RIGHT, SDLK_RIGHT};  // Difficulty 6
+  std::vector<SDLKey> keys = {SDLK_RIGHT, SDLK_RIGHT};                    // Difficulty 6
   for (SDLKey k : {SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT}) keys.push_back(k);  // Time None
   for (SDLKey k : Down(7)) keys.push_back(k);
   for (SDLKey k : {SDLK_RIGHT, SDLK_RETURN, SDLK_RETURN}) keys.push_back(k);  // Save, close the dialog

@@ -32,12 +32,12 @@ TEST_F(TitleTest, TheHighlightStartsOnAShownItemAndWrapsOverHiddenOnes) {
     std::vector<SDLKey> keys;  // after the fade-in
     int mode, side;
   } cases[] = {
-      {{10}, 0, {SDLK_RETURN}, 10, 0},                       // only Exit: the highlight is on it
-      {{1, 8}, 9, {SDLK_RETURN}, 1, 0},                      // a hidden last mode moves on, wrapping after 10
+      {{10}, 0, {SDLK_RETURN}, 10, 0},   // only Exit: the highlight is on it
+      {{1, 8}, 9, {SDLK_RETURN}, 1, 0},  // a hidden last mode moves on, wrapping after 10
       {{1, 8}, 2, {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, 8, 0},  // down skips hidden items and wraps
-      {all, 0, {SDLK_UP, SDLK_RETURN}, 10, 0},               // up from 0 wraps to 10
-      {all, 10, {SDLK_DOWN, SDLK_RETURN}, 0, 0},             // down from 10 wraps to 0
-      {all, 2, {SDLK_DOWN, SDLK_DOWN, SDLK_f}, 4, 1},        // player 2's button: side 1
+      {all, 0, {SDLK_UP, SDLK_RETURN}, 10, 0},                 // up from 0 wraps to 10
+      {all, 10, {SDLK_DOWN, SDLK_RETURN}, 0, 0},               // down from 10 wraps to 0
+      {all, 2, {SDLK_DOWN, SDLK_DOWN, SDLK_f}, 4, 1},          // player 2's button: side 1
   };
   const MotifTitleInfo shipped = gv->screens.title;
   for (const Case &c : cases) {

@@ -65,18 +65,18 @@ TEST_F(TrainingMenuTest, TheMenuSetsTheDummy) {
     std::vector<int> keys;  // N is a frame's first call (code 0)
     Want want;
   } cases[] = {
-      {{}, {1, 0, 0, 0, 0, 0, 0, 4, 0}},                // the arrays start at zero: Cooperative
-      {{D, R}, {1, 0, 1, 0, 0, 0, 0, 4, 0}},            // Guard mode Auto
-      {{D, D, R, R}, {1, 0, 0, 2, 0, 0, 0, 4, 0}},      // Dummy mode Jump
-      {{D, D, D, L}, {1, 0, 0, 0, 0, 280, 0, 4, 0}},    // Distance wraps from Any to Far
+      {{}, {1, 0, 0, 0, 0, 0, 0, 4, 0}},                   // the arrays start at zero: Cooperative
+      {{D, R}, {1, 0, 1, 0, 0, 0, 0, 4, 0}},               // Guard mode Auto
+      {{D, D, R, R}, {1, 0, 0, 2, 0, 0, 0, 4, 0}},         // Dummy mode Jump
+      {{D, D, D, L}, {1, 0, 0, 0, 0, 280, 0, 4, 0}},       // Distance wraps from Any to Far
       {{D, D, D, R, R}, {1, 0, 0, 0, 150, 100, 0, 4, 0}},  // Medium
-      {{U, L}, {1, 0, 0, 0, 0, 0, 7, 4, 0}},            // up wraps to Button jam, left wraps to Start
-      {{R}, {1, 0, 0, 0, 0, 0, 0, 4, 1}},               // AI chosen: the dummy follows at the next call
+      {{U, L}, {1, 0, 0, 0, 0, 0, 7, 4, 0}},               // up wraps to Button jam, left wraps to Start
+      {{R}, {1, 0, 0, 0, 0, 0, 0, 4, 1}},                  // AI chosen: the dummy follows at the next call
       {{R, N}, {1, 1, 0, 0, 0, 0, 0, 4, 1}},
-      {{R, N, D, R}, {1, 1, 0, 0, 0, 0, 0, 5, 1}},      // AI Level + 1
+      {{R, N, D, R}, {1, 1, 0, 0, 0, 0, 0, 5, 1}},  // AI Level + 1
       {{R, N, U, L, L}, {1, 1, 0, 0, 0, 0, 0, 2, 1}},
-      {{L, N}, {0, 0, 0, 0, 0, 0, 0, 4, 2}},            // Manual: no computer control
-      {{L, N, D, D}, {0, 0, 0, 0, 0, 0, 0, 4, 2}},      // page 2 has only Dummy control
+      {{L, N}, {0, 0, 0, 0, 0, 0, 0, 4, 2}},        // Manual: no computer control
+      {{L, N, D, D}, {0, 0, 0, 0, 0, 0, 0, 4, 2}},  // page 2 has only Dummy control
   };
   for (const Case &c : cases) {
     gv->trainingMenu = TrainingMenuState{};
@@ -86,11 +86,10 @@ TEST_F(TrainingMenuTest, TheMenuSetsTheDummy) {
     Run(c.keys);
     const Player *d = Dummy();
     const AiTrainingSettings *t = &d->training;
-    const Want got = {d->aiControlled,  t->controlMode,  t->guardMode, t->dummyMode,
-                      t->maxDistance,   t->minDistance,  t->buttonJam, d->aiLevel,
-                      gv->trainingMenu.page};
-    EXPECT_EQ(0, memcmp(&c.want, &got, sizeof got)) << "case of " << c.keys.size() << " keys, page " << got.page
-                                                    << " ai " << got.ai << " level " << got.level;
+    const Want got = {d->aiControlled, t->controlMode, t->guardMode, t->dummyMode,         t->maxDistance,
+                      t->minDistance,  t->buttonJam,   d->aiLevel,   gv->trainingMenu.page};
+    EXPECT_EQ(0, memcmp(&c.want, &got, sizeof got)) << "case of " << c.keys.size() << " keys, page "
+                                                    << got.page << " ai " << got.ai << " level " << got.level;
   }
 }
 
@@ -166,7 +165,8 @@ TEST_F(TrainingMenuTest, AChangeReleasesTheDummysHeldButtons) {
   Press(BUTTON_RIGHT);
   std::vector<int> released;
   for (int e; (e = InputBufPop(in)) != 0;) released.push_back(e);
-  EXPECT_EQ((std::vector<int>{(int)BUTTON_LEFT + INPUTBUF_RELEASE, (int)BUTTON_B + INPUTBUF_RELEASE}), released);
+  EXPECT_EQ((std::vector<int>{(int)BUTTON_LEFT + INPUTBUF_RELEASE, (int)BUTTON_B + INPUTBUF_RELEASE}),
+            released);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "core/Input.h"
 #include "core/Log.h"
 #include "fight/AfterImage.h"
+#include "fight/Ai.h"
 #include "fight/Elem.h"
-#include "fight/Hit.h"
-#include "fight/Proj.h"
+#include "fight/FightHooks.h"
 #include "graphics/PalFX.h"
 #include "graphics/Palette.h"
 #include "graphics/SprCache.h"
@@ -120,8 +120,8 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   if (chdir(cwd) != 0 || !loaded) return;
 
   // The hooks the fight's set-up installs.
-  HitInstallHooks(&slots, &fightState);
-  RoundInstallPlayerHooks(&slots);
+  FightInstallHooks(&slots, &fightState, &teams, nullptr, nullptr);
+  AiInstallSeams(&fightState);
   GameLoopInstallSeams(&fightState);
   fightState.superDefMul = 1.5f;
   fightState.configHeight = 480;
@@ -178,7 +178,7 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
 
   RoundFlowInit(&flow, &round, &screen, &slots, &teams);
   RoundFlowInstallMatch(&flow);
-  flow.hooks.projRemoveAll = [](Player *p) { ProjRemoveAll(p->projectiles); };
+  FightInstallHooks(nullptr, nullptr, nullptr, &flow, nullptr);
   flow.hooks.screenClearPresent = [] {};
   RoundFlowSet(&flow);
 
@@ -266,6 +266,7 @@ FightWorld::~FightWorld() {
   KeyboardShutdown();
   InputSetPauseFlag(0);
   FramePacingGet()->speedup = 0;
+  FramePacingGet()->frameSkip = -1;
   gWorld = nullptr;
 }
 

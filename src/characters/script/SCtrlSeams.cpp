@@ -42,6 +42,7 @@ SCtrlSeamLog *SCtrlSeamGet(void) { return &gSeam; }
 void SCtrlSeamReset(void) {
   Defaults(&gSeam);
   gHooks = SCtrlSeamHooks{};
+  SCtrlSetLoopHooks(nullptr);
 }
 
 SCtrlSeamHooks *SCtrlSeamHooksGet(void) { return &gHooks; }

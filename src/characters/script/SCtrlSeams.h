@@ -43,7 +43,7 @@ void SCtrlSeamReset(void);
 struct SCtrlSndRequest {
   int common;  // the fight's common sounds, else the character's
   int group, number;
-  int channel;  // -1..31
+  int channel;        // -1..31
   float volumeScale;  // percent
   int lowPriority, loop;
   int pan, absPan;
@@ -96,5 +96,5 @@ struct SCtrlLoopHooks {
   void (*afterImageSetup)(AfterImageBuffer *buffer, AnimPlayer *anim, const AfterImageSettings *settings);
   int (*afterImageCapacity)(AfterImageBuffer *buffer);
 };
-// Sets the loop's table (copied; NULL: the stand-ins alone).
+// Sets the loop's table (copied; NULL: the stand-ins alone; SCtrlSeamReset clears it too).
 void SCtrlSetLoopHooks(const SCtrlLoopHooks *hooks);

@@ -665,8 +665,7 @@ void EvalFight(const TrigCtx *c) {
       if (n->code == TRIG_CODE_LOSE)
         return ExprStackPushInt(winner != 0 && winner != w->side && end != 0 && kindFits);
       if (n->code == TRIG_CODE_DRAWGAME) return ExprStackPushInt(end != 0 && winner == 0);
-      return ExprStackPushInt(end != 0 && winner == w->side && h->teamIsPerfect &&
-                              h->teamIsPerfect(w->side));
+      return ExprStackPushInt(end != 0 && winner == w->side && h->teamIsPerfect && h->teamIsPerfect(w->side));
     }
     case TRIG_CODE_MATCHOVER:
       if (!h->matchResult) return ExprStackPushBottom();

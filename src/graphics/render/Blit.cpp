@@ -216,7 +216,7 @@ const SprSpans *BlitSpans(const BlitCtx *c, SprPixelRows *px, const uint16_t *pa
 // colours can be kept.
 template <class Op>
 static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const uint16_t *palette = NULL,
-                         int kind = BK_KEY) {
+                         int kind = BK_KEY, AlphaPath path = ALPHA_NOTHING, int dstFactor = 0) {
   const bool flipH = (flip & FLIP_H) != 0, flipV = (flip & FLIP_V) != 0;
   UnscaledClip u;
   if (!UnscaledClipMake(c, x, y, flipH, flipV, &u)) return;
@@ -225,7 +225,7 @@ static void BlitUnscaled(const BlitCtx *c, int x, int y, int flip, Op op, const 
   const SprSpans *sp = Op::kSkipZero ? BlitSpans(c, &px, palette, &colours) : NULL;
   if (sp) {
     if (colours)
-      BlitSpansBlend(c, &u, flipH, flipV, sp, colours, kind);
+      BlitSpansBlend(c, &u, flipH, flipV, sp, colours, kind, path, dstFactor);
     else if (flipH)
       BlitSpansRun<true>(c, &u, flipV, sp, op);
     else
@@ -259,8 +259,13 @@ static void Blit16AlphaFlip(SpriteSet *set, int slot, int x, int y, int s, int d
     return;
   }
   BlitCtx c;
-  if (BlitCtxBegin(&c, set, slot, 1))
-    AlphaRun(path, c.pal, &b, [&](auto op) { BlitUnscaled(&c, x, y, flip, op); });
+  if (!BlitCtxBegin(&c, set, slot, 1)) return;
+  // The scaled table is as steady as the palette and the factors, so its runs' colours are kept too.
+  uint16_t table[256];
+  const uint16_t *t = AlphaTable(c.pal, b.srcFactor, table);
+  AlphaWithOp(path, t, b.dstFactor, [&](auto op) {
+    BlitUnscaled(&c, x, y, flip, op, t, path == ALPHA_TABLE_D0 ? BK_KEY : BK_ALPHA, path, b.dstFactor);
+  });
 }
 
 void Blit16Key(SpriteSet *set, int slot, int x, int y) { Blit16KeyFlip(set, slot, x, y, FLIP_NONE); }

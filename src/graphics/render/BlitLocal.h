@@ -122,11 +122,6 @@ int BlitSpansCopyWidth(int widest);
 void BlitSpansCopy(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
                    const uint16_t *colours);
 
-// BlitSpansCopy for kind BK_KEY; for BK_ADD and BK_SUB the runs' colours
-// added to or taken from the target.
-void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
-                    const uint16_t *colours, int kind);
-
 // colour taken from n target pixels from d on (the shadow blend).
 void BlitSubColour(uint16_t *d, int n, uint16_t colour);
 
@@ -202,15 +197,14 @@ struct OpAlpha {
   const uint16_t *t;
   uint32_t dstFactor;
   static constexpr bool kSkipZero = true;
-  inline void operator()(uint16_t *d, uint8_t p) const {
-    const uint32_t dd = Half ? ((uint32_t)(*d >> 1) & RGB_HALF) : Rgb565Scale(*d, dstFactor);
-    const uint32_t s = t[p];
-    if (Clamp)
-      *d = Rgb565Add(dd, s);
-    else
-      *d = (uint16_t)(((dd & RGB_R) + (s & RGB_R)) | ((dd & RGB_G) + (s & RGB_G)) |
+  // Target word d under the scaled colour s.
+  static inline uint16_t Blend(uint16_t d, uint32_t s, uint32_t dstFactor) {
+    const uint32_t dd = Half ? ((uint32_t)(d >> 1) & RGB_HALF) : Rgb565Scale(d, dstFactor);
+    if (Clamp) return Rgb565Add(dd, s);
+    return (uint16_t)(((dd & RGB_R) + (s & RGB_R)) | ((dd & RGB_G) + (s & RGB_G)) |
                       ((dd & RGB_B) + (s & RGB_B)));
   }
+  inline void operator()(uint16_t *d, uint8_t p) const { *d = Blend(*d, t[p], dstFactor); }
 };
 
 // A pixel that may be clear (index 0). The normal blend selects without a
@@ -298,3 +292,9 @@ void BlitScaledAny(SpriteSet *set, int slot, float x, float y, float W, float H,
 // Scaled sign dispatch of any blend (gate included).
 void BlitScaledSign(SpriteSet *set, int slot, float x, float y, float xscale, float yscale,
                     const BlendArgs *blend);
+
+// BlitSpansCopy for kind BK_KEY; for BK_ADD and BK_SUB the runs' colours
+// added to or taken from the target; for BK_ALPHA the colours (made from the
+// scaled table) over the target by add-alpha path with dstFactor.
+void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+                    const uint16_t *colours, int kind, AlphaPath path = ALPHA_NOTHING, int dstFactor = 0);

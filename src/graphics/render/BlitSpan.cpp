@@ -1,8 +1,9 @@
-// The unscaled normal blend over a sprite's opaque runs with their colours
-// ready: each visible run is one copy onto the target (reversed when flipped).
-// The copies are written with explicit vector words, as wide as the processor
-// has them (chosen once), so the speed does not hang on what the compiler
-// makes of a byte loop at each optimisation level.
+// The unscaled normal, add and subtract blends over a sprite's opaque runs
+// with their colours ready: each visible run is one copy onto the target
+// (reversed when flipped), or one saturating add or subtract. The copies are
+// written with explicit vector words, as wide as the processor has them
+// (chosen once), so the speed does not hang on what the compiler makes of a
+// byte loop at each optimisation level.
 #include <atomic>
 #include <cstring>
 
@@ -284,6 +285,56 @@ inline void BlendRun(uint16_t *d, const uint16_t *s, int n, bool reversed) {
   }
 }
 
+#if TOVAK_BLIT_X86
+// OpAlpha's blend on eight words: mulhi by f << 8 is the per-channel (c * f) >> 8.
+template <bool Clamp, bool Half>
+inline __m128i Alpha8(__m128i dv, __m128i sv, int f) {
+  const __m128i r = _mm_set1_epi16((short)RGB_R), g = _mm_set1_epi16((short)RGB_G),
+                b = _mm_set1_epi16((short)RGB_B);
+  __m128i dd;
+  if (Half) {
+    dd = _mm_and_si128(_mm_srli_epi16(dv, 1), _mm_set1_epi16((short)RGB_HALF));
+  } else if (f >= 256) {
+    dd = dv;
+  } else {
+    const __m128i f8 = _mm_set1_epi16((short)(f << 8));
+    dd = _mm_or_si128(_mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(dv, r), f8), r),
+                      _mm_or_si128(_mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(dv, g), f8), g),
+                                   _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(dv, b), f8), b)));
+  }
+  if (Clamp) return Blend8<false>(dd, sv);
+  return _mm_or_si128(_mm_add_epi16(_mm_and_si128(dd, r), _mm_and_si128(sv, r)),
+                      _mm_or_si128(_mm_add_epi16(_mm_and_si128(dd, g), _mm_and_si128(sv, g)),
+                                   _mm_add_epi16(_mm_and_si128(dd, b), _mm_and_si128(sv, b))));
+}
+#endif
+
+template <bool Clamp, bool Half>
+inline void AlphaRunWords(uint16_t *d, const uint16_t *s, int n, bool reversed, int f) {
+  int i = 0;
+#if TOVAK_BLIT_X86
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sv = reversed ? Reverse8(_mm_loadu_si128((const __m128i *)(s + n - 8 - i)))
+                                : _mm_loadu_si128((const __m128i *)(s + i));
+    _mm_storeu_si128((__m128i *)(d + i),
+                     Alpha8<Clamp, Half>(_mm_loadu_si128((const __m128i *)(d + i)), sv, f));
+  }
+#endif
+  for (; i < n; i++) d[i] = OpAlpha<Clamp, Half>::Blend(d[i], reversed ? s[n - 1 - i] : s[i], (uint32_t)f);
+}
+
+template <bool Clamp, bool Half>
+void SpanAlpha(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
+               const uint16_t *colours, int f) {
+  auto visit = [&](uint16_t *d, int, const SprSpan *k, int u0, int u1) {
+    AlphaRunWords<Clamp, Half>(d, colours + k->offset + (u0 - k->start), u1 - u0, flipH, f);
+  };
+  if (flipH)
+    SpanWalk<true>(c, u, flipV, sp, visit);
+  else
+    SpanWalk<false>(c, u, flipV, sp, visit);
+}
+
 template <bool Sub>
 void SpanBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
                const uint16_t *colours) {
@@ -309,7 +360,27 @@ void BlitSubColour(uint16_t *d, int n, uint16_t colour) {
 }
 
 void BlitSpansBlend(const BlitCtx *c, const UnscaledClip *u, bool flipH, bool flipV, const SprSpans *sp,
-                    const uint16_t *colours, int kind) {
+                    const uint16_t *colours, int kind, AlphaPath path, int f) {
+  if (kind == BK_ALPHA) {
+    switch (path) {
+      case ALPHA_LOW:
+        SpanAlpha<false, false>(c, u, flipH, flipV, sp, colours, f);
+        break;
+      case ALPHA_LOW_HALF:
+        SpanAlpha<false, true>(c, u, flipH, flipV, sp, colours, f);
+        break;
+      case ALPHA_HIGH:
+        SpanAlpha<true, false>(c, u, flipH, flipV, sp, colours, f);
+        break;
+      case ALPHA_HIGH_HALF:
+        SpanAlpha<true, true>(c, u, flipH, flipV, sp, colours, f);
+        break;
+      default:
+        LogPrintf("Blit: no run blend for add-alpha path %d\n", (int)path);
+        break;
+    }
+    return;
+  }
   switch (kind) {
     case BK_KEY:
       BlitSpansCopy(c, u, flipH, flipV, sp, colours);

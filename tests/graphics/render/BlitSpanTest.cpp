@@ -109,12 +109,40 @@ TEST(BlitSpans, ClippedRunsLandAsEveryPixelWould) {
   EXPECT_GE(checked, 1);
 }
 
+template <int S, int D>
+void AlphaAt(SpriteSet *s, int slot, int x, int y) {
+  SprDrawAlpha(s, slot, x, y, S, D);
+}
+template <int S, int D>
+void AlphaAtH(SpriteSet *s, int slot, int x, int y) {
+  SprDrawAlphaH(s, slot, x, y, S, D);
+}
+template <int S, int D>
+void AlphaAtV(SpriteSet *s, int slot, int x, int y) {
+  SprDrawAlphaV(s, slot, x, y, S, D);
+}
+template <int S, int D>
+void AlphaAtHV(SpriteSet *s, int slot, int x, int y) {
+  SprDrawAlphaHV(s, slot, x, y, S, D);
+}
+#define TOVAK_ALPHA_DRAWS(S, D) \
+  { AlphaAt<S, D>, AlphaAtH<S, D>, AlphaAtV<S, D>, AlphaAtHV<S, D> }
+
 // Over a target of every colour, so channels saturate both ways, the blends
-// that use the kept colours leave what the pixel loop leaves.
+// that use the kept colours leave what the pixel loop leaves: normal, add,
+// subtract, and add-alpha by every path (low, low half, high, high half, high
+// with the target kept whole, source only).
 TEST(BlitSpans, KeptColourBlendsMatchThePixelLoop) {
   void (*draws[][4])(SpriteSet *, int, int, int) = {{SprDraw, SprDrawH, SprDrawV, SprDrawHV},
                                                     {SprDrawAdd, SprDrawAddH, SprDrawAddV, SprDrawAddHV},
-                                                    {SprDrawSub, SprDrawSubH, SprDrawSubV, SprDrawSubHV}};
+                                                    {SprDrawSub, SprDrawSubH, SprDrawSubV, SprDrawSubHV},
+                                                    TOVAK_ALPHA_DRAWS(100, 150),
+                                                    TOVAK_ALPHA_DRAWS(90, 128),
+                                                    TOVAK_ALPHA_DRAWS(200, 100),
+                                                    TOVAK_ALPHA_DRAWS(256, 128),
+                                                    TOVAK_ALPHA_DRAWS(77, 256),
+                                                    TOVAK_ALPHA_DRAWS(150, 0)};
+  const int blends = (int)(sizeof draws / sizeof draws[0]);
   std::mt19937 rng(5);
   const int TW = 72, TH = 30;
   Target t(TW, TH);
@@ -132,7 +160,7 @@ TEST(BlitSpans, KeptColourBlendsMatchThePixelLoop) {
     for (uint16_t &c : pal) c = (uint16_t)rng();
     SpriteKit k(w, h, 0, 0, px, pal);
     const int x = (int)(rng() % (TW + 20)) - 10, y = (int)(rng() % (TH + 10)) - 5;
-    for (int blend = 0; blend < 3; blend++)
+    for (int blend = 0; blend < blends; blend++)
       for (int flip = 0; flip < 4; flip++) {
         BlitSpansUse(0);
         paint();
