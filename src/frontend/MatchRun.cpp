@@ -225,7 +225,7 @@ void ResultScreen(int loopKind, int side) {
   ModeScreensGet()->gameLoop(loopKind);
   PalFXResetAll();
   HaltSound();
-  // TODO: the pending KO flag of the game loop is cleared here
+  // no KO is pending across loops here: the hit code keeps its KO flag within one hit
   RandMatchClearSeeded();
 }
 
