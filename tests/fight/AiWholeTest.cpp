@@ -23,7 +23,7 @@ struct Round {
 
 Round Play(int seed) {
   Round r;
-  FightWorldSpec spec = FightWorldSample(TOVAK_SOURCE_DIR "/game");
+  FightWorldSetup spec = FightWorldSample(TOVAK_SOURCE_DIR "/game");
   spec.ai[0] = spec.ai[1] = 1;
   spec.life[0] = spec.life[1] = 200;  // a few hits decide it
   FightWorld w(spec);
