@@ -145,14 +145,8 @@ int MatchFightInit(void) {
   }
   if (!m->ready) {
     if (!PlayerSlotsInit(&m->slots, gv->config.helperMax)) return 0;
-    if (!GameLoopStateInit(&m->loop)) {
-      PlayerSlotsFree(&m->slots);
-      ErrorTextSet("Can't create the fight key ring");
-      return 0;
-    }
+    // the game loop's state is MatchFightLoopRefresh's
     PlayerFightReset(&m->fightState);
-    PalFXOff(&m->stagePalFX);
-    PalFXOff(&m->screenPalFX);
     m->ready = 1;
   }
   MatchFightRefresh();
@@ -278,7 +272,6 @@ void MatchFightFree(void) {
   if (FightContextGet() == &m->fight) FightContextSet(nullptr);
   if (RoundFlowGet() == &m->flow) RoundFlowSet(nullptr);
   if (MatchEnvGet() == &m->env) MatchEnvSet(nullptr);
-  GameLoopStateFree(&m->loop);
   for (int i = 0; i <= m->slots.slotCount; i++) {
     if (m->slots.players && m->slots.players[i]) {
       PlayerFree(m->slots.players[i]);
