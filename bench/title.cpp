@@ -109,8 +109,8 @@ void BM_BareSdlFirstFrame(benchmark::State &state) {
 BENCHMARK(BM_BareSdlFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The arcade run's keys, fed from the clock reading every frame makes: Return
-// (pressed and released) on the first title until it is taken, Escape on the
-// title the run returns to.
+// (pressed and released) on the first title until it is taken, Escape after a
+// lost match (the continue screen's No) and on the title the run returns to.
 int64_t ArcadeFeedNow(void) {
   static int returnsFed = 0;
   const GameVars *gv = gGameVars;
@@ -122,7 +122,7 @@ int64_t ArcadeFeedNow(void) {
       ev.type = returnsFed % 2 ? SDL_KEYUP : SDL_KEYDOWN;
       ev.key.keysym.sym = SDLK_RETURN;
       returnsFed++;
-    } else if (gv->titleRuns >= 2) {
+    } else if (gv->titleRuns >= 2 || (returnsFed >= 80 && gv->winSide == 2)) {
       ev.type = SDL_KEYDOWN;
       ev.key.keysym.sym = SDLK_ESCAPE;
     }
@@ -139,7 +139,7 @@ int64_t ArcadeFeedNow(void) {
 
 // The whole program in a child process: an arcade run under the stress test,
 // stopped by SIGTERM when it runs past two minutes -> its peak memory in
-// kilobytes; *status its exit status (or 128 + the signal).
+// kilobytes; *status its exit status (128 + the signal when it was stopped).
 long ArcadePeakKb(const std::string &folder, int *status) {
   const std::string copy = "cp -r " TOVAK_SOURCE_DIR "/game/. '" + folder + "'";
   if (system(copy.c_str()) != 0) return -1;
@@ -157,11 +157,15 @@ long ArcadePeakKb(const std::string &folder, int *status) {
   if (pid < 0) return -1;
   int raw = 0;
   struct rusage use {};
+  int stopped = 0;
   for (int waited = 0; wait4(pid, &raw, WNOHANG, &use) == 0; waited++) {
-    if (waited == 1200) kill(pid, SIGTERM);
+    if (waited == 1200) {
+      kill(pid, SIGTERM);
+      stopped = 1;
+    }
     usleep(100000);
   }
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  *status = stopped ? 128 + SIGTERM : WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return use.ru_maxrss;
 }
 

@@ -184,11 +184,12 @@ float LifeToPowerMul(int attack) {
   return attack ? gAttackLifeToPowerMul.load() : gGetHitLifeToPowerMul.load();
 }
 
+// The stage's player bounds; without a stage nothing limits the players.
 void StageBounds(float *left, float *right, float *scale) {
   FightContext *f = FightContextGet();
   const Stage *st = f ? f->stage : nullptr;
-  *left = st ? (float)st->settings.leftBound : 0.0f;
-  *right = st ? (float)st->settings.rightBound : 0.0f;
+  *left = st ? (float)st->settings.leftBound : -1e9f;
+  *right = st ? (float)st->settings.rightBound : 1e9f;
   *scale = FightStageScale();
 }
 

@@ -243,11 +243,8 @@ int FightTick(void) {
   KeyEvents(s, ps);
   if (s->paused || (r && r->slowCounter > 0)) return 0;
 
-  // 7: computer players
-  // TODO: the computer-player notice broadcast (AiBroadcastMessage), its clear and the per-player tick flag's
-  // clear go here once the decision data holds those flags.
-  for (int i = 1; i <= ps->slotCount; i++)
-    if (PlayerIsActive(At(ps, i))) AiTick(At(ps, i));
+  // 7: computer players: the move-over notices, every active player's tick, the message queues emptied
+  AiTickAll(ps);
 
   // 8
   if (flow) flow->pauseActive = kind >= 0;

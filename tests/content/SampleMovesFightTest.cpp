@@ -72,7 +72,7 @@ int FirstIndex(const std::vector<int> &v, int value) {
   return -1;
 }
 
-FightWorldSpec Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
+FightWorldSetup Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
 
 // The harness runs the loop's seams; the explods, sounds and other player seams come from the
 // fight's own hooks, installed as a match installs them.
@@ -82,9 +82,9 @@ void InstallFightHooks(FightWorld &w) {
 }
 
 TEST(SampleMovesFight, TheRoundWaitsForTheIntroAndTheWinnerPoses) {
-  FightWorldSpec spec = Sample();
-  spec.life[1] = 20;  // one light punch ends it
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.life[1] = 20;  // one light punch ends it
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   // Walk in and punch.
   std::string walkIn = "F*50";

@@ -23,10 +23,10 @@ struct Round {
 
 Round Play(int seed) {
   Round r;
-  FightWorldSpec spec = FightWorldSample(TOVAK_SOURCE_DIR "/game");
-  spec.ai[0] = spec.ai[1] = 1;
-  spec.life[0] = spec.life[1] = 200;  // a few hits decide it
-  FightWorld w(spec);
+  FightWorldSetup setup = FightWorldSample(TOVAK_SOURCE_DIR "/game");
+  setup.ai[0] = setup.ai[1] = 1;
+  setup.life[0] = setup.life[1] = 200;  // a few hits decide it
+  FightWorld w(setup);
   EXPECT_TRUE(w.ok) << w.error;
   if (!w.ok) return r;
   // The match's set-up: learning players, the AI seams and the seeded match stream.
@@ -58,7 +58,7 @@ TEST(AiWhole, TwoComputerPlayersFightARoundThatTheSeedReplays) {
   // hit code or to the decisions moves it (the replay above must still hold).
   EXPECT_EQ(ROUND_END_KO, first.endKind);
   EXPECT_EQ(1, first.winner);
-  EXPECT_EQ(1172, first.frames);
+  EXPECT_EQ(1411, first.frames);  // with the stage's own player bounds (-1000, 1000)
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "audio/SoundFile.h"
 #include "characters/Helper.h"
 #include "characters/PlayerLookup.h"
+#include "characters/PlayerTick.h"
 #include "characters/Team.h"
 #include "characters/script/SCtrlSeams.h"
 #include "characters/script/StateRun.h"
@@ -31,6 +32,7 @@
 #include "fight/Lifebar.h"
 #include "fight/Proj.h"
 #include "fight/Round.h"
+#include "fight/Stage.h"
 #include "graphics/Anim.h"
 #include "graphics/scene/DrawList.h"
 #include "support/AnimBGFixtures.h"
@@ -216,6 +218,25 @@ TEST(FightHooks, TeamsAndRoundFlowReachTheExplodsAndProjectiles) {
   EXPECT_EQ(f.teams.hooks.helperRemove, &HelperRemove);
   const int sound[2] = {3, 0};
   EXPECT_EQ(FightScreenSound(sound), -1);  // the device is closed: nothing plays
+}
+
+TEST(FightHooks, PlayersKeepToTheStagesBoundsAndRoamWithoutAStage) {
+  FightWorld f(Controllers("[State 0, n]\ntype = Null\ntrigger1 = 1\n"));
+  ASSERT_TRUE(f.w.ok) << f.w.error;
+  Player *p = f.w.Add(1, 0, 1);
+  p->x = 500;
+  PlayerClampToStage(p);
+  EXPECT_FLOAT_EQ(p->x, 500);  // no stage: nothing limits it
+  Stage stage{};
+  stage.settings.leftBound = -120;
+  stage.settings.rightBound = 130;
+  f.ctx.stage = &stage;
+  PlayerClampToStage(p);
+  EXPECT_FLOAT_EQ(p->x, 130);
+  p->x = -500;
+  PlayerClampToStage(p);
+  EXPECT_FLOAT_EQ(p->x, -120);
+  f.ctx.stage = nullptr;
 }
 
 TEST(FightHooks, DustGameAnimationsSparksCombosAndQuotes) {

@@ -26,7 +26,7 @@ namespace {
 ::testing::Environment *const tempFolder =
     ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_fightwhole"));
 
-FightWorldSpec Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
+FightWorldSetup Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
 
 // Side 1 walks forward from the first frame of control and punches (X) every ten frames.
 void WalkAndPunch(FightWorld &w, int f) {
@@ -46,9 +46,9 @@ int FirstRound(FightWorld &w, int max, std::function<void(FightWorld &, int)> mo
 }
 
 TEST(FightWhole, ScriptedPunchesKnockOutTheOpponent) {
-  FightWorldSpec spec = Sample();
-  spec.life[1] = 60;
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.life[1] = 60;
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   int frames = FirstRound(w, 2000, WalkAndPunch);
   EXPECT_LT(frames, 2000);
@@ -62,9 +62,9 @@ TEST(FightWhole, ScriptedPunchesKnockOutTheOpponent) {
 }
 
 TEST(FightWhole, NobodyFightingEndsInATimeOverDraw) {
-  FightWorldSpec spec = Sample();
-  spec.optTime = 2;
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.optTime = 2;
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   EXPECT_LT(FirstRound(w, 2000), 2000);
   EXPECT_EQ(w.round.endKind, ROUND_END_TIMEOVER);
@@ -96,11 +96,11 @@ TEST(FightWhole, BothDownAtOnceIsADoubleKO) {
 }
 
 TEST(FightWhole, TwoFightersTogetherBeatOne) {
-  FightWorldSpec spec = Sample();
-  spec.sides[0] = {"talvi", "talvi"};
-  spec.mode[0] = TEAM_MODE_SIMUL;
-  spec.life[1] = 60;
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.sides[0] = {"talvi", "talvi"};
+  setup.mode[0] = TEAM_MODE_SIMUL;
+  setup.life[1] = 60;
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   ASSERT_NE(w.Member(0, 1), nullptr);
   int ticks[3] = {};
@@ -119,10 +119,10 @@ TEST(FightWhole, TwoFightersTogetherBeatOne) {
 }
 
 TEST(FightWhole, TwoComputerPlayersFightARoundToItsEnd) {
-  FightWorldSpec spec = Sample();
-  spec.ai[0] = spec.ai[1] = 1;
-  spec.life[0] = spec.life[1] = 150;
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.ai[0] = setup.ai[1] = 1;
+  setup.life[0] = setup.life[1] = 150;
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   FramePacingGet()->frameSkip = 15;  // the logic of every frame, the drawing of one in sixteen
   int frames = FirstRound(w, 6000);

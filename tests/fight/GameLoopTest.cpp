@@ -33,7 +33,7 @@ namespace {
 ::testing::Environment *const tempFolder =
     ::testing::AddGlobalTestEnvironment(new TempWorkDirEnv("tovak_gameloop"));
 
-FightWorldSpec Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
+FightWorldSetup Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
 
 // Frames until the round gives control (the sample's intro).
 const int kToFight = 220;
@@ -127,9 +127,9 @@ TEST(GameLoop, SuperPauseDarkensTheScreenAndFreezesThosePlayersWhoMayNotMove) {
 // While paused the tick stands still and only releases reach the buttons; in training only Scroll Lock
 // unpauses, so presses arrive in the same frames.
 TEST(GameLoop, WhilePausedOnlyReleasesReachTheInputBuffer) {
-  FightWorldSpec spec = Sample();
-  spec.modeClass = 3;
-  FightWorld w(spec);
+  FightWorldSetup setup = Sample();
+  setup.modeClass = 3;
+  FightWorld w(setup);
   ASSERT_TRUE(w.ok) << w.error;
   w.Run(kToFight);
   Player *a = w.Member(0, 0);

@@ -44,20 +44,20 @@ std::string Fail(const char *what) { return std::string(what) + ": " + ErrorText
 
 }  // namespace
 
-FightWorldSpec FightWorldSample(const std::string &gameDir) {
-  FightWorldSpec s;
+FightWorldSetup FightWorldSample(const std::string &gameDir) {
+  FightWorldSetup s;
   s.gameDir = gameDir;
   s.sides[0] = {"talvi"};
   s.sides[1] = {"talvi"};
   return s;
 }
 
-FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
+FightWorld::FightWorld(const FightWorldSetup &sp) : setup(sp) {
   gWorld = this;
   LogPrintf("%s", "");  // the status log opens in the caller's folder, not the game's
   char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd) || chdir(spec.gameDir.c_str()) != 0) {
-    error = "no game folder " + spec.gameDir;
+  if (!getcwd(cwd, sizeof cwd) || chdir(setup.gameDir.c_str()) != 0) {
+    error = "no game folder " + setup.gameDir;
     return;
   }
   if (!SprCacheGet()) SprCacheInit(16 << 20);
@@ -91,7 +91,7 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   globalAsserts = fightState.globalAsserts;
 
   StageLoadEnv senv{};
-  senv.path = spec.stage.c_str();
+  senv.path = setup.stage.c_str();
   senv.gameCoord = kGame;
   senv.slots = &slots;
   FightLoadEnv fenv{};
@@ -104,10 +104,10 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   CharLoadSettings g{};
   g.gameCoord = kGame;
   bool loaded = StageLoad(&stage, &senv) || (error = Fail("stage"), false);
-  loaded = loaded &&
-           (FightLoadData(&screen, spec.fightScreen.c_str(), &fenv) || (error = Fail("fight screen"), false));
+  loaded = loaded && (FightLoadData(&screen, setup.fightScreen.c_str(), &fenv) ||
+                      (error = Fail("fight screen"), false));
   for (int s = 0; loaded && s < 2; s++)
-    for (const std::string &name : spec.sides[s]) {
+    for (const std::string &name : setup.sides[s]) {
       if (defs.count(name)) continue;
       CharDef *def = CharLoad(&g, ("chars/" + name).c_str(), (name + ".def").c_str());
       if (!def) {
@@ -130,25 +130,25 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   teams.slots = &slots;
   for (int s = 0; s < 2; s++) {
     TeamSide *side = &teams.sides[s];
-    int members = (int)spec.sides[s].size();
-    bool turns = spec.mode[s] == TEAM_MODE_TURNS;
+    int members = (int)setup.sides[s].size();
+    bool turns = setup.mode[s] == TEAM_MODE_TURNS;
     side->entryCount = turns ? members : 1;
     side->totalMembers = members;
     for (int m = 0; m < members; m++) {
       TeamEntry *e = &side->entries[turns ? m : 0];
       int at = turns ? 0 : m;
-      e->mode = turns ? TEAM_MODE_SINGLE : spec.mode[s];
+      e->mode = turns ? TEAM_MODE_SINGLE : setup.mode[s];
       e->memberCount = at + 1;
       TeamMember *tm = &e->members[at];
       tm->slot = s + 1 + 2 * at;
       tm->inputSide = s;
-      tm->ai = spec.ai[s];
+      tm->ai = setup.ai[s];
     }
     teams.matchEntry[s] = side->entries[0];
     teams.keySets[s] = kKeys[s];
     const TeamEntry *e = &side->entries[0];
     for (int m = 0; m < e->memberCount; m++) {
-      CharDef *def = defs[spec.sides[s][m]];
+      CharDef *def = defs[setup.sides[s][m]];
       Player *p = PlayerCreate(&slots, def);
       if (!p) {
         error = Fail("player");
@@ -157,7 +157,7 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
       p->slot = e->members[m].slot;
       p->side = s + 1;
       p->keys = kKeys[s];
-      p->aiControlled = spec.ai[s];
+      p->aiControlled = setup.ai[s];
       slots.players[p->slot] = p;
       teams.slotDefs[p->slot] = def;
       PlayerSetActive(&slots, p->slot, 1);
@@ -186,14 +186,14 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   env.round = &round;
   env.fight = &fight;
   env.screen = &screen;
-  env.modeClass = spec.modeClass;
+  env.modeClass = setup.modeClass;
   env.optLife = 100;
-  env.optTime = spec.optTime;
+  env.optTime = setup.optTime;
   env.optTeam1VS2Life = 100;
   env.seed = 11;
   for (int i = 0; i < 4; i++) {
     env.overrideAi[i] = env.overridePower[i] = -1;
-    env.overrideLife[i] = spec.life[i];
+    env.overrideLife[i] = setup.life[i];
   }
   env.elemLists[0] = screen.explods;
   env.elemLists[1] = screen.sysElems;
@@ -221,8 +221,8 @@ FightWorld::FightWorld(const FightWorldSpec &sp) : spec(sp) {
   loop.debugClipboard = clipboard;
   loop.stagePalFX = &stagePalFX;
   loop.screenPalFX = &screenPalFX;
-  loop.modeClass = spec.modeClass;
-  loop.optTime = spec.optTime;
+  loop.modeClass = setup.modeClass;
+  loop.optTime = setup.optTime;
   loop.framesPerCount = screen.time.framesPerCount;
   loop.noRunStats = 1;
   loop.hooks.roundStartReset = RoundStartReset;

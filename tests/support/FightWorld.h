@@ -28,7 +28,7 @@ struct AnimObjectList;
 struct PalFXList;
 struct Clipboard;
 
-struct FightWorldSpec {
+struct FightWorldSetup {
   std::string gameDir;                // the sample game's folder
   std::vector<std::string> sides[2];  // character folders under chars/, one per member
   int mode[2] = {TEAM_MODE_SINGLE, TEAM_MODE_SINGLE};
@@ -41,7 +41,7 @@ struct FightWorldSpec {
 };
 
 struct FightWorld {
-  FightWorldSpec spec;
+  FightWorldSetup setup;
   bool ok = false;
   std::string error;
 
@@ -71,7 +71,7 @@ struct FightWorld {
   // Called at the top of every frame with the frame's number (from 1).
   std::function<void(FightWorld &, int)> script;
 
-  explicit FightWorld(const FightWorldSpec &spec);
+  explicit FightWorld(const FightWorldSetup &setup);
   ~FightWorld();
   FightWorld(const FightWorld &) = delete;
   FightWorld &operator=(const FightWorld &) = delete;
@@ -87,5 +87,5 @@ struct FightWorld {
   void Button(Player *p, int event);
 };
 
-// The sample game's default spec: talvi against talvi on the terrace.
-FightWorldSpec FightWorldSample(const std::string &gameDir);
+// The sample game's default setup: talvi against talvi on the terrace.
+FightWorldSetup FightWorldSample(const std::string &gameDir);
