@@ -225,6 +225,7 @@ void MatchFightRefresh(void) {
   FightHookSettings settings = {c->attackLifeToPowerMul, c->getHitLifeToPowerMul};
   FightInstallHooks(ps, fs, t, r, &settings);
   AiInstallSeams(fs);
+  AiSetCheat(c->aiCheat);
   GameLoopInstallSeams(fs);
   t->hooks.fatalExit = FatalExit;
   RoundFlowInstallMatch(r);
