@@ -31,8 +31,8 @@ void AiTickAll(PlayerSlots *slots);
 void AiClearMessages(Player *p);
 // Hooks the AI_MOVE_START, AI_ANNOUNCE and AI_APPLY_CMDS seams of the fight state to the calls above.
 void AiInstallSeams(PlayerFightState *fs);
-// The [Arcade] "ai.cheat" option: free play may name random commands (off until set; the match set-up
-// sets it from the configuration).
+// The [Arcade] "ai.cheat" option: free play may name random commands (off until set).
+// The match set-up sets it from the configuration's "ai.cheat".
 void AiSetCheat(int on);
 int AiCheat(void);
 

@@ -151,14 +151,12 @@ void CameraSetView(void) {
   Stage *stage = f->stage;
   const StageSettings *st = &stage->settings;
   int slow = f->round && f->round->slowCounter > 0;
-  // TODO: the result screens' background flags (loop kinds 6 to 8) are the game loop's; it skips the step
-  // there.
+  // The result screens run on the match's stage and keep its background moving.
   if (!(f->pauseKind != FIGHT_PAUSE_NONE && f->pauseStopsBg) && !f->paused && !slow) BGTick(stage->bg);
   float ss = FightStageScale();
   float xs = st->xScale != 0 ? st->xScale : 1.0f, ys = st->yScale != 0 ? st->yScale : 1.0f;
   float k = st->hires ? 0.5f : 1.0f;
   BGSetScale(stage->bg, ss * xs, ss * ys);
-  // TODO: the background's whole-pixel flag truncates the x position here once the background record has one.
   BGUpdatePositions(stage->bg, f->camera.x / ss * k / xs, f->camera.y / ss * k / ys,
                     -f->camera.viewOffsetX / xs, -f->camera.viewOffsetY / ys);
   stage->zOffset = stage->zOffsetConfigured;

@@ -108,7 +108,6 @@ struct FightWinIconDef {
 };
 
 // The fight-screen block. Zeroed before the first load; FightScreenFree empties it.
-// TODO: GameVars holds one once its blocks are restructured; start-up loads it, FightDataFree frees it.
 struct FightScreen {
   SpriteSet *sprites;
   AnimSet *anims;  // the file's own actions, or NULL
