@@ -145,6 +145,7 @@ int MatchFightInit(void) {
   }
   if (!m->ready) {
     if (!PlayerSlotsInit(&m->slots, gv->config.helperMax)) return 0;
+    // the game loop's state is MatchFightLoopRefresh's
     PlayerFightReset(&m->fightState);
     m->ready = 1;
   }
