@@ -96,14 +96,21 @@ bool MakeFont(const std::string &path, int points, const std::vector<std::array<
   for (int code = 33; code < 127; code++) {
     const Ink ink = Render(font, std::string(1, (char)code));
     if (ink.w == 0) continue;
-    const int w = ink.w + 2;
+    // The rendered cell carries the glyph's side bearings; cut it to its ink so that the outline, not
+    // the bearings, spaces the letters.
+    int first = ink.w, last = -1;
+    for (int x = 0; x < ink.w; x++)
+      for (int y = 0; y < ink.h; y++)
+        if (ink.At(x, y)) first = std::min(first, x), last = std::max(last, x);
+    if (last < first) continue;
+    const int w = last - first + 1 + 2;
     FntGlyphRows g;
     g.code = code;
     std::vector<uint8_t> s((size_t)w * height, 0);
     for (int y = 0; y < height; y++) {
       std::string row;
       for (int x = 0; x < w; x++) {
-        const int ix = x - 1, iy = y - 1;
+        const int ix = x - 1 + first, iy = y - 1;
         uint8_t v = 0;
         if (ink.At(ix, iy))
           v = iy < ascent * 0.55f ? 3 : 2;
@@ -491,9 +498,6 @@ match.maxdrawgames = 1
 start.waittime = 30
 pos = 160,108
 round.time = 0
-round.default.font = 2,0,0
-round.default.text = "Round %i"
-round.default.displaytime = 60
 round1.spr = 60,1
 round1.displaytime = 60
 round2.spr = 60,2

@@ -209,6 +209,7 @@ void MatchFightRefresh(void) {
   f->font4x6 = gv->font4x6;
   f->gameWidth = c->gameCoord.width;
   f->gameHeight = c->gameCoord.height;
+  f->screenScale = c->gameCoord.width / 320.0f;  // the fight screen is laid out in a 320-wide space
   f->shadowsOn = c->drawShadows;
   f->vretrace = c->vretrace;
   f->demo = gv->demoMode;
