@@ -135,7 +135,12 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
   DrawClear(0);
   FrameRateSet(60);
   ScreenResetKeys();
-  if (bg) BGReset(bg);
+  if (bg) {
+    BGReset(bg);
+    // the background is laid out in the screen pack's space, like the rest of the screen
+    const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+    BGSetScale(bg, scale, scale);
+  }
   ElemList *elems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
   if (elems) ElemListClear(elems);
   FrameResetPacing();
