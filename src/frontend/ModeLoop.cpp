@@ -89,6 +89,7 @@ int RunSetup(int normalMode) {
     if (!gScreens.select(gv->gameMode, gv->startSide)) return 0;
     if (HumanSide()) {
       ArcadeOrderBuild();
+      gv->arcadeMatchNo = 1;  // each run counts its matches from 1
       if (PrecacheOn()) {
         {
           std::lock_guard<std::mutex> lock(gv->precache->mutex);

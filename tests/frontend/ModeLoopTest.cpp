@@ -14,12 +14,14 @@ struct Script {
   std::vector<int> selects;  // what the select screen returns in turn; 0 after them
   int vs = 1;
   int reselectOnce = 0;  // the first match asks for the select screen again
+  int humanSide = 0;     // the side the select screen makes the arcade human side
 };
 
 struct Seen {
   std::string order;  // one letter per screen: T title, S select, V versus, M match, W victory
   std::vector<int> matchCounters;
   std::vector<std::string> stages;
+  std::vector<int> vsMatchNos;  // the arcade match number each versus screen shows
 };
 
 Script gScript;
@@ -33,10 +35,15 @@ int Title(void) {
 }
 int Select(int, int) {
   gSeen.order += 'S';
+  gGameVars->arcadeHumanSide = gScript.humanSide;
   int i = gSelectNo++;
   return i < (int)gScript.selects.size() ? gScript.selects[i] : 0;
 }
-int Vs(void) { return gSeen.order += 'V', gScript.vs; }
+int Vs(void) {
+  gSeen.order += 'V';
+  gSeen.vsMatchNos.push_back(gGameVars->arcadeMatchNo);
+  return gScript.vs;
+}
 int Victory(void) { return gSeen.order += 'W', 1; }
 int Continue(void) { return 0; }
 void Storyboard(const char *) { gSeen.order += 'B'; }
@@ -111,6 +118,18 @@ TEST_F(ModeLoopTest, AQuickMatchWithoutAStageTakesTheStartStage) {
   GameModeLoop(0);
   ASSERT_EQ(1u, gSeen.stages.size());
   EXPECT_EQ("stages/start.def", gSeen.stages[0]);
+}
+
+// Every arcade run's first versus screen says match 1, not the count the last run left.
+TEST_F(ModeLoopTest, EachArcadeRunCountsItsMatchesFromOne) {
+  gScript = Script{{GAME_MODE_ARCADE, GAME_MODE_ARCADE}, {1, 1}, 1};
+  gScript.humanSide = 1;
+  int32_t order[4];  // an empty list still ends its arcade order
+  gv->chars.order = order;
+  gv->chars.orderCapacity = 4;
+  GameModeLoop(1);
+  gv->chars.order = nullptr;
+  EXPECT_EQ(std::vector<int>({1, 1}), gSeen.vsMatchNos) << gSeen.order;
 }
 
 }  // namespace
