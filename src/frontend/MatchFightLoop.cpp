@@ -63,13 +63,11 @@ void SoundEnable(int on) {
 void MatchFightLoopRefresh(MatchFight *m) {
   GameVars *gv = gGameVars;
   GameLoopState *s = &m->loop;
+  // MatchFightInit made the key ring and set the palette effects off; the first refresh takes the
+  // start-up life-bar switch (the view's settings are MatchFightRefresh's).
   if (!m->loopReady) {
-    if (!GameLoopStateInit(s)) return;
     m->loopReady = 1;
     s->lifebarDisplay = gv->lifebarsShown;
-    PalFXOff(&m->stagePalFX);
-    PalFXOff(&m->screenPalFX);
-    m->view = *PlayerGameViewDefault();
   }
   m->view.humanSide = gv->arcadeHumanSide;
   m->slots.view = &m->view;
