@@ -71,6 +71,13 @@ int DemoMusicPlays(void) {
   return !gv->demoMode || gv->screens.demo.fightPlayBgm == 1;
 }
 
+// The music thread answers 0 when it took the request; the stage wants 1. A stage whose music does not
+// start is still fought, in silence, as the other screens do.
+int StageMusicStart(const BGMSpec *req) {
+  if (BGMLoadAndPlay(req) != 0) LogPrintf("Stage music could not be started; going on without it\n");
+  return 1;
+}
+
 int StageLoadHere(void) {
   GameVars *gv = gGameVars;
   MatchFight *m = MatchFightGet();
@@ -83,7 +90,7 @@ int StageLoadHere(void) {
   env.teamCurrentEntry[0] = &gv->teams[0].currentEntry;
   env.teamCurrentEntry[1] = &gv->teams[1].currentEntry;
   env.debugOn = gv->config.debug;
-  env.musicStart = BGMLoadAndPlay;
+  env.musicStart = StageMusicStart;
   env.musicForbidden = !DemoMusicPlays();
   return StageLoad(&m->stage, &env);
 }

@@ -16,11 +16,11 @@ const char kMatch[] =
     "talvi talvi -p1.ai 1 -p2.ai 1 -s terrace -rounds 2 -speedtest -seed 7 -log m.log -nosound -nojoy";
 
 // Runs the match in a fresh copy of game/ inside folder -> the exit status.
-int RunMatch(const std::string &folder) {
+int RunMatch(const std::string &folder, const char *args = kMatch) {
   std::string cmd = "mkdir -p " + folder + " && cp -r " TOVAK_SOURCE_DIR "/game/. " + folder + " && cd " +
                     folder +
                     " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 50 " TOVAK_BINARY_DIR "/tovak " +
-                    kMatch + " >stdout.txt 2>stderr.txt";
+                    args + " >stdout.txt 2>stderr.txt";
   return RunCommand(cmd).exitCode;
 }
 
@@ -61,6 +61,15 @@ TEST_F(MatchRunProgramTest, AComputerMatchEndsCleanlyWithAWinnerAndReplaysFromIt
   ASSERT_EQ(0, RunMatch("b")) << FrontendTestDir::Read("b/stderr.txt");
   EXPECT_EQ(FrontendTestDir::Read("a/m.log"), FrontendTestDir::Read("b/m.log"))
       << "the same seed, the same match";
+}
+
+// The stage starts its own music; the thread taking the request is no failure of the stage.
+TEST_F(MatchRunProgramTest, AMatchWithTheStageMusicOnIsFought) {
+  ASSERT_EQ(0, RunMatch("m", "talvi talvi -p1.ai 1 -p2.ai 1 -rounds 1 -speedtest -seed 7 -nojoy"))
+      << FrontendTestDir::Read("m/tovak.log");
+  const std::string log = FrontendTestDir::Read("m/tovak.log");
+  EXPECT_NE(std::string::npos, log.find("Stage initialized OK\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Successful program termination.\n")) << log;
 }
 
 }  // namespace
