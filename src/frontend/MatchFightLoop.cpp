@@ -122,8 +122,7 @@ void MatchFightLoopRefresh(MatchFight *m) {
 }
 
 void MatchFightLoopFree(MatchFight *m) {
-  if (!m->loopReady) return;
-  if (GameLoopGet() == &m->loop) GameLoopSet(nullptr);
+  // MatchFightInit made the key ring: it goes even when no refresh ran.
   GameLoopStateFree(&m->loop);
   m->loopReady = 0;
 }
