@@ -159,10 +159,7 @@ int ContinueScreenRun(void) {
         mul = (CONTINUE_FADE_FRAMES - sinceConfirm) * 32;
       else if (frame < CONTINUE_FADE_FRAMES)
         mul = frame * 32;
-      PalGlobalEffectReset();
-      PalGlobalEffectSetMul(mul, mul, mul);
-      PalGlobalEffectFrameStart();
-      DrawClear(0);
+      ScreenFrameBegin(mul, nullptr);
       DrawPose(gv, shown);
       if (gv->drawList) DrawListClear(gv->drawList);
       DrawTexts(gv, yes);

@@ -145,8 +145,14 @@ int MatchFightInit(void) {
   }
   if (!m->ready) {
     if (!PlayerSlotsInit(&m->slots, gv->config.helperMax)) return 0;
-    // the game loop's state is MatchFightLoopRefresh's
+    if (!GameLoopStateInit(&m->loop)) {
+      PlayerSlotsFree(&m->slots);
+      ErrorTextSet("Can't create the fight key ring");
+      return 0;
+    }
     PlayerFightReset(&m->fightState);
+    PalFXOff(&m->stagePalFX);
+    PalFXOff(&m->screenPalFX);
     m->ready = 1;
   }
   MatchFightRefresh();

@@ -63,13 +63,11 @@ void SoundEnable(int on) {
 void MatchFightLoopRefresh(MatchFight *m) {
   GameVars *gv = gGameVars;
   GameLoopState *s = &m->loop;
+  // MatchFightInit made the key ring and set the palette effects off; the first refresh takes the
+  // start-up life-bar switch (the view's settings are MatchFightRefresh's).
   if (!m->loopReady) {
-    if (!GameLoopStateInit(s)) return;
     m->loopReady = 1;
     s->lifebarDisplay = gv->lifebarsShown;
-    PalFXOff(&m->stagePalFX);
-    PalFXOff(&m->screenPalFX);
-    m->view = *PlayerGameViewDefault();
   }
   m->view.humanSide = gv->arcadeHumanSide;
   m->slots.view = &m->view;
@@ -124,8 +122,7 @@ void MatchFightLoopRefresh(MatchFight *m) {
 }
 
 void MatchFightLoopFree(MatchFight *m) {
-  if (!m->loopReady) return;
-  if (GameLoopGet() == &m->loop) GameLoopSet(nullptr);
+  // MatchFightInit made the key ring: it goes even when no refresh ran.
   GameLoopStateFree(&m->loop);
   m->loopReady = 0;
 }

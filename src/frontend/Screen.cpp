@@ -8,7 +8,9 @@
 #include "core/Log.h"
 #include "frontend/GameVars.h"
 #include "graphics/Palette.h"
+#include "graphics/render/Draw.h"
 #include "graphics/render/ScreenBuffer.h"
+#include "graphics/scene/BG.h"
 
 void ScreenResetKeys(void) {
   KeyboardFlush();
@@ -25,6 +27,17 @@ int ScreenPressedButton(int keyCode, int joyCode, int *player) {
   if (!bits && joyCode > 0 && joyCode < JOY_RELEASE)
     bits = KeyFindPlayerButton(k->activeJoy[0], k->activeJoy[1], joyCode, player);
   return bits;
+}
+
+void ScreenFrameBegin(int mul, BGSet *bg) {
+  PalGlobalEffectReset();
+  PalGlobalEffectSetMul(mul, mul, mul);
+  PalGlobalEffectFrameStart();
+  DrawClear(0);
+  if (bg) {
+    BGUpdatePositions(bg, 0.0f, 0.0f, 0.0f, 0.0f);
+    BGDraw(bg, 0);
+  }
 }
 
 void ScreenFrameEnd(GameVars *gv, int drawn) {

@@ -4,6 +4,7 @@
 struct GameVars;
 struct MotifSound;
 struct BGMSpec;
+struct BGSet;
 
 enum {
   SCREEN_BITS_LEFT = 1 << 3,
@@ -19,6 +20,9 @@ int ScreenPressedButton(int keyCode, int joyCode, int *player);
 // Starts a screen's music when the music system runs and req names a file; a failure is logged
 // and the screen goes on without music.
 void ScreenPlayMusic(const BGMSpec *req, const char *screen);
+// A drawn frame's start: the fade multiplier (0..256) on the global colour effect, the screen cleared to
+// colour 0 and, with a background, its back layers drawn at rest.
+void ScreenFrameBegin(int mul, BGSet *bg);
 // One frame's end: waits for the frame, presents it when drawn, publishes the effect.
 void ScreenFrameEnd(GameVars *gv, int drawn);
 // Plays a screen-pack sound at volume 100; nothing for group -1 or without sound.

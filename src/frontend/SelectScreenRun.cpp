@@ -208,15 +208,7 @@ void SelectDraw(SelectScreen *sc) {
   BGSet *bg = gv->motif.bgs[MOTIF_BG_SELECT];
   const int drawn = !FramePacingGet()->skipFlag;
   if (drawn) {
-    const int mul = SelectFadeMul(sc);
-    PalGlobalEffectReset();
-    PalGlobalEffectSetMul(mul, mul, mul);
-    PalGlobalEffectFrameStart();
-    DrawClear(0);
-    if (bg) {
-      BGUpdatePositions(bg, 0.0f, 0.0f, 0.0f, 0.0f);
-      BGDraw(bg, 0);
-    }
+    ScreenFrameBegin(SelectFadeMul(sc), bg);
     DrawFaces(sc);
     DrawGrid();
     DrawFlashes(sc);

@@ -161,14 +161,7 @@ void DrawFrame(GameVars *gv, const TitleState *st) {
   BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE];
   const int mul =
       ScreenFadeMul(st->frame, gv->screens.title.fadeInTime, st->fadeOutStart, gv->screens.title.fadeOutTime);
-  PalGlobalEffectReset();
-  PalGlobalEffectSetMul(mul, mul, mul);
-  PalGlobalEffectFrameStart();
-  DrawClear(0);
-  if (bg) {
-    BGUpdatePositions(bg, 0.0f, 0.0f, 0.0f, 0.0f);
-    BGDraw(bg, 0);
-  }
+  ScreenFrameBegin(mul, bg);
   DrawMenu(gv, st, mul);
   if (bg) BGDraw(bg, 1);
   if (st->boxY > BoxHiddenY()) TitleInfoBoxDraw((DrawTargetGet()->width - INFO_BOX_W) / 2, st->boxY);

@@ -166,15 +166,7 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
     }
     const int drawn = !FramePacingGet()->skipFlag;
     if (drawn) {
-      PalGlobalEffectReset();
-      const int mul = ScreenTimingMul(timing);
-      PalGlobalEffectSetMul(mul, mul, mul);
-      PalGlobalEffectFrameStart();
-      DrawClear(0);
-      if (bg) {
-        BGUpdatePositions(bg, 0.0f, 0.0f, 0.0f, 0.0f);
-        BGDraw(bg, 0);
-      }
+      ScreenFrameBegin(ScreenTimingMul(timing), bg);
       draw(gv, ctx, timing->frame);
       if (bg) BGDraw(bg, 1);
     }
