@@ -275,17 +275,21 @@ void CollapsePercents(char *text) {
 }
 
 // An announcement with a built-in look: text when nothing defines it, at the
-// centre unless an offset is given.
+// centre unless an offset is given. One the file defines itself sits at the
+// round's position like the round pictures (a centre offset added to that
+// position would put it off the screen).
 void ReadAnnouncement(FightLoader *ld, const char *name, ElemDef *def, const char *defaultText) {
   ElemDefParse(name, def, ld->file);
+  int builtIn = 0;
   if (def->kind == ELEMDEF_NONE && defaultText) {
     def->kind = ELEMDEF_TEXT;
     def->displayTime = 1;
     snprintf(def->text, sizeof def->text, "%s", defaultText);
+    builtIn = 1;
   }
   char key[64];
   snprintf(key, sizeof key, "%s.offset", name);
-  if (!TxtParseGetValue(ld->file, key)) {
+  if (builtIn && !TxtParseGetValue(ld->file, key)) {
     def->offsetX = ld->env->gameWidth / 2;
     def->offsetY = ld->env->gameHeight / 2;
   }

@@ -138,7 +138,7 @@ TEST_F(FightLoadTest, ReadsTheLayout) {
   EXPECT_EQ(r.fight.offsetX, 320);
   EXPECT_EQ(r.fight.offsetY, 240);
   EXPECT_STREQ(r.ko.text, "K.O");
-  EXPECT_EQ(r.win.offsetX, 320);
+  EXPECT_EQ(r.win.kind, ELEMDEF_NONE) << "no built-in win text, nothing to place";
   // KO.time 0 counts from the round-over state's start plus over.hittime.
   EXPECT_EQ(r.koTime, 25);
   EXPECT_EQ(r.koSndTime, 25);
