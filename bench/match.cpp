@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchChild.h"
 #include "BenchRatios.h"
 #include "fight/FightTestFiles.h"
 #include "frontend/CmdLine.h"
@@ -33,14 +34,8 @@ double gFirstFrameMs = 0;
 // Runs the speed-test match in a fresh copy of the sample game -> its peak memory in kilobytes, -1 on
 // failure.
 long RunProgramMatch(const std::string &folder) {
-  std::string copy = "cp -r " TOVAK_SOURCE_DIR "/game/. '" + folder + "'";
-  if (system(copy.c_str()) != 0) return -1;
-  pid_t pid = fork();
+  const pid_t pid = BenchForkInSampleGame(folder);
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     execl(TOVAK_BINARY_DIR "/tovak", "tovak", "talvi", "talvi", "-p1.ai", "1", "-p2.ai", "1", "-s", "terrace",
           "-rounds", "1", "-speedtest", "-seed", "7", "-nosound", "-nojoy", (char *)nullptr);
     _exit(127);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchChild.h"
 #include "BenchRatios.h"
 #include "core/Clock.h"
 #include "core/Input.h"
@@ -141,14 +142,8 @@ int64_t ArcadeFeedNow(void) {
 // stopped by SIGTERM when it runs past two minutes -> its peak memory in
 // kilobytes; *status its exit status (128 + the signal when it was stopped).
 long ArcadePeakKb(const std::string &folder, int *status) {
-  const std::string copy = "cp -r " TOVAK_SOURCE_DIR "/game/. '" + folder + "'";
-  if (system(copy.c_str()) != 0) return -1;
-  pid_t pid = fork();
+  const pid_t pid = BenchForkInSampleGame(folder);
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     static const ClockSource kFeed = {ArcadeFeedNow, 1000000000, nullptr, 1};
     ClockSetSource(&kFeed);
     const char *argv[] = {"tovak", "-nosound", "-nojoy", "-stresstest", "1", "-seed", "7"};

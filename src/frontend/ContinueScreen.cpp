@@ -97,7 +97,7 @@ void PrintShadowed(Font *font, const char *text, int x, int y, int align, int gr
 
 void DrawTexts(GameVars *gv, int yes) {
   const MotifContinueScreen *c = &gv->screens.continueScreen;
-  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  const float scale = MotifDrawScale();
   Font *font = gv->font6x9;
   if (c->continueText.kind == ELEMDEF_NONE) PrintShadowed(font, "Continue?", c->posX, c->posY, 0, 255);
   if (c->yes.kind == ELEMDEF_NONE) {
@@ -129,10 +129,8 @@ int ContinueScreenRun(void) {
 
   int yes = 1, confirmed = 0, frame = 0, sinceConfirm = 0;
   for (;;) {
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
     if (!confirmed) {
       if (keyCode == KEY_ESCAPE || InputQuitFlag()) {
         yes = 0;

@@ -194,6 +194,8 @@ int LoadFromFile(TxtParseFile *file, GameVars *gv, char *fightName) {
 
 float MotifScale(void) { return gGameVars ? gGameVars->motif.transform.xScale : 0.0f; }
 
+float MotifDrawScale(void) { return MotifScale() > 0.0f ? MotifScale() : 1.0f; }
+
 int MotifLoad(void) {
   GameVars *gv = gGameVars;
   MotifBlock *m = &gv->motif;

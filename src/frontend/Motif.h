@@ -196,3 +196,5 @@ void MotifFontPrint(const MotifFontRef *ref, const char *text, int x, int y);
 int MotifLoadScreens(TxtParseFile *file, MotifScreens *screens);
 // The screen-pack scale: 0 until a screen pack with [Info] was read.
 float MotifScale(void);
+// The scale screens draw at: the screen-pack scale, 1 while there is none.
+float MotifDrawScale(void);

@@ -244,23 +244,11 @@ void DialogInput(OptionsState *st, int bits, int escape) {
 
 void OptionsRun(void) {
   GameVars *gv = gGameVars;
-  ScreenBufferSelect(gv->screen);
-  DrawClear(0);
-  FrameRateSet(60);
-  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_OPTION]) {
-    BGReset(bg);
-    MenuBGScale(bg);
-  }
-  PalGlobalEffectReset();
-  FrameResetPacing();
-  EventPump();
-  KeyStateRefresh();
+  MenuScreenStart(gv, gv->motif.bgs[MOTIF_BG_OPTION]);
   OptionsState st = {};
   while (!st.leave) {
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
     const int escape = keyCode == KEY_ESCAPE || InputQuitFlag() || MenuPsxEscape(gv, joyCode);
     int player = -1;
     const int bits = ScreenPressedButton(keyCode, joyCode, &player);

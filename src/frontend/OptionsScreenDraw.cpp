@@ -173,7 +173,7 @@ void OptionsDraw(GameVars *gv, const OptionsState *st) {
 
   const ElemDef *title = &gv->screens.option.title;
   if (title->kind != ELEMDEF_NONE) {
-    const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+    const float scale = MotifDrawScale();
     ScreenElemDraw(title, nullptr, kTitles[st->menu], 0.0f, 0.0f, scale);
   } else {
     MenuPrint(m.font, kTitles[st->menu], sw / 2, m.l + 10, 0, 256, 256, 256);

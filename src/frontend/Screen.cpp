@@ -19,6 +19,18 @@ void ScreenResetKeys(void) {
   KeyStateRefresh();
 }
 
+int ScreenPollKeys(int *joyCode) {
+  EventPump();
+  int keyCode = KeyboardPop();
+  *joyCode = JoystickPending() ? JoystickPop() : 0;
+  ScreenHandleAltEnter(&keyCode);
+  return keyCode;
+}
+
+int ScreenIsPress(int keyCode, int joyCode) {
+  return (keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE);
+}
+
 int ScreenPressedButton(int keyCode, int joyCode, int *player) {
   const InputKeys *k = InputKeysGet();
   int bits = 0;

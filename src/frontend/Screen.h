@@ -12,6 +12,11 @@ enum {
   SCREEN_BITS_CONFIRM = 0x7F0  // a, b, c, x, y, z and Start
 };
 
+// One poll of a screen loop: pumps the events, takes Alt+Enter, and pops one key code (returned) and one
+// pending joystick code (*joyCode, 0 for none).
+int ScreenPollKeys(int *joyCode);
+// 1 when the key or joystick code is a press rather than a release or nothing.
+int ScreenIsPress(int keyCode, int joyCode);
 // Empties the keyboard, joystick and key-event rings and rebuilds the key state.
 void ScreenResetKeys(void);
 // The menu bits of a press of either player's buttons (keyboard first), the

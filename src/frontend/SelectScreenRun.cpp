@@ -28,8 +28,6 @@ namespace {
 
 enum { CURSOR_BLINK_FRAMES = 4, ACTIVE_FONT_FRAMES = 2 };
 
-float Scale(void) { return MotifScale() > 0.0f ? MotifScale() : 1.0f; }
-
 // An element at (x, y) of the screen pack's coordinates, its image also scaled by imageScale.
 void DrawElem(const ElemDef *def, SpriteSet *sprites, const char *text, int x, int y,
               float imageScale = 1.0f) {
@@ -37,7 +35,7 @@ void DrawElem(const ElemDef *def, SpriteSet *sprites, const char *text, int x, i
   ElemDef d = *def;
   d.scaleX *= imageScale;
   d.scaleY *= imageScale;
-  const float s = Scale();
+  const float s = MotifDrawScale();
   ScreenElemDraw(&d, sprites, text, (float)x * s, (float)y * s, s);
 }
 
@@ -90,7 +88,7 @@ void DrawGrid(void) {
 
 void DrawFlashes(const SelectScreen *sc) {
   const SelectInfo *info = &gGameVars->selectInfo;
-  const float s = Scale();
+  const float s = MotifDrawScale();
   for (const SelectFlash &f : sc->flashes) {
     if (f.countdown <= 0) continue;
     int x, y;
@@ -249,15 +247,12 @@ int SelectRun(int gameMode, int startSide) {
   FrameResetPacing();
   int result = 1;
   for (;;) {
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
     int player = -1;
     const int bits = ScreenPressedButton(keyCode, joyCode, &player);
     if (!bits) player = -1;
-    const int press =
-        (keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE) || bits;
+    const int press = ScreenIsPress(keyCode, joyCode) || bits;
     if (keyCode == KEY_ESCAPE || InputQuitFlag() || (gv->demoMode && press)) {
       result = 0;
       break;

@@ -49,10 +49,8 @@ void PlayFrames(Storyboard *sb, GameVars *gv) {
         BGMResume();
       musicPaused = paused;
     }
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
     if (keyCode == KEY_ESCAPE || InputQuitFlag()) {
       LogPrintf("Storyboard playback canceled by Esc\n");
       break;

@@ -23,6 +23,9 @@ void MenuPanelDraw(int x, int w, int h, int l);
 int MenuPulseLevel(int n);
 // The additive highlight of a row at baseline y from x1 to x2, grey v.
 void MenuHighlight(int x1, int x2, int y, int l, int v);
+// A menu screen's start: the screen buffer selected and cleared, 60 frames a second, the background (NULL
+// for none) reset at the screen pack's scale, the colour effect and the pacing reset, the key state rebuilt.
+void MenuScreenStart(GameVars *gv, BGSet *bg);
 // Scales a screen background by the screen pack's scale (NULL does nothing).
 void MenuBGScale(BGSet *bg);
 // One background tick and the option background's layer (0 back, 1 front) at camera 0, 0.

@@ -89,26 +89,16 @@ void StepScroll(const MotifTitleInfo *t, TitleState *st) {
 }
 
 void SetUp(GameVars *gv, TitleState *st) {
-  ScreenBufferSelect(gv->screen);
-  DrawClear(0);
-  FrameRateSet(60);
-  if (BGSet *bg = gv->motif.bgs[MOTIF_BG_TITLE]) {
-    BGReset(bg);
-    MenuBGScale(bg);
-  }
-  PalGlobalEffectReset();
   st->frame = 0;
   st->fadeOutStart = -1;
   st->choice = -1;
   st->idle = 0;
-  FrameResetPacing();
-  EventPump();
-  KeyStateRefresh();
+  MenuScreenStart(gv, gv->motif.bgs[MOTIF_BG_TITLE]);
 }
 
 void DrawMenu(GameVars *gv, const TitleState *st, int mul) {
   const MotifTitleInfo *t = &gv->screens.title;
-  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  const float scale = MotifDrawScale();
   const int visible = t->visibleItems > 0 ? t->visibleItems : 1;
   const float top = (float)(t->menuPosY - t->windowMarginTop);
   const float bottom = (float)(t->menuPosY + (visible - 1) * t->itemSpacingY + t->windowMarginBottom);
@@ -190,7 +180,7 @@ void TakeInput(GameVars *gv, TitleState *st, int keyCode, int joyCode) {
     return;
   }
   if (st->boxOpen) return;
-  const int pressed = (keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE);
+  const int pressed = ScreenIsPress(keyCode, joyCode);
   if (pressed) {
     st->idle = 0;
   } else if (++st->idle > gv->screens.demo.titleWaitTime && gv->screens.demo.titleWaitTime != -1 &&
@@ -216,6 +206,20 @@ void TakeInput(GameVars *gv, TitleState *st, int keyCode, int joyCode) {
 }
 
 }  // namespace
+
+void MenuScreenStart(GameVars *gv, BGSet *bg) {
+  ScreenBufferSelect(gv->screen);
+  DrawClear(0);
+  FrameRateSet(60);
+  if (bg) {
+    BGReset(bg);
+    MenuBGScale(bg);
+  }
+  PalGlobalEffectReset();
+  FrameResetPacing();
+  EventPump();
+  KeyStateRefresh();
+}
 
 int TitleRun(void) {
   GameVars *gv = gGameVars;
@@ -253,10 +257,8 @@ int TitleRun(void) {
   SetUp(gv, &st);
   ScreenPlayMusic(&gv->motif.titleBgm, "Title");
   for (;;) {
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
     if (st.fadeOutStart < 0) TakeInput(gv, &st, keyCode, joyCode);
     if (keyCode == KEY_F12) ScreenShotSave();
     if (st.choice == MOTIF_ITEM_OPTIONS) {

@@ -67,7 +67,7 @@ void MenuHighlight(int x1, int x2, int y, int l, int v) {
 }
 
 void MenuBGScale(BGSet *bg) {
-  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  const float scale = MotifDrawScale();
   if (bg) BGSetScale(bg, scale, scale);
 }
 

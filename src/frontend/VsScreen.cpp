@@ -138,7 +138,7 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
   if (bg) {
     BGReset(bg);
     // the background is laid out in the screen pack's space, like the rest of the screen
-    const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+    const float scale = MotifDrawScale();
     BGSetScale(bg, scale, scale);
   }
   ElemList *elems = gv->fightScreen ? gv->fightScreen->sysElems : nullptr;
@@ -146,13 +146,9 @@ int RunTimedScreen(GameVars *gv, BGSet *bg, ScreenTiming *timing, ScreenDrawFn d
   FrameResetPacing();
   int result = 1;
   for (;;) {
-    EventPump();
-    int keyCode = KeyboardPop();
-    const int joyCode = JoystickPending() ? JoystickPop() : 0;
-    ScreenHandleAltEnter(&keyCode);
-    if (keyCode == KEY_ESCAPE || InputQuitFlag() ||
-        (gv->demoMode &&
-         ((keyCode > 0 && keyCode < KEYBOARD_RELEASE) || (joyCode > 0 && joyCode < JOY_RELEASE)))) {
+    int joyCode = 0;
+    int keyCode = ScreenPollKeys(&joyCode);
+    if (keyCode == KEY_ESCAPE || InputQuitFlag() || (gv->demoMode && ScreenIsPress(keyCode, joyCode))) {
       result = 0;
       break;
     }
@@ -198,7 +194,7 @@ const TeamEntry *FirstEntry(GameVars *gv, int s) {
 
 void DrawVersus(GameVars *gv, void *, int) {
   const MotifVSScreen *vs = &gv->screens.vs;
-  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  const float scale = MotifDrawScale();
   for (int s = 0; s < TEAM_SIDES; s++) {
     const TeamEntry *e = FirstEntry(gv, s);
     if (!e || e->memberCount < 1 || e->memberCount > 2) continue;
@@ -227,7 +223,7 @@ struct VictoryDraw {
 void DrawVictory(GameVars *gv, void *ctx, int) {
   const MotifVictoryScreen *vic = &gv->screens.victory;
   const VictoryDraw *vd = (const VictoryDraw *)ctx;
-  const float scale = MotifScale() > 0.0f ? MotifScale() : 1.0f;
+  const float scale = MotifDrawScale();
   if (vd->cell && vd->slot >= 0) {
     const float s = scale * vd->cell->portraitScale;
     const float fx = vic->p1.facing < 0 ? -1.0f : 1.0f;

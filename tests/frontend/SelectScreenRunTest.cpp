@@ -20,6 +20,7 @@
 #include "frontend/GameVars.h"
 #include "frontend/MatchRun.h"
 #include "frontend/Motif.h"
+#include "frontend/SampleScreens.h"
 #include "frontend/Select.h"
 #include "frontend/SelectScreen.h"
 #include "frontend/VsScreen.h"
@@ -33,16 +34,8 @@
 
 namespace {
 
-class SampleGameEnv : public TempWorkDirEnv {
- public:
-  SampleGameEnv() : TempWorkDirEnv("tovak_selectrun") {}
-  void SetUp() override {
-    TempWorkDirEnv::SetUp();
-    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
-    remove("tovak.log");
-  }
-};
-::testing::Environment *const kEnv = ::testing::AddGlobalTestEnvironment(new SampleGameEnv);
+::testing::Environment *const kEnv =
+    ::testing::AddGlobalTestEnvironment(new SampleGameDir("tovak_selectrun"));
 
 class SelectRunTest : public ::testing::Test {
  protected:
@@ -107,11 +100,7 @@ class SelectRunTest : public ::testing::Test {
     SDL_Quit();
   }
   static void Push(SDLKey key, bool down = true) {
-    SDL_Event ev = {};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.type = ev.type;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.sym = key;
+    SDL_Event ev = KeyEvent(key, down);
     ASSERT_EQ(0, SDL_PushEvent(&ev));
   }
   // a press and its release: two frames

@@ -12,6 +12,7 @@
 #include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "frontend/GameVars.h"
+#include "frontend/SampleScreens.h"
 #include "frontend/Storyboard.h"
 #include "graphics/Palette.h"
 #include "graphics/Sprite.h"
@@ -338,11 +339,7 @@ class StoryboardPlayTest : public ::testing::Test {
     SDL_Quit();
   }
   static void PushKey(SDLKey key) {
-    SDL_Event ev = {};
-    ev.type = SDL_KEYDOWN;
-    ev.key.type = SDL_KEYDOWN;
-    ev.key.state = SDL_PRESSED;
-    ev.key.keysym.sym = key;
+    SDL_Event ev = KeyEvent(key, true);
     ASSERT_EQ(0, SDL_PushEvent(&ev));
   }
   // The status log written since the call.

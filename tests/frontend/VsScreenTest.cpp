@@ -26,6 +26,7 @@
 #include "fight/Stage.h"
 #include "frontend/FrontendTestDir.h"
 #include "frontend/GameVars.h"
+#include "frontend/SampleScreens.h"
 #include "graphics/Anim.h"
 #include "graphics/Palette.h"
 #include "graphics/Sff.h"
@@ -171,11 +172,7 @@ class ScreenRunTest : public ::testing::Test {
     SDL_Quit();
   }
   static void Push(SDLKey key, bool down = true) {
-    SDL_Event ev = {};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.type = ev.type;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.sym = key;
+    SDL_Event ev = KeyEvent(key, down);
     ASSERT_EQ(0, SDL_PushEvent(&ev));
   }
   // count releases: one frame each without a press
