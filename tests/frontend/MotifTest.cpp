@@ -12,6 +12,7 @@
 #include "frontend/GameMain.h"
 #include "frontend/GameVars.h"
 #include "frontend/Motif.h"
+#include "frontend/SampleScreens.h"
 #include "frontend/Select.h"
 #include "graphics/scene/BG.h"
 #include "support/TempWorkDir.h"
@@ -19,14 +20,11 @@
 namespace {
 
 // The whole test runs in a copy of the sample game: its sprites, fonts and fight screen.
-class SampleGameEnv : public TempWorkDirEnv {
+class SampleGameEnv : public SampleGameDir {
  public:
-  SampleGameEnv() : TempWorkDirEnv("tovak_motif") {}
+  SampleGameEnv() : SampleGameDir("tovak_motif") {}
   void SetUp() override {
-    TempWorkDirEnv::SetUp();
-    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
-    // a status log left in the game folder is not this run's
-    remove("tovak.log");
+    SampleGameDir::SetUp();  // a status log left in the game folder is not this run's: it is gone
     LogPrintf("MotifTest\n");
   }
 };
