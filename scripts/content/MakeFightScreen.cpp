@@ -483,14 +483,24 @@ counter.font = 2,0,0
 counter.offset = 0,20
 framespercount = 60
 
+; Each team is given on its own: the shared form mirrors only the position, so
+; team 2's texts would stay left-aligned and run off the right edge.
+; Team 2 is right-aligned: its text ends at its x and the counter stands before it.
 [Combo]
-pos = 10,80
-start.x = -40
-counter.font = 2,1,1
-counter.shake = 1
-text.font = 1,1,1
-text.text = " Hits"
-displaytime = 90
+team1.pos = 10,80
+team1.start.x = -40
+team1.counter.font = 2,1,1
+team1.counter.shake = 1
+team1.text.font = 1,1,1
+team1.text.text = " Hits"
+team1.displaytime = 90
+team2.pos = 309,80
+team2.start.x = 359
+team2.counter.font = 2,1,-1
+team2.counter.shake = 1
+team2.text.font = 1,1,-1
+team2.text.text = " Hits"
+team2.displaytime = 90
 
 [Round]
 match.wins = 2

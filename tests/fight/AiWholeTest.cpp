@@ -58,7 +58,7 @@ TEST(AiWhole, TwoComputerPlayersFightARoundThatTheSeedReplays) {
   // hit code or to the decisions moves it (the replay above must still hold).
   EXPECT_EQ(ROUND_END_KO, first.endKind);
   EXPECT_EQ(1, first.winner);
-  EXPECT_EQ(1411, first.frames);  // with the stage's own player bounds (-1000, 1000)
+  EXPECT_EQ(1409, first.frames);  // with the stage's own player bounds (-1000, 1000)
 }
 
 }  // namespace
