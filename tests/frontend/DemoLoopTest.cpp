@@ -1,0 +1,89 @@
+// The whole program in this process under the stress test with the attract
+// demo on: nobody presses anything, so the title idles into the demo twice,
+// and a terminate signal on the title after the second demo ends the run
+// through the normal shut-down.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "FrontendTestDir.h"
+#include "core/Clock.h"
+#include "frontend/GameMain.h"
+#include "frontend/GameVars.h"
+#include "support/TempWorkDir.h"
+
+namespace {
+
+class SampleGameCopy : public TempWorkDirEnv {
+ public:
+  SampleGameCopy() : TempWorkDirEnv("tovak_demoloop") {}
+  void SetUp() override {
+    TempWorkDirEnv::SetUp();
+    ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
+    remove("tovak.log");
+  }
+};
+const auto *kEnv = ::testing::AddGlobalTestEnvironment(new SampleGameCopy);
+
+int64_t gNow = 0;
+int gDemosSeen = 0;
+int gLastDemo = 0;
+bool gSignalled = false;
+
+// 20 ms a reading, so no frame ever waits; counts the demos started and sends
+// the signal once the third title is up (two demos have looped back to it).
+int64_t WatchingNow(void) {
+  const GameVars *gv = gGameVars;
+  if (gv) {
+    if (gv->demoMode && !gLastDemo) gDemosSeen++;
+    gLastDemo = gv->demoMode;
+    if (!gSignalled && gv->titleRuns >= 3 && !gv->demoMode && SDL_WasInit(SDL_INIT_VIDEO)) {
+      gSignalled = true;
+      raise(SIGTERM);
+    }
+  }
+  return gNow += 20000000;
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+TEST(DemoLoop, StressTestLoopsTheDemoTwiceAndEndsCleanlyOnTerminate) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  static const ClockSource kWatching = {WatchingNow, 1000000000, nullptr, 1};
+  ClockShutdown();
+  ClockSetSource(&kWatching);
+  const char *argv[] = {"tovak", "-nosound", "-nojoy", "-stresstest", "1", "-seed", "7"};
+  EXPECT_EQ(0, GameMain(7, (char **)argv));
+  ClockSetSource(nullptr);
+
+  EXPECT_TRUE(gSignalled);
+  EXPECT_EQ(2, gDemosSeen);
+  const std::string log = FrontendTestDir::Read("tovak.log");
+  EXPECT_EQ(2u, Count(log, "Start of game loop\n")) << log;
+  EXPECT_EQ(2u, Count(log, "End of game loop\n")) << log;
+  const char *const steps[] = {
+      "\nEntering main loop\n",
+      "Returned from main loop\n",
+      "Deinitializing...\n",
+      "Successful program termination.\n\nLog file successfully closed.\n",
+  };
+  size_t at = 0;
+  for (const char *step : steps) {
+    const size_t found = log.find(step, at);
+    ASSERT_NE(std::string::npos, found) << "missing in order: " << step << "\nlog:\n" << log;
+    at = found;
+  }
+  // the handler the video layer put in for the run is gone again
+  struct sigaction now = {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(SIG_DFL, now.sa_handler);
+}
+
+}  // namespace
