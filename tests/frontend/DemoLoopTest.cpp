@@ -1,11 +1,14 @@
 // The whole program in this process under the stress test with the attract
 // demo on: nobody presses anything, so the title idles into the demo twice,
-// and a terminate signal on the title after the second demo ends the run
-// through the normal shut-down.
+// and a terminate signal, on the title after the second demo or as the second
+// demo starts, ends the run through the normal shut-down.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "FrontendTestDir.h"
@@ -27,22 +30,24 @@ class SampleGameCopy : public TempWorkDirEnv {
 };
 const auto *kEnv = ::testing::AddGlobalTestEnvironment(new SampleGameCopy);
 
+// When the signal is sent: on the title the second demo returns to, or as the
+// second demo leaves the title for its select screen.
+struct Moment {
+  const char *name;
+  int titleRuns, inDemo;
+  size_t fights;
+};
+const Moment *gMoment = nullptr;
 int64_t gNow = 0;
-int gDemosSeen = 0;
-int gLastDemo = 0;
 bool gSignalled = false;
 
-// 20 ms a reading, so no frame ever waits; counts the demos started and sends
-// the signal once the third title is up (two demos have looped back to it).
+// 20 ms a reading, so no frame ever waits; sends the signal once at the moment.
 int64_t WatchingNow(void) {
   const GameVars *gv = gGameVars;
-  if (gv) {
-    if (gv->demoMode && !gLastDemo) gDemosSeen++;
-    gLastDemo = gv->demoMode;
-    if (!gSignalled && gv->titleRuns >= 3 && !gv->demoMode && SDL_WasInit(SDL_INIT_VIDEO)) {
-      gSignalled = true;
-      raise(SIGTERM);
-    }
+  if (gv && !gSignalled && SDL_WasInit(SDL_INIT_VIDEO) && gv->titleRuns == gMoment->titleRuns &&
+      gv->demoMode == gMoment->inDemo) {
+    gSignalled = true;
+    raise(SIGTERM);
   }
   return gNow += 20000000;
 }
@@ -53,9 +58,7 @@ size_t Count(const std::string &text, const std::string &what) {
   return n;
 }
 
-TEST(DemoLoop, StressTestLoopsTheDemoTwiceAndEndsCleanlyOnTerminate) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+void RunOnce(void) {
   static const ClockSource kWatching = {WatchingNow, 1000000000, nullptr, 1};
   ClockShutdown();
   ClockSetSource(&kWatching);
@@ -64,10 +67,9 @@ TEST(DemoLoop, StressTestLoopsTheDemoTwiceAndEndsCleanlyOnTerminate) {
   ClockSetSource(nullptr);
 
   EXPECT_TRUE(gSignalled);
-  EXPECT_EQ(2, gDemosSeen);
   const std::string log = FrontendTestDir::Read("tovak.log");
-  EXPECT_EQ(2u, Count(log, "Start of game loop\n")) << log;
-  EXPECT_EQ(2u, Count(log, "End of game loop\n")) << log;
+  EXPECT_EQ(gMoment->fights, Count(log, "Start of game loop\n")) << log;
+  EXPECT_EQ(gMoment->fights, Count(log, "End of game loop\n")) << log;
   const char *const steps[] = {
       "\nEntering main loop\n",
       "Returned from main loop\n",
@@ -84,6 +86,29 @@ TEST(DemoLoop, StressTestLoopsTheDemoTwiceAndEndsCleanlyOnTerminate) {
   struct sigaction now = {};
   sigaction(SIGTERM, nullptr, &now);
   EXPECT_EQ(SIG_DFL, now.sa_handler);
+}
+
+// The program runs once a process: each moment runs in a child of its own,
+// which reports its failures and exits 0 only when none happened.
+TEST(DemoLoop, StressTestLoopsTheDemoTwiceAndEndsCleanlyOnTerminate) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  static const Moment kMoments[] = {
+      {"on the title after two demos", 3, 0, 2},
+      {"as the second demo starts", 2, 1, 1},
+  };
+  for (const Moment &moment : kMoments) {
+    SCOPED_TRACE(moment.name);
+    gMoment = &moment;
+    remove("tovak.log");
+    EXPECT_EXIT(
+        {
+          RunOnce();
+          fflush(stdout);
+          _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
