@@ -25,6 +25,9 @@ class SampleGameCopy : public TempWorkDirEnv {
   void SetUp() override {
     TempWorkDirEnv::SetUp();
     ASSERT_EQ(0, system("cp -r " TOVAK_SOURCE_DIR "/game/. ."));
+    // short idles and short demo fights keep the run quick
+    ASSERT_EQ(0, system("sed -i -e 's/^title.waittime = .*/title.waittime = 60/' "
+                        "-e 's/^fight.endtime = .*/fight.endtime = 200/' data/system.def"));
     remove("tovak.log");
   }
 };
