@@ -74,13 +74,6 @@ int FirstIndex(const std::vector<int> &v, int value) {
 
 FightWorldSetup Sample() { return FightWorldSample(TOVAK_SOURCE_DIR "/game"); }
 
-// The harness runs the loop's seams; the explods, sounds and other player seams come from the
-// fight's own hooks, installed as a match installs them.
-// TODO: drop this once the harness installs FightInstallHooks itself (as MatchFight will).
-void InstallFightHooks(FightWorld &w) {
-  FightInstallHooks(&w.slots, &w.fightState, &w.teams, &w.flow, nullptr);
-}
-
 TEST(SampleMovesFight, TheRoundWaitsForTheIntroAndTheWinnerPoses) {
   FightWorldSetup setup = Sample();
   setup.life[1] = 20;  // one light punch ends it
@@ -105,7 +98,6 @@ TEST(SampleMovesFight, TheRoundWaitsForTheIntroAndTheWinnerPoses) {
 TEST(SampleMovesFight, TempestLanternPausesTheFightTrailsAndThrowsItsLantern) {
   FightWorld w(Sample());
   ASSERT_TRUE(w.ok) << w.error;
-  InstallFightHooks(w);
   Watch seen = Fight(w, 600, "F*50 D DF F D DF F F+x", true);
   int start = FirstIndex(seen.aStates, 3000);
   ASSERT_GE(start, 0);

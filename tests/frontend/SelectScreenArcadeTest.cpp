@@ -1,8 +1,8 @@
 // An arcade run of the sample game under the stress test in this process: the select screen picks
 // by itself, then the versus screen, the match and the victory screen follow through the select
 // file's arcade matches, and the run returns to the title, which exits. The fight's frame loop is a
-// stand-in that lets the human side win each match.
-// TODO: the real GameLoop once the match hands it its loop state (GameLoopSet).
+// stand-in that lets the human side win each match, so the run goes through every match (with the
+// real loop the computer plays both sides and either may win; TitleArcadeTest runs the real one).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
